@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Configures (once) and builds every target into build/; later runs are incremental.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
+build_dir="${QUARVO_BUILD_DIR:-build}"
+if [[ ! -f "$build_dir/CMakeCache.txt" ]]; then
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
+fi
+cmake --build "$build_dir" --parallel "$(nproc)" ${1:+--target "$@"}

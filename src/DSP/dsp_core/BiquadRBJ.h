@@ -1,0 +1,133 @@
+#pragma once
+
+#include "DSP/dsp_core/FilterMath.h"
+
+namespace VazirEru::FilterIIR
+{
+// Normalised biquad coefficients; a0 is kept raw for reference only.
+struct BiquadCoefficients
+{
+    double a0 = 1.0, a1 = 0.0, a2 = 0.0, b0 = 1.0, b1 = 0.0, b2 = 0.0;
+};
+
+// Biquad types of the cookbook calculation.
+enum BiquadType
+{
+    peaking = 0,
+    lowShelf = 1,
+    highShelf = 2,
+    lowPass = 3,
+    highPass = 4
+};
+
+// Cookbook coefficients with this system's bandwidth term (see the .cpp).
+BiquadCoefficients computeBiquadCoefficients (int type, double freq, double q, double gainDb,
+                                              double sampleRate) noexcept;
+
+// Direct form I memory of one channel.
+struct BiquadState
+{
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+
+    template <bool FlushDenormals>
+    double step (const BiquadCoefficients& k, double x) noexcept
+    {
+        double y = k.b0 * x + k.b1 * x1 + k.b2 * x2 - k.a1 * y1 - k.a2 * y2;
+        if constexpr (FlushDenormals)
+            y = flushDenormal (y);
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    void reset() noexcept { *this = {}; }
+};
+
+// The stereo biquad shared by the global filter and its VazirEru twin; they differ only in
+// flushing denormal outputs.
+template <bool FlushDenormals>
+class StereoBiquad
+{
+public:
+    StereoBiquad() { recompute(); }
+    StereoBiquad (int filterType, double frequency, double quality, double gain, double rate)
+        : sampleRate (rate), freq (frequency), q (quality), gainDb (gain), type (filterType)
+    {
+        recompute();
+    }
+
+    static BiquadCoefficients calcCoeffs (int type, double freq, double q, double gainDb,
+                                          double sampleRate) noexcept
+    {
+        return computeBiquadCoefficients (type, freq, q, gainDb, sampleRate);
+    }
+
+    // Stores the rate, clears both channels and recomputes the coefficients.
+    void initialize (double rate) noexcept
+    {
+        sampleRate = rate;
+        reset();
+        recompute();
+    }
+
+    void reset() noexcept
+    {
+        state[0].reset();
+        state[1].reset();
+    }
+
+    // Parameter changes keep the filter memory so sweeps stay continuous.
+    void setFreq (double f) noexcept { freq = f; recompute(); }
+    void setQ (double newQ) noexcept { q = newQ; recompute(); }
+    void setGainDb (double g) noexcept { gainDb = g; recompute(); }
+    void setType (int t) noexcept { type = t; recompute(); }
+    void setParameters (int t, double f, double newQ, double g) noexcept
+    {
+        type = t;
+        freq = f;
+        q = newQ;
+        gainDb = g;
+        recompute();
+    }
+    void setCoefficients (const BiquadCoefficients& k) noexcept { coeffs = k; }
+
+    double processSample (int channel, double x) noexcept
+    {
+        return state[channel].template step<FlushDenormals> (coeffs, x);
+    }
+
+    void process (double& left, double& right) noexcept
+    {
+        left = state[0].template step<FlushDenormals> (coeffs, left);
+        right = state[1].template step<FlushDenormals> (coeffs, right);
+    }
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    double getFreq() const noexcept { return freq; }
+    double getQ() const noexcept { return q; }
+    double getGainDb() const noexcept { return gainDb; }
+    int getType() const noexcept { return type; }
+    const BiquadCoefficients& getCoefficients() const noexcept { return coeffs; }
+    const BiquadState& getState (int channel) const noexcept { return state[channel]; }
+
+private:
+    void recompute() noexcept { coeffs = computeBiquadCoefficients (type, freq, q, gainDb, sampleRate); }
+
+    double sampleRate = 44100.0;
+    double freq = 1000.0;
+    double q = 0.7071;
+    double gainDb = 0.0;
+    int type = peaking;
+    BiquadCoefficients coeffs;
+    BiquadState state[2];
+};
+
+// The VazirEru biquad: flushes denormal outputs to zero.
+class BiquadRBJ : public StereoBiquad<true>
+{
+public:
+    using StereoBiquad<true>::StereoBiquad;
+};
+} // namespace VazirEru::FilterIIR

@@ -1,0 +1,3 @@
+#include "DSP/MixableEffectBase.h"
+#include <gtest/gtest.h>
+TEST(Placeholder, Builds) { SUCCEED(); }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+#include <vector>
+
+namespace testsupport
+{
+// A stereo (or mono) double block with the double** view the units take.
+struct Block
+{
+    explicit Block (int numSamples, int numChannels = 2)
+        : buffer (numChannels, numSamples)
+    {
+        buffer.clear();
+    }
+
+    double** channels() { return const_cast<double**> (buffer.getArrayOfWritePointers()); }
+    double* channel (int c) { return buffer.getWritePointer (c); }
+    int numChannels() const { return buffer.getNumChannels(); }
+    int numSamples() const { return buffer.getNumSamples(); }
+
+    void fill (double value)
+    {
+        for (int c = 0; c < numChannels(); ++c)
+            juce::FloatVectorOperations::fill (channel (c), value, numSamples());
+    }
+
+    void fillSine (double freq, double sampleRate, double amplitude = 1.0, int startSample = 0)
+    {
+        for (int c = 0; c < numChannels(); ++c)
+            for (int i = 0; i < numSamples(); ++i)
+                channel (c)[i] = amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * freq
+                                                        * (i + startSample) / sampleRate);
+    }
+
+    juce::AudioBuffer<double> buffer;
+};
+
+inline bool allFinite (const juce::AudioBuffer<double>& b)
+{
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if (! std::isfinite (b.getSample (c, i)))
+                return false;
+    return true;
+}
+
+inline double rms (const double* x, int n)
+{
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i)
+        sum += x[i] * x[i];
+    return n > 0 ? std::sqrt (sum / n) : 0.0;
+}
+} // namespace testsupport

@@ -1,0 +1,20 @@
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+
+// The whole test binary runs with HOME in a fresh temporary folder, so no test can read or
+// write the user's real data folder.
+int main (int argc, char** argv)
+{
+    auto home = juce::File::createTempFile ("quarvo-home");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    ::testing::InitGoogleTest (&argc, argv);
+    const int result = RUN_ALL_TESTS();
+
+    home.deleteRecursively();
+    return result;
+}
