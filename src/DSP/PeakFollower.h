@@ -1,0 +1,32 @@
+#pragma once
+
+#include "DSP/dsp_core/Smoothing.h"
+
+// A four-mode envelope follower, stepped one value at a time in place.
+//
+// Owners set the times, `mode` and `k`, then call init(rate) once the rate is known (or set the
+// coefficients themselves). The record can be brace-initialised field by field, in order.
+//
+// Modes (a = attackCoef, r = releaseCoef, s = state):
+//   0  follow: s moves towards x by a when x rises above s, by r when it falls below.
+//   1  instant-rise peak envelope with release r, smoothed by a.
+//   2  rise towards x by a, otherwise decay towards 0 (not towards x) by r.
+//   3  decaying maximum (by r), smoothed by a.
+struct PeakFollower
+{
+    // Computes both coefficients by the time law with `k` (1 for a time of 0).
+    void init (double rate) noexcept;
+
+    // One step: x is replaced by the new state. Any other mode leaves x unchanged.
+    void process (double& x) noexcept;
+
+    double sampleRate = 44100.0;
+    double attackMs = 0.0;
+    double releaseMs = 0.0;
+    double attackCoef = 1.0;
+    double releaseCoef = 1.0;
+    double state = 0.0;
+    double k = VazirEru::Smoothing::defaultTimeConstant;
+    int mode = 0;
+    double envelope = 0.0;
+};

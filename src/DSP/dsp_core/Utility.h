@@ -1,0 +1,23 @@
+#pragma once
+
+namespace VazirEru::Utility
+{
+// Linear amplitudes of -6 dB to -96 dB in 6 dB steps: AMP_k_DB == pow(10, -k / 20) exactly.
+// AMP_96_DB is the floor of every level measurement in dB.
+inline constexpr double AMP_6_DB = 0.5011872336272722;
+inline constexpr double AMP_12_DB = 0.251188643150958;
+inline constexpr double AMP_18_DB = 0.12589254117941673;
+inline constexpr double AMP_24_DB = 0.06309573444801933;
+inline constexpr double AMP_30_DB = 0.03162277660168379;
+inline constexpr double AMP_36_DB = 0.015848931924611134;
+inline constexpr double AMP_42_DB = 0.007943282347242814;
+inline constexpr double AMP_48_DB = 0.003981071705534973;
+inline constexpr double AMP_54_DB = 0.001995262314968879;
+inline constexpr double AMP_60_DB = 0.001;
+inline constexpr double AMP_66_DB = 0.0005011872336272725;
+inline constexpr double AMP_72_DB = 0.00025118864315095795;
+inline constexpr double AMP_78_DB = 0.00012589254117941674;
+inline constexpr double AMP_84_DB = 6.309573444801929e-05;
+inline constexpr double AMP_90_DB = 3.1622776601683795e-05;
+inline constexpr double AMP_96_DB = 1.584893192461114e-05;
+} // namespace VazirEru::Utility
