@@ -1,0 +1,37 @@
+#include "DSP/DynamicSmoother.h"
+#include "DSP/dsp_core/SafetyLimiter.h"
+#include "support/BenchHelpers.h"
+
+using namespace benchsupport;
+
+// Recomputes its shelf every sample: the dearest of the rack's own stages.
+static void BM_DynamicSmoother (benchmark::State& state)
+{
+    DynamicSmoother smoother;
+    smoother.prepare (sampleRate, 2, 4096);
+    StereoBlock block;
+    for (auto _ : state)
+    {
+        smoother.process (block.channels(), 2, blockSize);
+        block.restore();
+    }
+    reportCorePercent (state);
+}
+BENCHMARK (BM_DynamicSmoother);
+
+// Louder than the ceiling half the time, so the gain path does real work.
+static void BM_SafetyLimiter (benchmark::State& state)
+{
+    VazirEru::Compression::SafetyLimiterStereoMixable<100> limiter;
+    limiter.prepare (sampleRate, 2, 4096);
+    StereoBlock block;
+    block.original.applyGain (2.5);
+    block.restore();
+    for (auto _ : state)
+    {
+        limiter.process (block.channels(), 2, blockSize);
+        block.restore();
+    }
+    reportCorePercent (state);
+}
+BENCHMARK (BM_SafetyLimiter);

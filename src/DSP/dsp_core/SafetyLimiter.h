@@ -1,0 +1,75 @@
+#pragma once
+
+#include "DSP/MixableEffectBase.h"
+#include "DSP/dsp_core/FilterMath.h"
+#include "DSP/dsp_core/Smoothing.h"
+#include "DSP/dsp_core/Utility.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace VazirEru::Compression
+{
+// The rack's safety limiter: a stereo-linked peak limiter with a 0 dBFS ceiling, instant attack,
+// no look-ahead and a release of ReleaseMs. `limitEnabled` fades limiting in or out through
+// `blend` (500 ms). `blend` starts at 0, so limiting fades in over the first half second after
+// construction; it keeps its value across initialize.
+template <int ReleaseMs>
+class SafetyLimiterStereoMixable : public MixableEffectBase
+{
+public:
+    SafetyLimiterStereoMixable() = default;
+
+    // Takes the rate for the attack and release coefficients (1 for a time of 0) and for `blend`.
+    void initialize (double rate, int, int) override
+    {
+        sampleRate = rate;
+        attackCoef = Smoothing::timeLawCoefficient (attackMs, rate, k);
+        releaseCoef = Smoothing::timeLawCoefficient (releaseMs, rate, k);
+        blend.init (rate);
+    }
+
+    // Per sample pair; a one-channel block is limited as its own pair.
+    void processBuffer (double** channels, int numChannels, int numSamples) override
+    {
+        const bool stereo = numChannels > 1;
+        double* left = channels[0];
+        double* right = stereo ? channels[1] : channels[0];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double l = left[i];
+            const double r = right[i];
+            const double peak = std::max (std::abs (l), std::abs (r));
+            const double level = peak < floorGain ? floorDb : 20.0 * std::log10 (peak);
+            const double over = std::max (level, 0.0);
+
+            if (over > overDb)
+                overDb += (over - overDb) * attackCoef;
+            else if (over < overDb)
+                overDb += (over - overDb) * releaseCoef;
+            // A long release would otherwise leave the envelope stuck on a denormal.
+            overDb = FilterIIR::flushDenormal (overDb);
+
+            const double g = std::pow (10.0, -overDb / 20.0);
+            const double m = blend.step (limitEnabled ? 1.0 : 0.0);
+
+            left[i] = l * (1.0 - m) + l * g * m;
+            if (stereo)
+                right[i] = r * (1.0 - m) + r * g * m;
+        }
+    }
+
+    bool limitEnabled = true;
+    double floorDb = -96.0;
+    double floorGain = Utility::AMP_96_DB;
+    double sampleRate = 44100.0;
+    double attackMs = 0.0;
+    double releaseMs = ReleaseMs;
+    double attackCoef = 1.0;
+    double releaseCoef = Smoothing::timeLawCoefficient (ReleaseMs, 44100.0);
+    double overDb = 0.0;  // gain-reduction envelope in dB
+    double k = Smoothing::defaultTimeConstant;
+    Smoothing::SmootherGeneric<double> blend { 500.0, 0.0 };
+};
+} // namespace VazirEru::Compression
