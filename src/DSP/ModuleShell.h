@@ -60,7 +60,10 @@ public:
     void setOutputGain (double dB) override;
 
     double getMainIntensity() const noexcept { return mainIntensity; }
-    double getBandIntensity (int band) const noexcept { return bandIntensity[band]; }
+    double getBandIntensity (int band) const noexcept
+    {
+        return band >= 0 && band < numBands ? bandIntensity[band] : 0.0;
+    }
     double getOutputGainDb() const noexcept { return outputGainDb; }
 
     // Low, mid, high band unit for 0..2, the full-band unit for fullBand.
