@@ -1,4 +1,5 @@
 #include "DSP/MultibandSplitter.h"
+#include "DSP/StereoPairs.h"
 
 void AllPassFirstOrderStereo::recompute() noexcept
 {
@@ -64,16 +65,8 @@ void MultibandSplitter::align (double& left, double& right) noexcept
 
 void MultibandSplitter::processBuffer (double** channels, int numChannels, int numSamples)
 {
-    double* l = channels[0];
-    double* r = channels[numChannels > 1 ? 1 : 0];
-    for (int i = 0; i < numSamples; ++i)
-    {
-        double left = l[i], right = r[i];
-        align (left, right);
-        l[i] = left;
-        if (r != l)
-            r[i] = right;
-    }
+    forEachStereoPair (channels, numChannels, numSamples,
+                       [this] (double& l, double& r) { align (l, r); });
 }
 
 void MultibandSplitter::splitSignal (double** channels, int numChannels, int numSamples) noexcept
@@ -125,15 +118,8 @@ void MultibandAlign::initialize (double sampleRate, int, int)
 
 void MultibandAlign::processBuffer (double** channels, int numChannels, int numSamples)
 {
-    double* l = channels[0];
-    double* r = channels[numChannels > 1 ? 1 : 0];
-    for (int i = 0; i < numSamples; ++i)
-    {
-        double left = l[i], right = r[i];
-        allPassLo.process (left, right);
-        allPassHi.process (left, right);
-        l[i] = left;
-        if (r != l)
-            r[i] = right;
-    }
+    forEachStereoPair (channels, numChannels, numSamples, [this] (double& l, double& r) {
+        allPassLo.process (l, r);
+        allPassHi.process (l, r);
+    });
 }

@@ -1,4 +1,5 @@
 #include "DSP/ToneFilter.h"
+#include "DSP/StereoPairs.h"
 
 void ToneFilter::initialize (double sampleRate, int, int)
 {
@@ -15,14 +16,8 @@ void ToneFilter::setTone (double tone) noexcept
 
 void ToneFilter::processBuffer (double** channels, int numChannels, int numSamples)
 {
-    double* l = channels[0];
-    double* r = channels[numChannels > 1 ? 1 : 0];
-    for (int i = 0; i < numSamples; ++i)
-    {
-        double left = l[i], right = r[i];
-        highShelf.process (left, right);
-        lowShelf.process (left, right);
-        l[i] = left;
-        r[i] = right;
-    }
+    forEachStereoPair (channels, numChannels, numSamples, [this] (double& l, double& r) {
+        highShelf.process (l, r);
+        lowShelf.process (l, r);
+    });
 }
