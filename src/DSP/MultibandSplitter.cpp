@@ -88,14 +88,14 @@ void MultibandSplitter::splitSignal (double** channels, int numChannels, int num
 
     for (int i = 0; i < numSamples; ++i)
     {
-        double outL[3], outR[3];
-        splitSample (in0[i], in1[i], outL, outR);
-        lo[0][i] = outL[low];
-        lo[1][i] = outR[low];
-        md[0][i] = outL[mid];
-        md[1][i] = outR[mid];
-        hi[0][i] = outL[high];
-        hi[1][i] = outR[high];
+        double bandsL[3], bandsR[3];
+        splitSample (in0[i], in1[i], bandsL, bandsR);
+        lo[0][i] = bandsL[low];
+        lo[1][i] = bandsR[low];
+        md[0][i] = bandsL[mid];
+        md[1][i] = bandsR[mid];
+        hi[0][i] = bandsL[high];
+        hi[1][i] = bandsR[high];
     }
 }
 

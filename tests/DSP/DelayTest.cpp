@@ -12,7 +12,7 @@ namespace
 template <int N>
 struct InspectableDelay : Delay<N>
 {
-    double stored (int index) const { return this->buffer[index]; }
+    double stored (int index) const { return this->buffer.get()[index]; }
 };
 
 template <typename Line>

@@ -29,12 +29,13 @@ public:
     // One sample in place: linear interpolation between the two slots around the delay.
     virtual void process (double& x)
     {
+        double* line = buffer.get();
         const int r = readIndex;
         const int w = writeIndex;
-        const double older = r < 1 ? buffer[size - 1] : buffer[r - 1];
-        const double newer = r == w ? x : buffer[r];
+        const double older = r < 1 ? line[size - 1] : line[r - 1];
+        const double newer = r == w ? x : line[r];
         const double y = frac * older + (1.0 - frac) * newer;
-        buffer[w] = feedback * y + x;
+        line[w] = feedback * y + x;
         x = y;
         readIndex = r + 1 < size ? r + 1 : 0;
         writeIndex = w + 1 < size ? w + 1 : 0;
