@@ -1,0 +1,139 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+// Owns the host parameters and their value tree, and carries every parameter change to the
+// audio thread: a change on any thread only queues the parameter's identifier; update(), at the
+// start of the next block, runs each queued parameter's callback once with its current value.
+class ParameterManager : public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    enum ParamType : std::int32_t
+    {
+        Bool = 0,
+        Int = 1,
+        Float = 2,
+        Choice = 3
+    };
+
+    // The description of one parameter, from which its host parameter is made.
+    struct ParamData
+    {
+        ParamData() = default;
+        // A copy never inherits a lock: it starts with its callbacks enabled.
+        ParamData (const ParamData& other);
+        ParamData& operator= (const ParamData& other);
+
+        ParamType type = Float;
+        juce::String name;
+        juce::String paramID;
+        juce::String label;
+        juce::StringArray choices;
+        juce::NormalisableRange<float> range;
+        float defaultValue = 0.0f;
+        std::function<juce::String (float, int)> floatToText;
+        std::function<float (const juce::String&)> textToFloat;
+        std::function<juce::String (bool, int)> boolToText;
+        std::function<bool (const juce::String&)> textToBool;
+        std::function<juce::String (int, int)> intToText;
+        std::function<int (const juce::String&)> textToInt;
+        bool metaAttribute = false;
+        bool automatable = true;
+        bool discrete = false;
+        std::int32_t category = 0;
+        std::function<void (float)> callback;
+        bool isMetaParam = false;
+        std::atomic<bool> metaCallbacksLocked { false };
+    };
+
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void parameterChanged (const juce::String& paramID) = 0;
+    };
+
+    // Single-reader queue of changed identifiers. The slots are made once, so writing and
+    // reading only move a reference-counted string.
+    struct UpdateFifo
+    {
+        static constexpr int capacity = 2048;
+
+        UpdateFifo();
+
+        // Queues the first of the given identifiers; when the queue is full it is dropped.
+        void addToFIFO (const juce::String* ids, int count);
+
+        juce::AbstractFifo fifo { capacity };
+        juce::Array<juce::String> buffer;
+    };
+
+    explicit ParameterManager (Listener* listenerToUse);
+    ~ParameterManager() override;
+
+    void addParams (juce::Array<ParamData> records,
+                    juce::AudioProcessor& processor,
+                    const juce::String& stateType,
+                    juce::UndoManager* undoManager);
+
+    // Null until addParams has run.
+    juce::AudioProcessorValueTreeState* getAPVTS() const noexcept { return apvts.get(); }
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // Audio thread (and prepareToPlay): runs the callbacks of the parameters changed since the
+    // last call, each once, in order of first change. Never allocates once addParams has run.
+    void update();
+
+    void setValue (const juce::String& paramID, float plainValue, bool notifyHost);
+    float getValue (juce::String paramID) const;
+    juce::RangedAudioParameter* getParam (const juce::String& paramID) const;
+    void resetParamToDefault (const juce::String& paramID);
+
+    // Throw std::out_of_range for an identifier without a record.
+    void lockMetaParamCallbacks (const juce::String& paramID);
+    void unlockMetaParamCallbacks (const juce::String& paramID);
+
+    void setCallListenerOnAudioThread (bool shouldCall) noexcept { callListenerOnAudioThread = shouldCall; }
+
+    // A bulk change (restoring a state, resetting a module) sets many parameters one at a time
+    // in an order of the framework's choosing. Rules that bound one parameter by the current
+    // value of another must not apply meanwhile, or a consistent set of values would be bent by
+    // whatever partner value happens to be current. Nests; readable from any thread.
+    void beginBulkChange() noexcept { ++bulkChangeDepth; }
+    void endBulkChange() noexcept;
+    bool isInBulkChange() const noexcept { return bulkChangeDepth.load() > 0; }
+
+    class ScopedBulkChange
+    {
+    public:
+        explicit ScopedBulkChange (ParameterManager& m) noexcept : manager (m) { manager.beginBulkChange(); }
+        ~ScopedBulkChange() { manager.endBulkChange(); }
+        ScopedBulkChange (const ScopedBulkChange&) = delete;
+        ScopedBulkChange& operator= (const ScopedBulkChange&) = delete;
+
+    private:
+        ParameterManager& manager;
+    };
+
+private:
+    void addParam (ParamData record);
+    float readPlainValue (const juce::String& paramID) const;
+
+    bool callListenerOnAudioThread = true;
+    juce::AudioProcessorValueTreeState::ParameterLayout parameterLayout;
+    std::unique_ptr<juce::AudioProcessorValueTreeState> apvts;
+    juce::StringArray pendingIds;
+    UpdateFifo updateFifo;
+    std::map<juce::String, ParamData> params;
+    Listener* listener = nullptr;
+    std::atomic<int> bulkChangeDepth { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (ParameterManager)
+};
