@@ -1,0 +1,87 @@
+#include "DSP/Rectify.h"
+
+#include "DSP/SaturationStage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Transient amount of one sample: how far a fast level follower runs ahead of a slow one, in
+// units of 36 dB, clamped to 0..1.
+double transientAmount (double x, PeakFollower& slow, PeakFollower& fast) noexcept
+{
+    const double magnitude = std::abs (x);
+    const double level = magnitude >= VazirEru::Utility::AMP_96_DB ? 20.0 * std::log10 (magnitude) + 96.0
+                                                                   : 0.0;
+    double s = level, f = level;
+    slow.process (s);
+    fast.process (f);
+    return std::min (std::max (f - s, 0.0) / 36.0, 1.0);
+}
+
+// Folds a negative sample up by the follower's rise, less so on a transient (d towards 1).
+double fold (double y, double d, PeakFollower& follower) noexcept
+{
+    if (y >= 0.0)
+    {
+        double low = -4.0;
+        follower.process (low);
+        return y;
+    }
+    double v = 1.0;
+    follower.process (v);
+    return d * y - y * v * (1.0 - d);
+}
+} // namespace
+
+Rectify::Rectify()
+{
+    for (auto* f : { &slowFollowerL, &slowFollowerR })
+        FollowerTimes::set (*f, transientMs, transientMs);
+    for (auto* f : { &fastFollowerL, &fastFollowerR })
+        FollowerTimes::set (*f, 0.0, transientMs);
+    for (auto* f : { &foldFollowerL, &foldFollowerR })
+        FollowerTimes::set (*f, 0.0, 0.0);
+
+    // The stage's follower and smoothers keep the coefficients of stageRate from here on.
+    saturator.type = Saturator::clippedPolynomial;
+    auto& loss = saturator.lossFollower;
+    loss.k = lossFollowerK;
+    loss.sampleRate = stageRate;
+    FollowerTimes::set (loss, 0.0, 10.0);
+}
+
+void Rectify::initialize (double sampleRate, int, int)
+{
+    // Only the smoother of the make-up stage runs, so it needs no block buffers.
+    makeupVolume.levelDb.reset (sampleRate, rampSeconds);
+    makeupVolume.initialize (sampleRate, 2, 4096);
+    dcBlocker.initialize (sampleRate);
+    for (auto* f : { &foldFollowerL, &foldFollowerR, &slowFollowerL, &fastFollowerL, &slowFollowerR,
+                     &fastFollowerR })
+        f->init (sampleRate);
+}
+
+void Rectify::processBuffer (double** channels, int numChannels, int numSamples)
+{
+    double* l = channels[0];
+    double* r = channels[numChannels > 1 ? 1 : 0];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double left = l[i], right = r[i];
+        const double dL = transientAmount (left, slowFollowerL, fastFollowerL);
+        const double dR = transientAmount (right, slowFollowerR, fastFollowerR);
+
+        SaturationStage::process (saturator, (std::abs (left) + std::abs (right)) * 0.5, left, right);
+
+        left = fold (left, dL, foldFollowerL);
+        right = fold (right, dR, foldFollowerR);
+        dcBlocker.process (left, right);
+
+        const double mk = makeupVolume.nextGain();
+        l[i] = left * mk;
+        r[i] = right * mk;
+    }
+}

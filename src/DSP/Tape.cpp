@@ -1,0 +1,49 @@
+#include "DSP/Tape.h"
+
+#include "DSP/SaturationStage.h"
+
+#include <cmath>
+
+Tape::Tape()
+{
+    saturator.type = Saturator::tanhCurve;
+    auto& loss = saturator.lossFollower;
+    loss.k = lossFollowerK;
+    loss.attackMs = 0.0;
+    loss.releaseMs = 5.0;
+    loss.init (44100.0);
+}
+
+void Tape::initialize (double sampleRate, int, int)
+{
+    saturator.lossFollower.init (sampleRate);
+    saturator.driveSmoother.init (sampleRate);
+    saturator.mixSmoother.init (sampleRate);
+    highpass.initialize (sampleRate);
+    shelf.initialize (sampleRate);
+    // Only the smoother of the make-up stage runs, so it needs no block buffers.
+    makeupVolume.levelDb.reset (sampleRate, rampSeconds);
+    makeupVolume.initialize (sampleRate, 2, 4096);
+}
+
+void Tape::processBuffer (double** channels, int numChannels, int numSamples)
+{
+    double* l = channels[0];
+    double* r = channels[numChannels > 1 ? 1 : 0];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double left = l[i], right = r[i];
+        highpass.process (left, right);
+
+        SaturationStage::process (saturator, (std::abs (left) + std::abs (right)) * 0.5, left, right);
+
+        const double mk = makeupVolume.nextGain();
+        left *= mk;
+        right *= mk;
+
+        shelf.process (left, right);
+        l[i] = left;
+        r[i] = right;
+    }
+}
