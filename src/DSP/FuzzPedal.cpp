@@ -1,5 +1,7 @@
 #include "DSP/FuzzPedal.h"
 
+#include "DSP/StereoPairs.h"
+
 #include <cmath>
 
 FuzzPedal::FuzzPedal()
@@ -64,15 +66,10 @@ double FuzzPedal::shapeChannel (double a, PeakFollower& envelope, PeakFollower& 
 
 void FuzzPedal::processBuffer (double** channels, int numChannels, int numSamples)
 {
-    double* l = channels[0];
-    double* r = channels[numChannels > 1 ? 1 : 0];
-
-    for (int i = 0; i < numSamples; ++i)
-    {
+    forEachStereoPair (channels, numChannels, numSamples, [this] (double& left, double& right) {
         const double sm = driveSmoother.step (drive);
         const double g1 = std::pow (10.0f, static_cast<float> (sm) * (float) preGainDb * 0.05f);
 
-        const double left = l[i], right = r[i];
         const double shapedL = shapeChannel (left * g1, envFollowerL, ratioFollowerL);
         const double shapedR = shapeChannel (right * g1, envFollowerR, ratioFollowerR);
 
@@ -84,7 +81,7 @@ void FuzzPedal::processBuffer (double** channels, int numChannels, int numSample
         dcBlocker.process (yL, yR);
 
         const double out = outputVolume.nextGain();
-        l[i] = yL * out;
-        r[i] = yR * out;
-    }
+        left = yL * out;
+        right = yR * out;
+    });
 }

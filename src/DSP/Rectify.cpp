@@ -1,6 +1,7 @@
 #include "DSP/Rectify.h"
 
 #include "DSP/SaturationStage.h"
+#include "DSP/StereoPairs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,12 +66,7 @@ void Rectify::initialize (double sampleRate, int, int)
 
 void Rectify::processBuffer (double** channels, int numChannels, int numSamples)
 {
-    double* l = channels[0];
-    double* r = channels[numChannels > 1 ? 1 : 0];
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        double left = l[i], right = r[i];
+    forEachStereoPair (channels, numChannels, numSamples, [this] (double& left, double& right) {
         const double dL = transientAmount (left, slowFollowerL, fastFollowerL);
         const double dR = transientAmount (right, slowFollowerR, fastFollowerR);
 
@@ -81,7 +77,7 @@ void Rectify::processBuffer (double** channels, int numChannels, int numSamples)
         dcBlocker.process (left, right);
 
         const double mk = makeupVolume.nextGain();
-        l[i] = left * mk;
-        r[i] = right * mk;
-    }
+        left *= mk;
+        right *= mk;
+    });
 }

@@ -1,6 +1,7 @@
 #include "DSP/Tape.h"
 
 #include "DSP/SaturationStage.h"
+#include "DSP/StereoPairs.h"
 
 #include <cmath>
 
@@ -28,14 +29,9 @@ void Tape::initialize (double sampleRate, int, int)
 
 void Tape::processBuffer (double** channels, int numChannels, int numSamples)
 {
-    double* l = channels[0];
-    double* r = channels[numChannels > 1 ? 1 : 0];
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        double left = l[i], right = r[i];
+    // The stage's dry share is the high-passed signal.
+    forEachStereoPair (channels, numChannels, numSamples, [this] (double& left, double& right) {
         highpass.process (left, right);
-
         SaturationStage::process (saturator, (std::abs (left) + std::abs (right)) * 0.5, left, right);
 
         const double mk = makeupVolume.nextGain();
@@ -43,7 +39,5 @@ void Tape::processBuffer (double** channels, int numChannels, int numSamples)
         right *= mk;
 
         shelf.process (left, right);
-        l[i] = left;
-        r[i] = right;
-    }
+    });
 }

@@ -1,5 +1,7 @@
 #include "DSP/Tube.h"
 
+#include "DSP/StereoPairs.h"
+
 void Tube::initialize (double sampleRate, int, int)
 {
     saturator.initialize (sampleRate);
@@ -12,15 +14,9 @@ void Tube::initialize (double sampleRate, int, int)
 
 void Tube::processBuffer (double** channels, int numChannels, int numSamples)
 {
-    double* l = channels[0];
-    double* r = channels[numChannels > 1 ? 1 : 0];
-
-    for (int i = 0; i < numSamples; ++i)
-    {
+    forEachStereoPair (channels, numChannels, numSamples, [this] (double& left, double& right) {
         const double d = saturator.driveSmoother.step (saturator.drive);
         const double g = Saturator::preGain (d);
-
-        double left = l[i], right = r[i];
         saturator.processSample (left, 0, d, g);
         saturator.processSample (right, 1, d, g);
 
@@ -30,7 +26,5 @@ void Tube::processBuffer (double** channels, int numChannels, int numSamples)
 
         dcBlocker.process (left, right);
         lowpass.process (left, right);
-        l[i] = left;
-        r[i] = right;
-    }
+    });
 }
