@@ -38,7 +38,10 @@ TEST (TubeSaturator, WetSignalTakesTheCurvesMagnitudeWithInstantFollowers)
         EXPECT_NEAR (g, std::pow (10.0, 42.0 / 20.0), 1e-4);
 
         double y = x;
-        sat.processSample (y, 0, 1.0, g);
+        {
+            testsupport::RealtimeGuard guard;
+            sat.processSample (y, 0, 1.0, g);
+        }
 
         // The bias filter starts from silence, so the first sample carries (almost) no bias.
         const double expected = std::pow (10.0, -24.0 / 20.0)
@@ -58,10 +61,13 @@ TEST (TubeSaturator, NegativeExcursionsBiasTheShaperDownwards)
     // A steady negative input: the 10 Hz average settles on the shaped value, so the shaper sees
     // 1.5 times it.
     double y = 0.0;
-    for (int i = 0; i < 44100; ++i)
     {
-        y = -0.01;
-        sat.processSample (y, 0, 1.0, g);
+        testsupport::RealtimeGuard guard;
+        for (int i = 0; i < 44100; ++i)
+        {
+            y = -0.01;
+            sat.processSample (y, 0, 1.0, g);
+        }
     }
     const double expected = std::pow (10.0, -24.0 / 20.0)
                             * TubeShaping::curve ((float) (1.5 * TubeShaping::knee (-0.01 * g)), 51.0f);
