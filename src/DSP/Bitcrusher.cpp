@@ -1,5 +1,7 @@
 #include "DSP/Bitcrusher.h"
 
+#include "DSP/FollowerTimes.h"
+#include "DSP/StereoPairs.h"
 #include "DSP/TransientAmount.h"
 
 #include <cmath>
@@ -7,9 +9,9 @@
 Bitcrusher::Bitcrusher()
 {
     for (auto* f : { &slowFollowerL, &slowFollowerR })
-        setFollowerTimes (*f, 44100.0, followerMaxMs, followerMaxMs);
+        FollowerTimes::set (*f, followerMaxMs, followerMaxMs);
     for (auto* f : { &fastFollowerL, &fastFollowerR })
-        setFollowerTimes (*f, 44100.0, 0.0, followerMaxMs);
+        FollowerTimes::set (*f, 0.0, followerMaxMs);
 }
 
 void Bitcrusher::initialize (double sampleRate, int, int)
@@ -20,9 +22,7 @@ void Bitcrusher::initialize (double sampleRate, int, int)
     trimVolume.prepare (sampleRate, 2, 4096);
     makeupVolume.prepare (sampleRate, 2, 4096);
     for (auto* f : { &slowFollowerL, &fastFollowerL, &slowFollowerR, &fastFollowerR })
-    {
         f->init (sampleRate);
-    }
 }
 
 void Bitcrusher::setDrive (double percent) noexcept
@@ -34,23 +34,15 @@ void Bitcrusher::setDrive (double percent) noexcept
 
     const double t = (followerMaxMs - followerMinMs) * x;
     for (auto* f : { &slowFollowerL, &slowFollowerR })
-    {
-        f->attackMs = f->releaseMs = followerMinMs + t;
-        f->init (f->sampleRate);
-    }
+        FollowerTimes::set (*f, followerMinMs + t, followerMinMs + t);
     for (auto* f : { &fastFollowerL, &fastFollowerR })
-    {
-        f->releaseMs = followerMaxMs - t;
-        f->init (f->sampleRate);
-    }
+        FollowerTimes::setRelease (*f, followerMaxMs - t);
 }
 
 void Bitcrusher::setSmoothingMs (double ms) noexcept
 {
     for (auto& s : crushSmoother)
-    {
         s.setTimeMs (ms);
-    }
 }
 
 double Bitcrusher::crushDifferenceDb (double a) const noexcept
@@ -92,15 +84,7 @@ void Bitcrusher::processSample (double& left, double& right) noexcept
 
 void Bitcrusher::processBuffer (double** channels, int numChannels, int numSamples)
 {
-    double* l = channels[0];
-    double* r = channels[numChannels > 1 ? 1 : 0];
-    for (int i = 0; i < numSamples; ++i)
-    {
-        double left = l[i], right = r[i];
-        processSample (left, right);
-        l[i] = left;
-        if (numChannels > 1)
-            r[i] = right;
-    }
+    forEachStereoPair (channels, numChannels, numSamples,
+                       [this] (double& left, double& right) { processSample (left, right); });
     trimVolume.process (channels, numChannels, numSamples);
 }

@@ -1,5 +1,7 @@
 #include "DSP/MPEGCombFilter.h"
 
+#include "DSP/FollowerTimes.h"
+#include "DSP/StereoPairs.h"
 #include "DSP/TransientAmount.h"
 
 #include <cmath>
@@ -14,9 +16,9 @@ constexpr double initialOutputDb = -3.0;
 MPEGCombFilter::MPEGCombFilter()
 {
     for (auto* f : { &slowFollowerL, &slowFollowerR })
-        setFollowerTimes (*f, 44100.0, followerMs, followerMs);
+        FollowerTimes::set (*f, followerMs, followerMs);
     for (auto* f : { &fastFollowerL, &fastFollowerR })
-        setFollowerTimes (*f, 44100.0, 0.0, followerMs);
+        FollowerTimes::set (*f, 0.0, followerMs);
 
     for (auto* line : { &combL1, &combR1, &combL2, &combR2 })
     {
@@ -31,9 +33,7 @@ void MPEGCombFilter::initialize (double sampleRate, int, int)
     for (auto* line : { &combL1, &combR1, &combL2, &combR2 })
         line->init (sampleRate);
     for (auto* f : { &slowFollowerL, &fastFollowerL, &slowFollowerR, &fastFollowerR })
-    {
         f->init (sampleRate);
-    }
     delaySmootherA.init (sampleRate);
     delaySmootherB.init (sampleRate);
     noise.prepare (sampleRate);
@@ -114,14 +114,6 @@ void MPEGCombFilter::processPair (double& left, double& right) noexcept
 
 void MPEGCombFilter::processBuffer (double** channels, int numChannels, int numSamples)
 {
-    double* l = channels[0];
-    double* r = channels[numChannels > 1 ? 1 : 0];
-    for (int i = 0; i < numSamples; ++i)
-    {
-        double left = l[i], right = r[i];
-        processPair (left, right);
-        l[i] = left;
-        if (numChannels > 1)
-            r[i] = right;
-    }
+    forEachStereoPair (channels, numChannels, numSamples,
+                       [this] (double& left, double& right) { processPair (left, right); });
 }

@@ -1,5 +1,6 @@
 #include "DSP/MultiFormat.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace

@@ -1,5 +1,6 @@
 #include "DSP/NoiseSource.h"
 
+#include "DSP/FollowerTimes.h"
 #include "DSP/dsp_core/FilterMath.h"
 
 #include <cmath>
@@ -14,11 +15,7 @@ constexpr double twoPi = 6.28318530718;
 
 NoiseSource::NoiseSource (double cutoffHz) : filterHz (cutoffHz)
 {
-    follower.sampleRate = 44100.0;
-    follower.attackMs = defaultAttackMs;
-    follower.releaseMs = defaultReleaseMs;
-    follower.mode = 0;
-    follower.init (follower.sampleRate);
+    FollowerTimes::set (follower, defaultAttackMs, defaultReleaseMs);
     random.setSeedRandomly();
     updateFilter();
 }
@@ -41,8 +38,7 @@ void NoiseSource::updateFilter() noexcept
 
 void NoiseSource::setAttackMs (double ms) noexcept
 {
-    follower.attackMs = ms;
-    follower.init (follower.sampleRate);
+    FollowerTimes::setAttack (follower, ms);
 }
 
 void NoiseSource::next (double level, double& left, double& right) noexcept

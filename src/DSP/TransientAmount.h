@@ -6,14 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-// Sets a follower's times and computes its coefficients for the rate.
-inline void setFollowerTimes (PeakFollower& follower, double sampleRate, double attackMs, double releaseMs) noexcept
-{
-    follower.attackMs = attackMs;
-    follower.releaseMs = releaseMs;
-    follower.init (sampleRate);
-}
-
 // How much a sample stands out from the recent level: its level in dB above -96 dB through a
 // slow and a fast follower, their difference scaled by `range` dB and clamped to 0..1.
 inline double transientAmount (double x, PeakFollower& slow, PeakFollower& fast, double range) noexcept

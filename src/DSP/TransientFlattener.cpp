@@ -1,6 +1,7 @@
 #include "DSP/TransientFlattener.h"
 
 #include "DSP/DynamicsProcessing.h"
+#include "DSP/StereoPairs.h"
 
 #include <cmath>
 
@@ -76,14 +77,6 @@ void TransientFlattener::processPair (double& left, double& right) noexcept
 
 void TransientFlattener::processBuffer (double** channels, int numChannels, int numSamples)
 {
-    double* l = channels[0];
-    double* r = channels[numChannels > 1 ? 1 : 0];
-    for (int i = 0; i < numSamples; ++i)
-    {
-        double left = l[i], right = r[i];
-        processPair (left, right);
-        l[i] = left;
-        if (numChannels > 1)
-            r[i] = right;
-    }
+    forEachStereoPair (channels, numChannels, numSamples,
+                       [this] (double& left, double& right) { processPair (left, right); });
 }
