@@ -2,24 +2,15 @@
 
 #include "DSP/SaturationStage.h"
 #include "DSP/StereoPairs.h"
+#include "DSP/TransientAmount.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-// Transient amount of one sample: how far a fast level follower runs ahead of a slow one, in
-// units of 36 dB, clamped to 0..1.
-double transientAmount (double x, PeakFollower& slow, PeakFollower& fast) noexcept
-{
-    const double magnitude = std::abs (x);
-    const double level = magnitude >= VazirEru::Utility::AMP_96_DB ? 20.0 * std::log10 (magnitude) + 96.0
-                                                                   : 0.0;
-    double s = level, f = level;
-    slow.process (s);
-    fast.process (f);
-    return std::min (std::max (f - s, 0.0) / 36.0, 1.0);
-}
+// Transients are measured in units of 36 dB of the fast follower's lead.
+constexpr double transientRangeDb = 36.0;
 
 // Folds a negative sample up by the follower's rise, less so on a transient (d towards 1).
 double fold (double y, double d, PeakFollower& follower) noexcept
@@ -67,8 +58,8 @@ void Rectify::initialize (double sampleRate, int, int)
 void Rectify::processBuffer (double** channels, int numChannels, int numSamples)
 {
     forEachStereoPair (channels, numChannels, numSamples, [this] (double& left, double& right) {
-        const double dL = transientAmount (left, slowFollowerL, fastFollowerL);
-        const double dR = transientAmount (right, slowFollowerR, fastFollowerR);
+        const double dL = transientAmount (left, slowFollowerL, fastFollowerL, transientRangeDb);
+        const double dR = transientAmount (right, slowFollowerR, fastFollowerR, transientRangeDb);
 
         SaturationStage::process (saturator, (std::abs (left) + std::abs (right)) * 0.5, left, right);
 
