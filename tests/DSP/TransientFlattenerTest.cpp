@@ -70,6 +70,34 @@ TEST (TransientFlattener, SoftKneeEasesIntoCompression)
     EXPECT_NEAR (DynamicsProcessing::compress (compressor, level, level), -0.5, 1e-9);
 }
 
+// The whole unit on a steady level above the gate threshold, at intensity 0 (crush depth 256 steps,
+// no make-up, no trim): the crusher turns c into 1.5 c plus c moved up to the next 1/256 step.
+// This c puts that crushed part at exactly -3 dB, so the clean input is ducked by 2 dB and the
+// held crushed part is added on top.
+TEST (TransientFlattener, CrushedPartAtMinusThreeDbDucksTheCleanSignalByTwoDb)
+{
+    const double crushedTarget = std::pow (10.0, -3.0 / 20.0);
+    const double c = (crushedTarget - 73.0 / 256.0) / 1.5;
+    ASSERT_EQ (static_cast<int> (c * 256.0), 72); // so the quantiser lifts it to 73 / 256
+
+    TransientFlattener unit;
+    unit.prepare (44100.0, 2, 4096);
+    unit.setIntensity (0.0);
+    unit.setNoise (0.0);
+    testsupport::Block block (4096);
+    for (int i = 0; i < 50; ++i) // gate open, smoothers and followers settled
+    {
+        block.fill (c);
+        testsupport::RealtimeGuard guard;
+        unit.processBuffer (block.channels(), 2, 4096);
+    }
+
+    EXPECT_NEAR (unit.compressor.gainDb, -2.0, 1e-9);
+    const double duck = std::pow (10.0, -2.0 / 20.0);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_NEAR (block.channel (ch)[4095], c * duck + crushedTarget, 1e-6) << "channel " << ch;
+}
+
 // Below the gate threshold the gate closes after its hold, the crushed part shrinks to a residue
 // about 90 dB down and nothing is ducked: the output is the input plus that residue.
 TEST (TransientFlattener, QuietSignalPassesWithOnlyAResidue)
