@@ -9,6 +9,11 @@ namespace
 // A number in general notation (at most six significant digits, no trailing zeros).
 juce::String general (float value) { return juce::String ((double) value, 0); }
 juce::String fixed (float value, int places) { return juce::String ((double) value, places); }
+
+// Whole hertz toward zero. The log ranges hand back their round values a float step low (the
+// default 200 Hz reads as 199.999985), which plain truncation would show as "199hz"; a relative
+// nudge far below any visible step keeps such values whole.
+int wholeHertz (float value) { return (int) (value * 1.000001f); }
 } // namespace
 
 juce::String percent (float value, const juce::String& label)
@@ -36,7 +41,7 @@ juce::String onOff (bool isOn)
 juce::String crossoverFrequency (float value)
 {
     if (value < 1000.0f)
-        return juce::String ((int) value) + "hz";
+        return juce::String (wholeHertz (value)) + "hz";
     return fixed (value / 1000.0f, 1) + "khz";
 }
 
@@ -49,7 +54,7 @@ juce::String cutFrequency (float value)
 
 juce::String bassFrequency (float value)
 {
-    return juce::String ((int) value) + "hz";
+    return juce::String (wholeHertz (value)) + "hz";
 }
 
 juce::String balance (float value)

@@ -296,6 +296,16 @@ TEST_F (ParameterTableTest, CrossoverTravelIsLogarithmic)
     EXPECT_NEAR (range.convertFrom0to1 (1.0f), 20000.0f, 0.01f);
 }
 
+// The crossovers' log range returns 200 Hz as 199.999985: the host must still show the round
+// default, not one hertz less.
+TEST_F (ParameterTableTest, CrossoverDefaultsShowTheirRoundValues)
+{
+    for (const char* id : { "format_lofreq", "dirt", "ir_lofreq", "width_lofreq", "space_lofreq" })
+        EXPECT_EQ (manager().getAPVTS()->getParameter (id)->getCurrentValueAsText(), "200hz") << id;
+    for (const char* id : { "format_hifreq", "dirt_hifreq", "space_hifreq" })
+        EXPECT_EQ (manager().getAPVTS()->getParameter (id)->getCurrentValueAsText(), "2.0khz") << id;
+}
+
 TEST_F (ParameterTableTest, CrossoverSnapKeepsEveryBandAtLeastAFactorOf3Point5)
 {
     // Defaults: every low crossover at 200 Hz, every high one at 2000 Hz.
