@@ -4,8 +4,9 @@
 
 namespace testsupport
 {
-// Inside this scope any heap allocation made on the current thread through operator new fails
-// the running test. Put a unit's process call in it, after the unit has been prepared.
+// Inside this scope any heap allocation made on the current thread through operator new or the C
+// allocator (malloc, calloc, realloc) fails the running test. Put a unit's process call in it,
+// after the unit has been prepared.
 class RealtimeGuard
 {
 public:
