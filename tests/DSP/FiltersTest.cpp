@@ -72,6 +72,21 @@ TEST (BiquadRBJ, ShelvesAreFlatAtZeroGainAndReachTheirGainAtTheEdges)
         EXPECT_NEAR (toDb (magnitude (hi, 22050.0, 44100.0)), -9.0, 1e-9);
     }
 
+    // q 0.2..12 maps linearly onto the slope S 0.3..1.5, which takes the place of q in alpha; with
+    // A = 1 both shelves have a0 = 2 + 2 alpha.
+    const struct
+    {
+        double q, slope;
+    } slopes[] = { { 0.2, 0.3 }, { 6.1, 0.9 }, { 12.0, 1.5 } };
+    for (const auto& c : slopes)
+        for (int type : { lowShelf, highShelf })
+        {
+            const double w0 = 6.28318530718 * 635.0 / 44100.0;
+            const double alpha = std::sin (w0) * std::sinh (0.3465735912322998 / c.slope);
+            const auto k = ::BiquadRBJ::calcCoeffs (type, 635.0, c.q, 0.0, 44100.0);
+            EXPECT_NEAR (k.a0, 2.0 + 2.0 * alpha, 1e-12) << type << " q " << c.q;
+        }
+
     // A steeper slope (q 12 maps to S 1.5, q 0.2 to S 0.3) moves more of the gain near the pivot.
     const auto gentle = ::BiquadRBJ::calcCoeffs (lowShelf, 635.0, 0.2, 12.0, 44100.0);
     const auto steep = ::BiquadRBJ::calcCoeffs (lowShelf, 635.0, 12.0, 12.0, 44100.0);
