@@ -196,17 +196,23 @@ TEST (MixableEffectBase, BlocksLongerThanPreparedAreSlicedWithoutAllocating)
     for (auto* u : { &sliced, &whole })
         u->setMix (30.0);
 
-    Block a (5000), b (5000);
-    a.fill (0.25);
-    b.fill (0.25);
+    // Stereo, then one channel: neither the slicing nor the change of channel count may
+    // reallocate the dry copy.
+    for (int numChannels : { 2, 1 })
     {
-        testsupport::RealtimeGuard guard;
-        sliced.process (a.channels(), 2, 5000);
-    }
-    whole.process (b.channels(), 2, 5000);
+        Block a (5000, numChannels), b (5000, numChannels);
+        a.fill (0.25);
+        b.fill (0.25);
+        {
+            testsupport::RealtimeGuard guard;
+            sliced.process (a.channels(), numChannels, 5000);
+        }
+        whole.process (b.channels(), numChannels, 5000);
 
-    for (int i = 0; i < 5000; i += 37)
-        ASSERT_DOUBLE_EQ (a.channel (1)[i], b.channel (1)[i]) << i;
+        for (int i = 0; i < 5000; i += 37)
+            ASSERT_DOUBLE_EQ (a.channel (numChannels - 1)[i], b.channel (numChannels - 1)[i])
+                << numChannels << " @ " << i;
+    }
 }
 
 TEST (MixableEffectBase, MixOutsideRangeIsReportedAndUsed)
