@@ -26,12 +26,7 @@ void runDirt (benchmark::State& state)
     state.SetLabel (std::string (names[mode]) + (multi ? " multiband" : " full band"));
 
     StereoBlock block;
-    for (auto _ : state)
-    {
-        dirt.process (block.channels(), 2, blockSize);
-        block.restore();
-    }
-    reportCorePercent (state);
+    measureBlockProcess (state, dirt, block);
 }
 } // namespace
 

@@ -10,12 +10,7 @@ static void BM_DynamicSmoother (benchmark::State& state)
     DynamicSmoother smoother;
     smoother.prepare (sampleRate, 2, 4096);
     StereoBlock block;
-    for (auto _ : state)
-    {
-        smoother.process (block.channels(), 2, blockSize);
-        block.restore();
-    }
-    reportCorePercent (state);
+    measureBlockProcess (state, smoother, block);
 }
 BENCHMARK (BM_DynamicSmoother);
 
@@ -27,11 +22,6 @@ static void BM_SafetyLimiter (benchmark::State& state)
     StereoBlock block;
     block.original.applyGain (2.5);
     block.restore();
-    for (auto _ : state)
-    {
-        limiter.process (block.channels(), 2, blockSize);
-        block.restore();
-    }
-    reportCorePercent (state);
+    measureBlockProcess (state, limiter, block);
 }
 BENCHMARK (BM_SafetyLimiter);

@@ -47,12 +47,7 @@ static void BM_ToneFilterHalfMix (benchmark::State& state)
     tone.setTone (40.0);
     tone.setMix (50.0);
     StereoBlock block;
-    for (auto _ : state)
-    {
-        tone.process (block.channels(), 2, blockSize);
-        block.restore();
-    }
-    reportCorePercent (state);
+    measureBlockProcess (state, tone, block);
 }
 BENCHMARK (BM_ToneFilterHalfMix);
 

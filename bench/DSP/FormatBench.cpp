@@ -24,12 +24,7 @@ static void BM_FormatModule (benchmark::State& state)
         block.restore();
     }
 
-    for (auto _ : state)
-    {
-        module.process (block.channels(), 2, blockSize);
-        block.restore();
-    }
-    reportCorePercent (state);
+    measureBlockProcess (state, module, block);
 }
 BENCHMARK (BM_FormatModule)
     ->ArgNames ({ "mode", "multi" })

@@ -38,12 +38,7 @@ void runShell (benchmark::State& state, bool multi, double mix)
     module.setOutputGain (-2.0);
     module.prepare (sampleRate, 2, blockSize);
     StereoBlock block;
-    for (auto _ : state)
-    {
-        module.process (block.channels(), 2, blockSize);
-        block.restore();
-    }
-    reportCorePercent (state);
+    measureBlockProcess (state, module, block);
 }
 } // namespace
 

@@ -39,4 +39,16 @@ struct StereoBlock
     juce::AudioBuffer<double> buffer;
     juce::AudioBuffer<double> original;
 };
+
+// Measures a unit's block process on a fresh copy of the test block each time, and reports it.
+template <typename Unit>
+void measureBlockProcess (benchmark::State& state, Unit& unit, StereoBlock& block)
+{
+    for (auto _ : state)
+    {
+        unit.process (block.channels(), 2, blockSize);
+        block.restore();
+    }
+    reportCorePercent (state);
+}
 } // namespace benchsupport
