@@ -51,13 +51,6 @@ void run (PelboDspEffect& module, testsupport::Block& block, int chunk = 512, in
     }
 }
 
-void fillNoise (testsupport::Block& block, int seed = 7)
-{
-    juce::Random random (seed);
-    for (int c = 0; c < block.numChannels(); ++c)
-        for (int i = 0; i < block.numSamples(); ++i)
-            block.channel (c)[i] = random.nextDouble() * 1.6 - 0.8;
-}
 } // namespace
 
 TEST (ModuleShell, SendsMainTimesBandOverHundredToBandUnitsAndMainToFullBand)
@@ -117,7 +110,7 @@ TEST (ModuleShell, TransparentUnitsGiveTheAlignedInputAtEveryMix)
         reference.prepare (fs, 2, 4096);
 
         testsupport::Block block (4096, c.channels);
-        fillNoise (block);
+        block.fillNoise (0.8);
         testsupport::Block expected (4096, c.channels);
         expected.buffer.makeCopyOf (block.buffer);
         reference.process (expected.channels(), c.channels, 4096);
@@ -154,7 +147,7 @@ TEST (ModuleShell, SwitchedOffModulePassesInputUnchanged)
         module.prepare (fs, 2, 512);
 
         testsupport::Block block (48000);
-        fillNoise (block);
+        block.fillNoise (0.8);
         run (module, block, 512, 0, 4096);
 
         module.setIsPowered (false);
@@ -181,7 +174,7 @@ TEST (ModuleShell, MutedByOutputGainUntilPoweredOff)
     module.prepare (fs, 2, 480);
 
     testsupport::Block block (9600);
-    fillNoise (block);
+    block.fillNoise (0.8);
     run (module, block, 480, 0, 4800);
     for (int i = 0; i < 4800; ++i)
         ASSERT_EQ (block.channel (0)[i], 0.0);
@@ -289,7 +282,7 @@ TEST (ModuleShell, LongBlocksMatchShortBlocks)
         }
 
         testsupport::Block a (30000), b (30000);
-        fillNoise (a);
+        a.fillNoise (0.8);
         b.buffer.makeCopyOf (a.buffer);
         run (whole, a, 10000);
         run (sliced, b, 512);
@@ -307,7 +300,7 @@ TEST (ModuleShell, InitializeEndsRampsAndClearsFilterState)
     module.setOutputGain (0.0);
     module.prepare (fs, 2, 512);
     testsupport::Block noise (4096);
-    fillNoise (noise);
+    noise.fillNoise (0.8);
     run (module, noise);
 
     module.setIsMulti (false);

@@ -27,6 +27,15 @@ struct Block
             juce::FloatVectorOperations::fill (channel (c), value, numSamples());
     }
 
+    // Uniform noise in -amplitude..amplitude, the same sequence on every run.
+    void fillNoise (double amplitude)
+    {
+        juce::Random generator (1);
+        for (int c = 0; c < numChannels(); ++c)
+            for (int i = 0; i < numSamples(); ++i)
+                channel (c)[i] = (generator.nextDouble() * 2.0 - 1.0) * amplitude;
+    }
+
     void fillSine (double freq, double sampleRate, double amplitude = 1.0, int startSample = 0)
     {
         for (int c = 0; c < numChannels(); ++c)
