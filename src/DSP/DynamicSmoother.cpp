@@ -1,5 +1,7 @@
 #include "DSP/DynamicSmoother.h"
 
+#include "DSP/StereoPairs.h"
+
 #include <cmath>
 
 DynamicSmoother::DynamicSmoother()
@@ -16,15 +18,9 @@ void DynamicSmoother::initialize (double sampleRate, int, int)
 
 void DynamicSmoother::processBuffer (double** channels, int numChannels, int numSamples)
 {
-    using VazirEru::FilterIIR::flushDenormal;
-    double* left = channels[0];
-    const bool stereo = numChannels > 1;
-    double* right = stereo ? channels[1] : channels[0];
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        double dL = left[i];
-        double dR = right[i];
+    forEachStereoPair (channels, numChannels, numSamples, [this] (double& left, double& right) {
+        double dL = left;
+        double dR = right;
         detector.process (dL, dR);
 
         // The square root lifts quiet harshness so the shelf reacts before it is loud.
@@ -33,12 +29,6 @@ void DynamicSmoother::processBuffer (double** channels, int numChannels, int num
         follower.process (envelope);
 
         shelf.setGainDb (depthDb * envelope);
-
-        double outL = left[i];
-        double outR = right[i];
-        shelf.process (outL, outR);
-        left[i] = outL;
-        if (stereo)
-            right[i] = outR;
-    }
+        shelf.process (left, right);
+    });
 }

@@ -10,7 +10,7 @@ namespace
 double levelDb (double left, double right, double floorLevel, double floorDb) noexcept
 {
     const double level = (std::abs (left) + std::abs (right)) * 0.5;
-    return level >= floorLevel ? 20.0 * std::log10 (level) : floorDb;
+    return VazirEru::Utility::levelDb (level, floorLevel, floorDb);
 }
 } // namespace
 

@@ -22,9 +22,7 @@ void FuzzPedal::initialize (double sampleRate, int, int)
     ratioFollowerL.init (sampleRate);
     ratioFollowerR.init (sampleRate);
     dcBlocker.initialize (sampleRate);
-    // Only the smoother of the output stage runs, so it needs no block buffers.
-    outputVolume.levelDb.reset (sampleRate, rampSeconds);
-    outputVolume.initialize (sampleRate, 2, 4096);
+    outputVolume.prepare (sampleRate, 2, 4096);
 }
 
 void FuzzPedal::setReleaseShare (double share) noexcept

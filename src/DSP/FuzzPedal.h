@@ -40,7 +40,7 @@ public:
     PeakFollower ratioFollowerL, ratioFollowerR;
     PeakFollower envFollowerL, envFollowerR;
     BiquadRBJ dcBlocker { VazirEru::FilterIIR::highPass, 20.0, 0.5, 0.0, 44100.0 };
-    VolumeStereo outputVolume; // only its gain smoother runs
+    VolumeStereo outputVolume;
 
 private:
     double shapeChannel (double a, PeakFollower& envelope, PeakFollower& ratio) const noexcept;

@@ -48,6 +48,8 @@ public:
     double getMix() const noexcept { return mixPercent; }
     double getCurrentLevelDb() const noexcept { return levelDb.getCurrentValue(); }
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
+    // Off (or at mix 0) with the level ramp at its floor: only the dry path runs.
+    bool isSettledOff() const noexcept;
 
     juce::AudioBuffer<double> dryBuffer;
     bool meteringOn = false;
@@ -62,7 +64,6 @@ protected:
 private:
     void retargetLevel();
     void processSlice (double** channels, int numChannels, int numSamples);
-    bool isSettledOff() const noexcept;
     bool isFullyWet() const noexcept;
 
     int maxBlockSize = 0;

@@ -99,14 +99,9 @@ void ModuleShellBase::applyWetGain (double** channels, int numChannels, int numS
 
 void ModuleShellBase::applyDryGain (double** channels, int numChannels, int numSamples) noexcept
 {
-    // A module that is off passes its input at unity, whatever its output gain.
-    const double wantedDb = isPowered ? outputGainDb : 0.0;
-    if (juce::Decibels::gainToDecibels (dryGain.getGainLinear()) != wantedDb)
-    {
-        const double wanted = juce::Decibels::decibelsToGain (wantedDb);
-        if (wanted != dryGain.getGainLinear())
-            dryGain.setGainLinear (wanted);
-    }
+    // A module that is off passes its input at unity, whatever its output gain. An unchanged
+    // target leaves a ramp in progress alone.
+    dryGain.setGainLinear (isPowered ? outputGainLinear : 1.0);
     applyGainInSlices (dryGain, channels, numChannels, numSamples);
 }
 
@@ -177,7 +172,7 @@ void ModuleShellBase::setIsMulti (bool on)
 void ModuleShellBase::setOutputGain (double dB)
 {
     outputGainDb = dB;
-    const double gain = dB <= -100.0 ? 0.0 : std::pow (10.0, 0.05 * dB);
-    wetGain.setGainLinear (gain);
-    dryGain.setGainLinear (gain);
+    outputGainLinear = dB <= -100.0 ? 0.0 : std::pow (10.0, 0.05 * dB);
+    wetGain.setGainLinear (outputGainLinear);
+    dryGain.setGainLinear (outputGainLinear);
 }

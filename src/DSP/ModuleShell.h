@@ -89,6 +89,7 @@ protected:
     void applyDryGain (double** channels, int numChannels, int numSamples) noexcept;
 
     double outputGainDb = 0.0;
+    double outputGainLinear = 1.0;
     double mainIntensity = 0.0;
     double bandIntensity[numBands] = { 0.0, 0.0, 0.0 };
 };

@@ -19,8 +19,7 @@ constexpr double tapeShelfDepthDb = -5.0;
 
 void MultiDirt::initialize (double sampleRate, int, int)
 {
-    for (MixableEffectBase* unit : { (MixableEffectBase*) &fuzz, (MixableEffectBase*) &tube,
-                                     (MixableEffectBase*) &tape, (MixableEffectBase*) &rectify })
+    for (MixableEffectBase* unit : std::initializer_list<MixableEffectBase*> { &fuzz, &tube, &tape, &rectify })
         unit->prepare (sampleRate, 2, 4096);
 }
 

@@ -10,12 +10,6 @@ constexpr double resampleTopHz = 44100.0;
 constexpr double resampleRange = 96.0;
 // Output trim of the crusher against its make-up: -21 dB at full drive.
 constexpr double crusherTrimFullDb = -21.0;
-
-bool settledOff (const MixableEffectBase& unit) noexcept
-{
-    return (! unit.getIsPowered() || unit.getMix() == 0.0)
-           && unit.getCurrentLevelDb() == MixableEffectBase::floorDb;
-}
 } // namespace
 
 void MultiFormat::initialize (double sampleRate, int numChannels, int blockSize)
@@ -59,8 +53,8 @@ void MultiFormat::stepModeSwitch() noexcept
     transientFlattener.setIsPowered (false);
 
     // The second sample-and-hold always switches with the first, so it is not watched.
-    const bool allOff = settledOff (bitcrusher) && settledOff (sampleAndHold[0])
-                        && settledOff (mpegComb) && settledOff (transientFlattener);
+    const bool allOff = bitcrusher.isSettledOff() && sampleAndHold[0].isSettledOff()
+                        && mpegComb.isSettledOff() && transientFlattener.isSettledOff();
     if (! allOff)
         return;
 

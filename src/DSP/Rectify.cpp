@@ -46,9 +46,7 @@ Rectify::Rectify()
 
 void Rectify::initialize (double sampleRate, int, int)
 {
-    // Only the smoother of the make-up stage runs, so it needs no block buffers.
-    makeupVolume.levelDb.reset (sampleRate, rampSeconds);
-    makeupVolume.initialize (sampleRate, 2, 4096);
+    makeupVolume.prepare (sampleRate, 2, 4096);
     dcBlocker.initialize (sampleRate);
     for (auto* f : { &foldFollowerL, &foldFollowerR, &slowFollowerL, &fastFollowerL, &slowFollowerR,
                      &fastFollowerR })

@@ -30,6 +30,6 @@ public:
     PeakFollower slowFollowerL, fastFollowerL, slowFollowerR, fastFollowerR;
     Saturator saturator;
     PeakFollower foldFollowerL, foldFollowerR;
-    VolumeStereo makeupVolume; // only its gain smoother runs
+    VolumeStereo makeupVolume;
     BiquadRBJ dcBlocker { VazirEru::FilterIIR::highPass, 20.0, 0.5, 0.0, 44100.0 };
 };

@@ -14,7 +14,7 @@ namespace SaturationStage
 // Level in dB with the -96 dB floor of level measurements.
 inline double levelDb (double x) noexcept
 {
-    return x >= VazirEru::Utility::AMP_96_DB ? 20.0 * std::log10 (std::abs (x)) : -96.0;
+    return VazirEru::Utility::levelDb (x, VazirEru::Utility::AMP_96_DB, -96.0);
 }
 
 // One sample pair, in place, driven by level (>= 0).

@@ -22,9 +22,7 @@ void Tape::initialize (double sampleRate, int, int)
     saturator.mixSmoother.init (sampleRate);
     highpass.initialize (sampleRate);
     shelf.initialize (sampleRate);
-    // Only the smoother of the make-up stage runs, so it needs no block buffers.
-    makeupVolume.levelDb.reset (sampleRate, rampSeconds);
-    makeupVolume.initialize (sampleRate, 2, 4096);
+    makeupVolume.prepare (sampleRate, 2, 4096);
 }
 
 void Tape::processBuffer (double** channels, int numChannels, int numSamples)

@@ -21,7 +21,7 @@ public:
     void processBuffer (double** channels, int numChannels, int numSamples) override;
 
     Saturator saturator;
-    VolumeStereo makeupVolume; // only its gain smoother runs
+    VolumeStereo makeupVolume;
     BiquadRBJ highpass { VazirEru::FilterIIR::highPass, 320.0, 0.5, 0.0, 44100.0 };
     BiquadRBJ shelf { VazirEru::FilterIIR::highShelf, 5000.0, 0.5, 0.0, 44100.0 };
 };

@@ -11,7 +11,7 @@
 inline double transientAmount (double x, PeakFollower& slow, PeakFollower& fast, double range) noexcept
 {
     const double magnitude = std::abs (x);
-    const double level = magnitude >= VazirEru::Utility::AMP_96_DB ? 20.0 * std::log10 (magnitude) + 96.0 : 0.0;
+    const double level = VazirEru::Utility::levelDb (magnitude, VazirEru::Utility::AMP_96_DB, -96.0) + 96.0;
     double slowLevel = level, fastLevel = level;
     slow.process (slowLevel);
     fast.process (fastLevel);

@@ -5,9 +5,7 @@
 void Tube::initialize (double sampleRate, int, int)
 {
     saturator.initialize (sampleRate);
-    // Only the smoother of the make-up stage runs, so it needs no block buffers.
-    makeupVolume.levelDb.reset (sampleRate, rampSeconds);
-    makeupVolume.initialize (sampleRate, 2, 4096);
+    makeupVolume.prepare (sampleRate, 2, 4096);
     dcBlocker.initialize (sampleRate);
     lowpass.initialize (sampleRate);
 }

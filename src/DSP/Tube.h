@@ -17,6 +17,6 @@ public:
 
     Saturator saturator;
     BiquadRBJ dcBlocker { VazirEru::FilterIIR::highPass, 20.0, 0.5, 0.0, 44100.0 };
-    VolumeStereo makeupVolume; // only its gain smoother runs
+    VolumeStereo makeupVolume;
     BiquadRBJ lowpass { VazirEru::FilterIIR::lowPass, 20000.0, 0.5, 0.0, 44100.0 };
 };

@@ -4,6 +4,7 @@
 #include "DSP/SmootherGeneric.h"
 #include "DSP/TubeShaping.h"
 #include "DSP/dsp_core/BiquadRBJ.h"
+#include "DSP/dsp_core/Utility.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,7 +91,6 @@ public:
 private:
     double levelDb (double x) const noexcept
     {
-        const double magnitude = std::abs (x);
-        return magnitude >= levelFloor ? 20.0 * std::log10 (magnitude) : -100.0;
+        return VazirEru::Utility::levelDb (std::abs (x), levelFloor, -100.0);
     }
 };

@@ -1,5 +1,7 @@
 #include "DSP/VolumeStereo.h"
 
+#include "DSP/StereoPairs.h"
+
 VolumeStereo::VolumeStereo()
 {
     // Ready before the first initialize: 20 ms at 44.1 kHz, starting at unity.
@@ -13,14 +15,9 @@ void VolumeStereo::initialize (double sampleRate, int, int)
 
 void VolumeStereo::processBuffer (double** channels, int numChannels, int numSamples)
 {
-    double* left = channels[0];
-    double* right = numChannels > 1 ? channels[1] : nullptr;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
+    forEachStereoPair (channels, numChannels, numSamples, [this] (double& left, double& right) {
         const double g = nextGain();
-        left[i] *= g;
-        if (right != nullptr)
-            right[i] *= g;
-    }
+        left *= g;
+        right *= g;
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DSP/MixableEffectBase.h"
+#include "DSP/StereoPairs.h"
 #include "DSP/dsp_core/FilterMath.h"
 #include "DSP/dsp_core/Smoothing.h"
 #include "DSP/dsp_core/Utility.h"
@@ -32,14 +33,7 @@ public:
     // Per sample pair; a one-channel block is limited as its own pair.
     void processBuffer (double** channels, int numChannels, int numSamples) override
     {
-        const bool stereo = numChannels > 1;
-        double* left = channels[0];
-        double* right = stereo ? channels[1] : channels[0];
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const double l = left[i];
-            const double r = right[i];
+        forEachStereoPair (channels, numChannels, numSamples, [this] (double& l, double& r) {
             const double peak = std::max (std::abs (l), std::abs (r));
             const double level = peak < floorGain ? floorDb : 20.0 * std::log10 (peak);
             const double over = std::max (level, 0.0);
@@ -54,10 +48,9 @@ public:
             const double g = std::pow (10.0, -overDb / 20.0);
             const double m = blend.step (limitEnabled ? 1.0 : 0.0);
 
-            left[i] = l * (1.0 - m) + l * g * m;
-            if (stereo)
-                right[i] = r * (1.0 - m) + r * g * m;
-        }
+            l = l * (1.0 - m) + l * g * m;
+            r = r * (1.0 - m) + r * g * m;
+        });
     }
 
     bool limitEnabled = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace VazirEru::Utility
 {
 // Linear amplitudes of -6 dB to -96 dB in 6 dB steps: AMP_k_DB == pow(10, -k / 20) exactly.
@@ -20,4 +22,11 @@ inline constexpr double AMP_78_DB = 0.00012589254117941674;
 inline constexpr double AMP_84_DB = 6.309573444801929e-05;
 inline constexpr double AMP_90_DB = 3.1622776601683795e-05;
 inline constexpr double AMP_96_DB = 1.584893192461114e-05;
+
+// A magnitude in dB, or floorDb for anything below floorGain (silence, and magnitudes too small
+// to matter, get one fixed level instead of minus infinity).
+inline double levelDb (double magnitude, double floorGain, double floorDb) noexcept
+{
+    return magnitude >= floorGain ? 20.0 * std::log10 (magnitude) : floorDb;
+}
 } // namespace VazirEru::Utility
