@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 
 launcher=()
 if command -v ccache >/dev/null; then
+    # Paths under the checkout are hashed relative to it, so clones and worktrees share cache entries.
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
