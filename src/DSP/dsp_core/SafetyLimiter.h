@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DSP/MixableEffectBase.h"
-#include "DSP/StereoPairs.h"
+#include "DSP/Common/MixableEffectBase.h"
+#include "DSP/Common/StereoPairs.h"
 #include "DSP/dsp_core/FilterMath.h"
 #include "DSP/dsp_core/Smoothing.h"
 #include "DSP/dsp_core/Utility.h"
