@@ -31,8 +31,7 @@ static void BM_CrossoverSplitAndCombine (benchmark::State& state)
     StereoBlock block;
     for (auto _ : state)
     {
-        splitter.splitSignal (block.channels(), 2, blockSize);
-        splitter.combineBuffers (block.channels(), 2, blockSize);
+        splitter.processInBands (block.channels(), 2, blockSize, [] (juce::AudioBuffer<double>*, int) {});
         benchmark::ClobberMemory();
     }
     reportCorePercent (state);

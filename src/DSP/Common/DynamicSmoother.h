@@ -13,10 +13,6 @@ class DynamicSmoother : public MixableEffectBase
 public:
     DynamicSmoother();
 
-    // Takes the rate: clears and recomputes both filters, recomputes the follower's ballistics
-    // and hold length. The follower's value stays.
-    void initialize (double sampleRate, int numChannels, int blockSize) override;
-
     // Per sample; a one-channel block is detected and shelved as its own pair.
     void processBuffer (double** channels, int numChannels, int numSamples) override;
 
@@ -24,4 +20,9 @@ public:
     VazirEru::FilterIIR::FilterLWRStaticStereo detector { VazirEru::FilterIIR::lrHighPass, 1000.0, 3 };
     VazirEru::FilterIIR::BiquadRBJ shelf { VazirEru::FilterIIR::highShelf, 1000.0, 0.5, 0.0, 44100.0 };
     VazirEru::Smoothing::PeakFollowerWithHold follower { 44100.0, 0.0, 250.0, 10.0 };
+
+protected:
+    // Takes the rate: clears and recomputes both filters, recomputes the follower's ballistics
+    // and hold length. The follower's value stays.
+    void initialize (double sampleRate, int numChannels, int blockSize) override;
 };

@@ -26,7 +26,7 @@ public:
     double gainDb = 0.0;         // last gate gain in dB
     double amount = 1.0;         // share of the gated signal
     double closedDb = -96.0;     // gain target while the level is below the threshold
-    double floorDb = -96.0;      // level given to a silent input
+    double floorDb = VazirEru::Utility::LEVEL_FLOOR_DB; // level given to a silent input
     double floorLevel = VazirEru::Utility::AMP_96_DB;
     VazirEru::Smoothing::PeakFollowerWithHold follower { 44100.0, 1.5, 10.0, 50.0 };
     VazirEru::Smoothing::SmootherGeneric<double> thresholdSmoother { 20.0, 0.0 };

@@ -86,9 +86,10 @@ void MixableEffectBase::process (double** channels, int numChannels, int numSamp
     }
     else
     {
+        // A unit processes at most one stereo pair; further channels pass untouched.
         double* slice[2] = {};
-        const int sliceChannels = std::min (numChannels, maxChannels);
-        jassert (numChannels <= maxChannels && sliceChannels <= 2);
+        const int sliceChannels = std::min ({ numChannels, maxChannels, 2 });
+        jassert (numChannels <= sliceChannels);
 
         for (int start = 0; start < numSamples; start += maxBlockSize)
         {

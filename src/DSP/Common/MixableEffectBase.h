@@ -21,13 +21,14 @@ class MixableEffectBase : public MeterSource
 public:
     static constexpr double floorDb = -100.0;
     static constexpr double rampSeconds = 0.035;
+    // The block size owners prepare their inner units for; longer blocks are processed in slices.
+    static constexpr int unitBlockSize = 4096;
 
     MixableEffectBase() = default;
     MixableEffectBase (const MixableEffectBase&) = delete;
     MixableEffectBase& operator= (const MixableEffectBase&) = delete;
 
     virtual void setIsPowered (bool on);
-    virtual void initialize (double sampleRate, int numChannels, int blockSize) = 0;
     virtual void processBuffer (double** channels, int numChannels, int numSamples) = 0;
     virtual void processBufferDry (double** channels, int numChannels, int numSamples);
 
@@ -47,15 +48,21 @@ public:
     bool getIsPowered() const noexcept { return isPowered; }
     double getMix() const noexcept { return mixPercent; }
     double getCurrentLevelDb() const noexcept { return levelDb.getCurrentValue(); }
+    // The level ramp in dB, to read; setIsPowered, setMix and prepare are what move it.
+    const auto& getLevelRamp() const noexcept { return levelDb; }
+    // The dry copy of the last slice that needed one.
+    const juce::AudioBuffer<double>& getDryBuffer() const noexcept { return dryBuffer; }
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
     // Off (or at mix 0) with the level ramp at its floor: only the dry path runs.
     bool isSettledOff() const noexcept;
 
-    juce::AudioBuffer<double> dryBuffer;
     bool meteringOn = false;
-    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> levelDb { 0.0 };
 
 protected:
+    // Reached only through prepare(), so no owner can skip the buffer sizing and leave process()
+    // to allocate on the audio thread.
+    virtual void initialize (double sampleRate, int numChannels, int blockSize) = 0;
+
     bool isPowered = true;
     double mixPercent = 100.0;
     std::vector<double> dryGains;
@@ -66,6 +73,8 @@ private:
     void processSlice (double** channels, int numChannels, int numSamples);
     bool isFullyWet() const noexcept;
 
+    juce::AudioBuffer<double> dryBuffer;
+    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> levelDb { 0.0 };
     int maxBlockSize = 0;
     int maxChannels = 0;
 };

@@ -18,7 +18,8 @@
 //     };
 //
 // The shell calls applyMode on the low, mid, high and full-band units in that order, and
-// applyIntensity with main * band / 100 for each band unit and main for the full-band unit. All
+// applyIntensity with main * band / 100 for each band unit and main for the full-band unit; a
+// module with its own intensity law overrides updateIntensity instead of applyIntensity. All
 // the rest (power, multiband crossfade, crossovers, makeups, tone, output gain, preparation,
 // processing) is the shell's. The four units are public (bandUnits, fullBandUnit, or
 // forEachModeUnit) for the controls that reach them directly. A module that adds stages of its own
@@ -39,13 +40,11 @@ class ModuleShellBase : public PelboDspEffect
 {
 public:
     static constexpr int fullBand = numBands; // index of the full-band unit in modeUnitAt()
-    static constexpr int unitBlockSize = 4096;
     static constexpr double gainRampSeconds = 0.02;
 
     ModuleShellBase();
 
     void setIsPowered (bool on) override;
-    void initialize (double sampleRate, int numChannels, int blockSize) override;
     void processBuffer (double** channels, int numChannels, int numSamples) override;
     void processBufferDry (double** channels, int numChannels, int numSamples) override;
 
@@ -76,6 +75,8 @@ public:
     ToneFilter tone;
 
 protected:
+    void initialize (double sampleRate, int numChannels, int blockSize) override;
+
     // Sends every mode unit its amount from mainIntensity and bandIntensity.
     virtual void updateIntensity();
 
@@ -118,8 +119,9 @@ public:
 protected:
     // The module's own mapping of its mode control onto one unit.
     virtual void applyMode (ModeUnit& unit, int mode) = 0;
-    // The module's own mapping of an intensity in percent onto one unit.
-    virtual void applyIntensity (ModeUnit& unit, double percent) = 0;
+    // The module's own mapping of an intensity in percent onto one unit. Only the shell's
+    // updateIntensity calls it, so a module that overrides that one needs none.
+    virtual void applyIntensity (ModeUnit&, double) { jassertfalse; }
 
 private:
     ModeUnit& unitAt (int index) noexcept

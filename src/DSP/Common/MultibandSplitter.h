@@ -64,20 +64,13 @@ public:
 
     MultibandSplitter();
 
-    // Sizes the band buffers for blockSize samples as well; splitSignal never allocates.
-    void initialize (double sampleRate, int numChannels, int blockSize) override;
     void processBuffer (double** channels, int numChannels, int numSamples) override;
 
     void setLoFreq (double f) noexcept;
     void setHiFreq (double f) noexcept;
-    double getLoFreq() const noexcept { return lpLo.freq; }
-    double getHiFreq() const noexcept { return lpHi.freq; }
+    double getLoFreq() const noexcept { return lpLo.getFreq(); }
+    double getHiFreq() const noexcept { return lpHi.getFreq(); }
 
-    // Fills the band buffers from the block, which stays unchanged. Takes at most
-    // getBandCapacity() samples; processInBands() slices longer blocks.
-    void splitSignal (double** channels, int numChannels, int numSamples) noexcept;
-    // Overwrites each block channel with the sum of the three bands.
-    void combineBuffers (double** channels, int numChannels, int numSamples) noexcept;
     // Splits one pair; each output array takes low, mid, high.
     void splitSample (double left, double right, double* outLeft, double* outRight) noexcept;
     // The dry-path phase match of one pair.
@@ -86,8 +79,9 @@ public:
     int getBandCapacity() const noexcept { return bandCapacity; }
 
     // Split, band processing and recombination of a block of any length, in slices that fit the
-    // band buffers. processBands (juce::AudioBuffer<double>* bands, int numSamples) runs the
-    // units of the three bands on the current slice.
+    // band buffers; the one way to run a block through the bands, so none loses its tail.
+    // processBands (juce::AudioBuffer<double>* bands, int numSamples) runs the units of the three
+    // bands on the current slice.
     template <typename BandProcessor>
     void processInBands (double** channels, int numChannels, int numSamples,
                          BandProcessor&& processBands)
@@ -107,10 +101,19 @@ public:
         }
     }
 
-    juce::AudioBuffer<double> bandBuffers[3];
+protected:
+    // Sizes the band buffers for blockSize samples as well; splitSignal never allocates.
+    void initialize (double sampleRate, int numChannels, int blockSize) override;
 
 private:
     void allocateBands (int capacity);
+    // Fills the band buffers from the block, which stays unchanged. Takes at most
+    // getBandCapacity() samples.
+    void splitSignal (double** channels, int numChannels, int numSamples) noexcept;
+    // Overwrites each block channel with the sum of the three bands.
+    void combineBuffers (double** channels, int numChannels, int numSamples) noexcept;
+
+    juce::AudioBuffer<double> bandBuffers[3];
 
     FilterLWRStereo lpLo { VazirEru::FilterIIR::lrLowPass, 200.0 };
     FilterLWRStereo lpHi { VazirEru::FilterIIR::lrLowPass, 2000.0 };
@@ -126,7 +129,6 @@ private:
 class MultibandAlign : public MixableEffectBase
 {
 public:
-    void initialize (double sampleRate, int numChannels, int blockSize) override;
     void processBuffer (double** channels, int numChannels, int numSamples) override;
 
     void setLoFreq (double f) noexcept { allPassLo.setFreq (f); }
@@ -134,4 +136,7 @@ public:
 
     AllPassFirstOrderStereo allPassLo { 200.0 };
     AllPassFirstOrderStereo allPassHi { 2000.0 };
+
+protected:
+    void initialize (double sampleRate, int numChannels, int blockSize) override;
 };

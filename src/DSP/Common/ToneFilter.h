@@ -11,7 +11,6 @@ public:
     static constexpr double shelfQ = 0.5;
     static constexpr double maxTiltDb = 12.0;
 
-    void initialize (double sampleRate, int numChannels, int blockSize) override;
     void processBuffer (double** channels, int numChannels, int numSamples) override;
 
     // tone in -100..100: the high shelf takes +tone/100 * 12 dB, the low shelf the opposite.
@@ -19,4 +18,7 @@ public:
 
     BiquadRBJ highShelf { VazirEru::FilterIIR::highShelf, pivotHz, shelfQ, 0.0, 44100.0 };
     BiquadRBJ lowShelf { VazirEru::FilterIIR::lowShelf, pivotHz, shelfQ, 0.0, 44100.0 };
+
+protected:
+    void initialize (double sampleRate, int numChannels, int blockSize) override;
 };

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
-// How much a sample stands out from the recent level: its level in dB above -96 dB through a
+// How much a sample stands out from the recent level: its level in dB above the floor through a
 // slow and a fast follower, their difference scaled by `range` dB and clamped to 0..1.
 inline double transientAmount (double x, PeakFollower& slow, PeakFollower& fast, double range) noexcept
 {
     const double magnitude = std::abs (x);
-    const double level = VazirEru::Utility::levelDb (magnitude, VazirEru::Utility::AMP_96_DB, -96.0) + 96.0;
+    const double level = VazirEru::Utility::flooredLevelDb (magnitude) - VazirEru::Utility::LEVEL_FLOOR_DB;
     double slowLevel = level, fastLevel = level;
     slow.process (slowLevel);
     fast.process (fastLevel);

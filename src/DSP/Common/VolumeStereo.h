@@ -13,9 +13,6 @@ public:
 
     VolumeStereo();
 
-    // Recomputes the smoother's coefficient for the rate; the current gain stays.
-    void initialize (double sampleRate, int numChannels, int blockSize) override;
-
     // Multiplies each sample (both channels, or the one channel) by one smoothing step towards
     // `gain`.
     void processBuffer (double** channels, int numChannels, int numSamples) override;
@@ -25,4 +22,8 @@ public:
 
     double gain = 1.0;
     SmootherGeneric<double> smoother { smoothingMs, 1.0 };
+
+protected:
+    // Recomputes the smoother's coefficient for the rate; the current gain stays.
+    void initialize (double sampleRate, int numChannels, int blockSize) override;
 };

@@ -22,7 +22,7 @@ void FuzzPedal::initialize (double sampleRate, int, int)
     ratioFollowerL.init (sampleRate);
     ratioFollowerR.init (sampleRate);
     dcBlocker.initialize (sampleRate);
-    outputVolume.prepare (sampleRate, 2, 4096);
+    outputVolume.prepare (sampleRate, 2, unitBlockSize);
 }
 
 void FuzzPedal::setReleaseShare (double share) noexcept

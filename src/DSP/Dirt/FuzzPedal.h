@@ -23,7 +23,6 @@ public:
 
     FuzzPedal();
 
-    void initialize (double sampleRate, int numChannels, int blockSize) override;
     void processBuffer (double** channels, int numChannels, int numSamples) override;
 
     // Ratio follower times as shares (0..1) of their largest value.
@@ -41,6 +40,9 @@ public:
     PeakFollower envFollowerL, envFollowerR;
     BiquadRBJ dcBlocker { VazirEru::FilterIIR::highPass, 20.0, 0.5, 0.0, 44100.0 };
     VolumeStereo outputVolume;
+
+protected:
+    void initialize (double sampleRate, int numChannels, int blockSize) override;
 
 private:
     double shapeChannel (double a, PeakFollower& envelope, PeakFollower& ratio) const noexcept;

@@ -20,7 +20,7 @@ constexpr double tapeShelfDepthDb = -5.0;
 void MultiDirt::initialize (double sampleRate, int, int)
 {
     for (MixableEffectBase* unit : std::initializer_list<MixableEffectBase*> { &fuzz, &tube, &tape, &rectify })
-        unit->prepare (sampleRate, 2, 4096);
+        unit->prepare (sampleRate, 2, unitBlockSize);
 }
 
 void MultiDirt::processBuffer (double** channels, int numChannels, int numSamples)

@@ -20,7 +20,6 @@ public:
         fuzzMode = 3
     };
 
-    void initialize (double sampleRate, int numChannels, int blockSize) override;
     void processBuffer (double** channels, int numChannels, int numSamples) override;
 
     void setMode (int newMode);
@@ -40,4 +39,7 @@ public:
     Tube tube;
     Tape tape;
     Rectify rectify;
+
+protected:
+    void initialize (double sampleRate, int numChannels, int blockSize) override;
 };

@@ -39,14 +39,14 @@ Rectify::Rectify()
     // The stage's follower and smoothers keep the coefficients of stageRate from here on.
     saturator.type = Saturator::clippedPolynomial;
     auto& loss = saturator.lossFollower;
-    loss.k = lossFollowerK;
+    loss.k = VazirEru::Smoothing::lossTimeConstant;
     loss.sampleRate = stageRate;
     FollowerTimes::set (loss, 0.0, 10.0);
 }
 
 void Rectify::initialize (double sampleRate, int, int)
 {
-    makeupVolume.prepare (sampleRate, 2, 4096);
+    makeupVolume.prepare (sampleRate, 2, unitBlockSize);
     dcBlocker.initialize (sampleRate);
     for (auto* f : { &foldFollowerL, &foldFollowerR, &slowFollowerL, &fastFollowerL, &slowFollowerR,
                      &fastFollowerR })

@@ -14,14 +14,12 @@ class Rectify : public MixableEffectBase
 {
 public:
     using Saturator = SaturatorBase<32, -16, 5, 5, 0>;
-    static constexpr double lossFollowerK = -1.00239343;
     // The saturation stage keeps the coefficients of this rate whatever the device rate.
     static constexpr double stageRate = 44100.0;
     static constexpr double transientMs = 50.0;
 
     Rectify();
 
-    void initialize (double sampleRate, int numChannels, int blockSize) override;
     void processBuffer (double** channels, int numChannels, int numSamples) override;
 
     double foldReleaseMinMs = 0.0, foldReleaseMaxMs = 3.0;
@@ -32,4 +30,7 @@ public:
     PeakFollower foldFollowerL, foldFollowerR;
     VolumeStereo makeupVolume;
     BiquadRBJ dcBlocker { VazirEru::FilterIIR::highPass, 20.0, 0.5, 0.0, 44100.0 };
+
+protected:
+    void initialize (double sampleRate, int numChannels, int blockSize) override;
 };

@@ -11,12 +11,6 @@
 // applied to the driven signal as a gain, blended with the unprocessed signal by the stage mix.
 namespace SaturationStage
 {
-// Level in dB with the -96 dB floor of level measurements.
-inline double levelDb (double x) noexcept
-{
-    return VazirEru::Utility::levelDb (x, VazirEru::Utility::AMP_96_DB, -96.0);
-}
-
 // One sample pair, in place, driven by level (>= 0).
 template <int PreGainDb, int TrimDb, int MaxReleaseMs, int MaxAttackMs, int MinReleaseUs>
 void process (SaturatorBase<PreGainDb, TrimDb, MaxReleaseMs, MaxAttackMs, MinReleaseUs>& stage,
@@ -32,7 +26,7 @@ void process (SaturatorBase<PreGainDb, TrimDb, MaxReleaseMs, MaxAttackMs, MinRel
     double shaped = driven;
     stage.saturate (shaped);
 
-    double lossDb = levelDb (driven) - levelDb (shaped);
+    double lossDb = VazirEru::Utility::flooredLevelDb (driven) - VazirEru::Utility::flooredLevelDb (shaped);
     stage.lossFollower.process (lossDb);
     const double gr = std::pow (10.0, -lossDb / 20.0);
 

@@ -9,7 +9,7 @@ Tape::Tape()
 {
     saturator.type = Saturator::tanhCurve;
     auto& loss = saturator.lossFollower;
-    loss.k = lossFollowerK;
+    loss.k = VazirEru::Smoothing::lossTimeConstant;
     loss.attackMs = 0.0;
     loss.releaseMs = 5.0;
     loss.init (44100.0);
@@ -22,7 +22,7 @@ void Tape::initialize (double sampleRate, int, int)
     saturator.mixSmoother.init (sampleRate);
     highpass.initialize (sampleRate);
     shelf.initialize (sampleRate);
-    makeupVolume.prepare (sampleRate, 2, 4096);
+    makeupVolume.prepare (sampleRate, 2, unitBlockSize);
 }
 
 void Tape::processBuffer (double** channels, int numChannels, int numSamples)

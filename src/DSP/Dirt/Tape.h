@@ -12,16 +12,16 @@ class Tape : public MixableEffectBase
 {
 public:
     using Saturator = SaturatorBase<48, -20, 5, 5, 300>;
-    // Time-law constant of the loss follower: slower than the usual 99 % law.
-    static constexpr double lossFollowerK = -1.00239343;
 
     Tape();
 
-    void initialize (double sampleRate, int numChannels, int blockSize) override;
     void processBuffer (double** channels, int numChannels, int numSamples) override;
 
     Saturator saturator;
     VolumeStereo makeupVolume;
     BiquadRBJ highpass { VazirEru::FilterIIR::highPass, 320.0, 0.5, 0.0, 44100.0 };
     BiquadRBJ shelf { VazirEru::FilterIIR::highShelf, 5000.0, 0.5, 0.0, 44100.0 };
+
+protected:
+    void initialize (double sampleRate, int numChannels, int blockSize) override;
 };

@@ -5,7 +5,7 @@
 void Tube::initialize (double sampleRate, int, int)
 {
     saturator.initialize (sampleRate);
-    makeupVolume.prepare (sampleRate, 2, 4096);
+    makeupVolume.prepare (sampleRate, 2, unitBlockSize);
     dcBlocker.initialize (sampleRate);
     lowpass.initialize (sampleRate);
 }

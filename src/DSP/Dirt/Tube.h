@@ -12,11 +12,13 @@ class Tube : public MixableEffectBase
 public:
     using Saturator = TubeSaturator<42, -24, 5, 3>;
 
-    void initialize (double sampleRate, int numChannels, int blockSize) override;
     void processBuffer (double** channels, int numChannels, int numSamples) override;
 
     Saturator saturator;
     BiquadRBJ dcBlocker { VazirEru::FilterIIR::highPass, 20.0, 0.5, 0.0, 44100.0 };
     VolumeStereo makeupVolume;
     BiquadRBJ lowpass { VazirEru::FilterIIR::lowPass, 20000.0, 0.5, 0.0, 44100.0 };
+
+protected:
+    void initialize (double sampleRate, int numChannels, int blockSize) override;
 };

@@ -19,8 +19,8 @@ void Bitcrusher::initialize (double sampleRate, int, int)
     for (auto& s : crushSmoother)
         s.init (sampleRate);
     noise.prepare (sampleRate);
-    trimVolume.prepare (sampleRate, 2, 4096);
-    makeupVolume.prepare (sampleRate, 2, 4096);
+    trimVolume.prepare (sampleRate, 2, unitBlockSize);
+    makeupVolume.prepare (sampleRate, 2, unitBlockSize);
     for (auto* f : { &slowFollowerL, &fastFollowerL, &slowFollowerR, &fastFollowerR })
         f->init (sampleRate);
 }

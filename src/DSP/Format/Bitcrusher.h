@@ -16,7 +16,6 @@ public:
 
     Bitcrusher();
 
-    void initialize (double sampleRate, int numChannels, int blockSize) override;
     // processSample on every pair, then the output trim.
     void processBuffer (double** channels, int numChannels, int numSamples) override;
 
@@ -42,4 +41,7 @@ public:
     PeakFollower slowFollowerL, fastFollowerL, slowFollowerR, fastFollowerR;
     VolumeStereo makeupVolume;
     VolumeStereo trimVolume;
+
+protected:
+    void initialize (double sampleRate, int numChannels, int blockSize) override;
 };

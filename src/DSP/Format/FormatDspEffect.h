@@ -19,5 +19,4 @@ protected:
     // Band b receives band b's share of the main intensity; the full-band unit the main intensity.
     void updateIntensity() override;
     void applyMode (MultiFormat& unit, int mode) override { unit.setMode (mode); }
-    void applyIntensity (MultiFormat& unit, double percent) override { unit.setIntensity (percent); }
 };

@@ -39,7 +39,7 @@ void MPEGCombFilter::initialize (double sampleRate, int, int)
     noise.prepare (sampleRate);
     // Keeps the last cut-off; the coefficients follow the new rate, clamped below Nyquist.
     lowpass.initialize (sampleRate);
-    outputVolume.prepare (sampleRate, 2, 4096);
+    outputVolume.prepare (sampleRate, 2, unitBlockSize);
     updateInterval = static_cast<std::int64_t> (sampleRate * 0.001);
 }
 

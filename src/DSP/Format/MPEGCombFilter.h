@@ -20,7 +20,6 @@ public:
 
     MPEGCombFilter();
 
-    void initialize (double sampleRate, int numChannels, int blockSize) override;
     void processBuffer (double** channels, int numChannels, int numSamples) override;
 
     // Intensity in percent: mix (at most half wet), base cut-off and delay range.
@@ -46,6 +45,9 @@ public:
     Delay<50> combL1, combR1, combL2, combR2;
     SmootherGeneric<double> delaySmootherA { 0.0, 0.0 }, delaySmootherB { 0.0, 0.0 };
     VolumeStereo outputVolume;
+
+protected:
+    void initialize (double sampleRate, int numChannels, int blockSize) override;
 
 private:
     void processPair (double& left, double& right) noexcept;

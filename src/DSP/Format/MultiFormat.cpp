@@ -14,10 +14,10 @@ constexpr double crusherTrimFullDb = -21.0;
 
 void MultiFormat::initialize (double sampleRate, int numChannels, int blockSize)
 {
-    bitcrusher.prepare (sampleRate, 2, 4096);
+    bitcrusher.prepare (sampleRate, 2, unitBlockSize);
     for (auto& unit : sampleAndHold)
-        unit.prepare (sampleRate, 2, 4096);
-    mpegComb.prepare (sampleRate, 2, 4096);
+        unit.prepare (sampleRate, 2, unitBlockSize);
+    mpegComb.prepare (sampleRate, 2, unitBlockSize);
     transientFlattener.prepare (sampleRate, numChannels, blockSize);
 }
 

@@ -22,7 +22,6 @@ public:
 
     MultiFormat() = default;
 
-    void initialize (double sampleRate, int numChannels, int blockSize) override;
     // The chain, then the mode-switch step. At most two channels.
     void processBuffer (double** channels, int numChannels, int numSamples) override;
 
@@ -42,6 +41,9 @@ public:
     MPEGCombFilter mpegComb;
     TransientFlattener transientFlattener;
     int modeSettled = 0;
+
+protected:
+    void initialize (double sampleRate, int numChannels, int blockSize) override;
 
 private:
     void stepModeSwitch() noexcept;

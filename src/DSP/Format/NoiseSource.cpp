@@ -10,7 +10,6 @@ namespace
 // The follower's resting times; the Format noise control moves only the attack.
 constexpr double defaultAttackMs = 10.0;
 constexpr double defaultReleaseMs = 50.0;
-constexpr double twoPi = 6.28318530718;
 } // namespace
 
 NoiseSource::NoiseSource (double cutoffHz) : filterHz (cutoffHz)
@@ -30,7 +29,7 @@ void NoiseSource::prepare (double sampleRate) noexcept
 
 void NoiseSource::updateFilter() noexcept
 {
-    const double theta = twoPi * VazirEru::FilterIIR::clampBelowNyquist (filterHz, filterRate) / filterRate;
+    const double theta = VazirEru::FilterIIR::twoPi * VazirEru::FilterIIR::clampBelowNyquist (filterHz, filterRate) / filterRate;
     const double g = std::cos (theta) / (1.0 + std::sin (theta));
     b0 = b1 = (1.0 - g) / 2.0;
     a1 = -g;

@@ -23,6 +23,11 @@ void SampleAndHoldContinuous::processBuffer (double** channels, int numChannels,
 
 void SampleAndHoldContinuous::processSample (double& sample) noexcept
 {
+    // Without a hold period (rate 0) there is nothing to hold, and the retake loop below would
+    // never end: the input passes.
+    if (! (ratio > 0.0))
+        return;
+
     const double x = sample;
     double f = 0.0, unusedRight = 0.0;
     noise.next ((std::abs (x) + std::abs (x)) * 0.5, f, unusedRight);

@@ -12,9 +12,6 @@ public:
 
     SampleAndHoldContinuous() = default;
 
-    // Keeps held, phase and previous: only construction clears them. The noise keeps its
-    // 44.1 kHz filter and follower whatever the rate; that colour is part of the sound.
-    void initialize (double sampleRate, int numChannels, int blockSize) override;
     // One channel only; a second one is reported and left untouched.
     void processBuffer (double** channels, int numChannels, int numSamples) override;
 
@@ -32,4 +29,9 @@ public:
     double glide = 0.0;
     double noiseMix = 0.0;
     NoiseSource noise { noiseCutoffHz };
+
+protected:
+    // Keeps held, phase and previous: only construction clears them. The noise keeps its
+    // 44.1 kHz filter and follower whatever the rate; that colour is part of the sound.
+    void initialize (double sampleRate, int numChannels, int blockSize) override;
 };

@@ -22,7 +22,7 @@ constexpr double gateHoldRangeMs = 290.0;
 
 void TransientFlattener::initialize (double sampleRate, int numChannels, int blockSize)
 {
-    trimVolume.prepare (sampleRate, 2, 4096);
+    trimVolume.prepare (sampleRate, 2, unitBlockSize);
     gate.init (sampleRate);
     compressor.init (sampleRate);
     for (auto& unit : sampleAndHold)
@@ -69,7 +69,7 @@ void TransientFlattener::processPair (double& left, double& right) noexcept
     sampleAndHold[0].processSample (crushedL);
     sampleAndHold[1].processSample (crushedR);
 
-    // Computed in single precision, as the ducking has always been.
+    // Single precision on purpose: the rounding of the ducking gain is part of the sound.
     const float duck = std::pow (10.0f, static_cast<float> (gainDb * 0.05));
     left = left * duck + crushedL;
     right = right * duck + crushedR;

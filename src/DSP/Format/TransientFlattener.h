@@ -15,7 +15,6 @@ class TransientFlattener : public MixableEffectBase
 public:
     TransientFlattener() = default;
 
-    void initialize (double sampleRate, int numChannels, int blockSize) override;
     void processBuffer (double** channels, int numChannels, int numSamples) override;
 
     // Intensity in percent: mix, gate threshold, crush depth, hold rate and trim.
@@ -30,6 +29,9 @@ public:
     Bitcrusher crusher;
     VazirEru::Compression::CompressorStereo compressor;
     VolumeStereo trimVolume;
+
+protected:
+    void initialize (double sampleRate, int numChannels, int blockSize) override;
 
 private:
     void processPair (double& left, double& right) noexcept;

@@ -108,6 +108,26 @@ TEST (Delay, FeedbackEchoesHalveAndInitClearsThem)
 
 // Delays past the line's length are outside what owners pass, but must never read or write
 // outside the buffer.
+// A line with no room for one sample (rate 0, a length of 0 ms, or never initialised) has no slot
+// to read, least of all the one before its start: it passes the input.
+TEST (Delay, LineWithoutASampleOfRoomPassesTheInput)
+{
+    Delay<50> atRateZero, neverInitialised;
+    atRateZero.init (0.0);
+    Delay<0> noLength;
+    noLength.init (44100.0);
+
+    const std::vector<double> input { 0.7, -0.3, 0.2 };
+    auto output = [&input] (auto& line) {
+        EXPECT_EQ (line.getSize(), 0);
+        line.setFeedback (0.5);
+        return run (line, input);
+    };
+    EXPECT_EQ (output (atRateZero), input);
+    EXPECT_EQ (output (neverInitialised), input);
+    EXPECT_EQ (output (noLength), input);
+}
+
 TEST (Delay, ReadPositionStaysInsideTheLineForAnyDelay)
 {
     Delay<50> line;

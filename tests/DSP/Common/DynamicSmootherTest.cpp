@@ -15,9 +15,9 @@ TEST (DynamicSmoother, DefaultsAndInitialize)
 {
     DynamicSmoother s;
     EXPECT_EQ (s.depthDb, -13.0);
-    EXPECT_EQ (s.detector.type, VazirEru::FilterIIR::lrHighPass);
-    EXPECT_EQ (s.detector.freq, 1000.0);
-    EXPECT_EQ (s.detector.order, 3);
+    EXPECT_EQ (s.detector.getType(), VazirEru::FilterIIR::lrHighPass);
+    EXPECT_EQ (s.detector.getFreq(), 1000.0);
+    EXPECT_EQ (s.detector.getOrder(), 3);
     EXPECT_EQ (s.shelf.getType(), VazirEru::FilterIIR::highShelf);
     EXPECT_EQ (s.shelf.getFreq(), 1000.0);
     EXPECT_EQ (s.shelf.getQ(), 0.5);
@@ -27,7 +27,7 @@ TEST (DynamicSmoother, DefaultsAndInitialize)
     EXPECT_EQ (s.follower.attackCoef, 1.0);
     EXPECT_DOUBLE_EQ (s.follower.releaseCoef, timeLawCoefficient (250.0, 44100.0));
     EXPECT_EQ (s.follower.holdSamples, 441);
-    EXPECT_EQ (s.detector.sampleRate, 44100.0);
+    EXPECT_EQ (s.detector.getSampleRate(), 44100.0);
     EXPECT_EQ (s.shelf.getSampleRate(), 44100.0);
 }
 

@@ -168,11 +168,38 @@ TEST (FilterLWRStereo, HigherOrdersSteepenTheSlope)
 
     // Orders of 4 or more are ignored: the coefficients stay as they were.
     FilterLWRStereo lp (lrLowPass, 500.0, 1);
-    const auto before = lp.sections[0][0].k.b0;
-    lp.order = 4;
-    lp.freq = 3000.0;
-    lp.update();
-    EXPECT_EQ (lp.sections[0][0].k.b0, before);
+    const auto before = lp.getSection (0, 0).k.b0;
+    lp.setOrder (4);
+    lp.setFreq (3000.0);
+    EXPECT_EQ (lp.getSection (0, 0).k.b0, before);
+}
+
+// A default filter is the 1 kHz order-0 low pass with its coefficients computed, in both twins;
+// left uncomputed it would silence everything it is given.
+TEST (FilterLWRStereo, DefaultConstructedFilterIsTheComputedOneKilohertzLowPass)
+{
+    FilterLWRStereo plain, explicitOne (lrLowPass, 1000.0, 0);
+    FilterLWRStaticStereo plainTwin, explicitTwin (lrLowPass, 1000.0, 0);
+    const auto expected = impulseResponse (explicitOne, 64);
+    EXPECT_NE (expected[0], 0.0);
+    EXPECT_EQ (impulseResponse (plain, 64), expected);
+    EXPECT_EQ (impulseResponse (plainTwin, 64), impulseResponse (explicitTwin, 64));
+}
+
+// update() ignores an order outside 0..3; running the sections must not follow it past the eight
+// there are (or shift by a negative count), but keep the nearest valid order's sections.
+TEST (FilterLWRStereo, OrderOutsideTheTableRunsTheNearestValidOrder)
+{
+    struct Case
+    {
+        int validOrder, badOrder;
+    };
+    for (const auto c : { Case { 3, 4 }, Case { 3, 31 }, Case { 0, -1 }, Case { 0, -40 } })
+    {
+        FilterLWRStereo reference (lrLowPass, 700.0, c.validOrder), filter (lrLowPass, 700.0, c.validOrder);
+        filter.setOrder (c.badOrder);
+        EXPECT_EQ (impulseResponse (filter, 256), impulseResponse (reference, 256)) << c.badOrder;
+    }
 }
 
 // At device rates of 32 or 22.05 kHz the 20 kHz a caller asks for lies at or above Nyquist; the

@@ -1,4 +1,10 @@
+#include "DSP/Common/DynamicSmoother.h"
 #include "DSP/Common/MixableEffectBase.h"
+#include "DSP/Common/ModuleShell.h"
+#include "DSP/Common/MultibandSplitter.h"
+#include "DSP/Common/ToneFilter.h"
+#include "DSP/Common/VolumeStereo.h"
+#include "DSP/dsp_core/SafetyLimiter.h"
 #include "support/AudioTestHelpers.h"
 #include "support/RealtimeGuard.h"
 
@@ -70,9 +76,8 @@ TEST (MixableEffectBase, MetersTakeTheSignedMaximumOfEachChannel)
     {
         ProbeUnit unit;
         unit.meteringOn = true;
-        unit.prepare (rate, 2, 64);
-        unit.setIsPowered (false); // ramp length set: settles over time, so force settle below
-        unit.levelDb.setCurrentAndTargetValue (MixableEffectBase::floorDb);
+        unit.allocateBlockBuffers (2, 64); // ramp length 0: switching off settles at once
+        unit.setIsPowered (false);
 
         const int n = (int) c.left.size();
         Block block (n, c.numChannels);
@@ -138,7 +143,7 @@ TEST (MixableEffectBase, HalfMixIsAnEqualBlendOfWetAndDry)
     ProbeUnit unit;
     unit.allocateBlockBuffers (2, 256); // ramp length 0: the change applies at once
     unit.setMix (50.0);
-    EXPECT_NEAR (unit.levelDb.getTargetValue(), -6.0206, 1e-4);
+    EXPECT_NEAR (unit.getLevelRamp().getTargetValue(), -6.0206, 1e-4);
 
     unit.wetValue = 1.0;
     Block block (8);
@@ -173,9 +178,7 @@ TEST (MixableEffectBase, RampRetargetingFollowsTheCurrentLevel)
 TEST (MixableEffectBase, FullyWetAndSettledRunsOnlyTheWetPath)
 {
     ProbeUnit unit;
-    unit.prepare (rate, 2, 64);
-    unit.dryBuffer.clear();
-    unit.dryBuffer.setSample (0, 3, 42.0);
+    unit.prepare (rate, 2, 64); // the dry copy starts silent
 
     Block block (64);
     block.fill (0.3);
@@ -184,7 +187,7 @@ TEST (MixableEffectBase, FullyWetAndSettledRunsOnlyTheWetPath)
         unit.process (block.channels(), 2, 64);
     }
     EXPECT_EQ (unit.dryCalls, 0);
-    EXPECT_EQ (unit.dryBuffer.getSample (0, 3), 42.0);
+    EXPECT_EQ (unit.getDryBuffer().getSample (0, 3), 0.0); // no dry copy was made
     EXPECT_EQ (block.channel (0)[5], 1.0);
 }
 
@@ -222,5 +225,40 @@ TEST (MixableEffectBase, MixOutsideRangeIsReportedAndUsed)
     unit.allocateBlockBuffers (2, 16);
     unit.setMix (150.0);
     EXPECT_TRUE (log.messages.joinIntoString ("\n").contains ("Assertion"));
-    EXPECT_NEAR (unit.levelDb.getTargetValue(), 20.0 * std::log10 (1.5), 1e-12);
+    EXPECT_NEAR (unit.getLevelRamp().getTargetValue(), 20.0 * std::log10 (1.5), 1e-12);
+}
+
+// The buffers are sized before initialize runs, and no shared unit lets an owner skip that.
+TEST (MixableEffectBase, PrepareSizesTheBuffersThenInitialisesOnce)
+{
+    static_assert (! testsupport::anyInitializeIsPublic<MixableEffectBase, MultibandSplitter, MultibandAlign,
+                                                        ToneFilter, VolumeStereo, DynamicSmoother, ModuleShellBase,
+                                                        VazirEru::Compression::SafetyLimiterStereoMixable<100>>);
+    ProbeUnit unit;
+    unit.prepare (rate, 2, 300);
+    EXPECT_EQ (unit.initialised, 1);
+    EXPECT_EQ (unit.getMaxBlockSize(), 300);
+    EXPECT_EQ (unit.getDryBuffer().getNumSamples(), 300);
+}
+
+// A unit runs one stereo pair. Channels past the second are reported and left alone, whatever
+// channel count it was prepared for, instead of overrunning the two-channel slice.
+TEST (MixableEffectBase, ChannelsPastAPairAreReportedAndLeftUntouched)
+{
+    for (double mix : { 100.0, 50.0 })
+    {
+        CapturingLogger log;
+        ProbeUnit unit;
+        unit.allocateBlockBuffers (4, 64); // ramp length 0: the mix applies at once
+        unit.setMix (mix);
+
+        Block block (64, 4);
+        block.fill (0.2);
+        unit.process (block.channels(), 4, 64); // the report itself allocates: no realtime guard
+        const double wet = mix / 100.0 * 1.0 + (1.0 - mix / 100.0) * 0.2;
+        for (int c = 0; c < 4; ++c)
+            for (int i : { 0, 63 })
+                EXPECT_NEAR (block.channel (c)[i], c < 2 ? wet : 0.2, 1e-12) << mix << " ch " << c;
+        EXPECT_TRUE (log.messages.joinIntoString ("\n").contains ("Assertion")) << mix;
+    }
 }

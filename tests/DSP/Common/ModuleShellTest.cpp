@@ -307,8 +307,8 @@ TEST (ModuleShell, InitializeEndsRampsAndClearsFilterState)
     module.setMix (40.0);
     module.setOutputGain (-6.0);
     module.prepare (96000.0, 2, 512);
-    EXPECT_FALSE (module.levelDb.isSmoothing());
-    EXPECT_FALSE (module.fullBandUnit.levelDb.isSmoothing());
+    EXPECT_FALSE (module.getLevelRamp().isSmoothing());
+    EXPECT_FALSE (module.fullBandUnit.getLevelRamp().isSmoothing());
     EXPECT_FALSE (module.wetGain.isSmoothing());
     EXPECT_EQ (module.splitter.getBandCapacity(), ModuleShellBase::unitBlockSize);
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 using testsupport::Block;
 
@@ -23,6 +25,31 @@ void prepareSplitter (MultibandSplitter& s, Crossovers x, int capacity = 4096)
     s.setLoFreq (x.lo);
     s.setHiFreq (x.hi);
 }
+
+// Bands left as split: the block comes back as their plain sum.
+void untouched (juce::AudioBuffer<double>*, int) {}
+
+// Splitting or recombining a block by hand would drop the tail of one longer than the band
+// buffers; processInBands is the only way in.
+template <typename Splitter, typename = void>
+struct canSplitByHand : std::false_type
+{
+};
+template <typename Splitter>
+struct canSplitByHand<Splitter, std::void_t<decltype (std::declval<Splitter&>().splitSignal (nullptr, 0, 0))>>
+    : std::true_type
+{
+};
+template <typename Splitter, typename = void>
+struct canCombineByHand : std::false_type
+{
+};
+template <typename Splitter>
+struct canCombineByHand<Splitter, std::void_t<decltype (std::declval<Splitter&>().combineBuffers (nullptr, 0, 0))>>
+    : std::true_type
+{
+};
+static_assert (! canSplitByHand<MultibandSplitter>::value && ! canCombineByHand<MultibandSplitter>::value);
 } // namespace
 
 // The bands always sum to the input through the two crossovers' all-passes, which is exactly
@@ -44,8 +71,7 @@ TEST (MultibandSplitter, BandsSumToTheAlignedInput)
 
         {
             testsupport::RealtimeGuard guard;
-            split.splitSignal (block.channels(), 2, 2048);
-            split.combineBuffers (block.channels(), 2, 2048);
+            split.processInBands (block.channels(), 2, 2048, untouched);
         }
         for (int i = 0; i < 2048; ++i)
         {
@@ -88,12 +114,11 @@ TEST (MultibandSplitter, MonoBlockSplitsChannelZeroIntoBothBandChannels)
     for (int i = 1; i < 256; ++i)
         block.channel (1)[i] = 99.0;
 
-    split.splitSignal (block.channels(), 1, 256);
-    for (int band = 0; band < 3; ++band)
-        for (int i = 0; i < 256; i += 5)
-            ASSERT_EQ (split.bandBuffers[band].getSample (0, i), split.bandBuffers[band].getSample (1, i));
-
-    split.combineBuffers (block.channels(), 1, 256);
+    split.processInBands (block.channels(), 1, 256, [] (juce::AudioBuffer<double>* bands, int n) {
+        for (int band = 0; band < 3; ++band)
+            for (int i = 0; i < n; i += 5)
+                ASSERT_EQ (bands[band].getSample (0, i), bands[band].getSample (1, i));
+    });
     EXPECT_EQ (block.channel (1)[100], 99.0);
 }
 
@@ -105,10 +130,12 @@ TEST (MultibandSplitter, MidBandIsInvertedAndCrossoverMovesStayContinuous)
 
     Block block (8820);
     block.fillSine (centre, rate);
-    split.splitSignal (block.channels(), 2, 8820);
     double correlation = 0.0;
-    for (int i = 4410; i < 8820; ++i)
-        correlation += block.channel (0)[i] * split.bandBuffers[MultibandSplitter::mid].getSample (0, i);
+    split.processInBands (block.channels(), 2, 8820, [&] (juce::AudioBuffer<double>* bands, int n) {
+        // The block still holds the input here; the bands' sum replaces it afterwards.
+        for (int i = 4410; i < n; ++i)
+            correlation += block.channel (0)[i] * bands[MultibandSplitter::mid].getSample (0, i);
+    });
     EXPECT_LT (correlation, 0.0);
 
     // Moving a crossover mid-signal keeps the filter memory: no jump in the summed output. The

@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+// Owners reach the module and its units only through prepare(), which sizes their buffers.
+static_assert (! testsupport::anyInitializeIsPublic<DirtDspEffect, MultiDirt, Tube, Tape, Rectify, FuzzPedal>);
+
 namespace
 {
 const char* const modeNames[] = { "Tube", "Tape", "Rectify", "Fuzz" };

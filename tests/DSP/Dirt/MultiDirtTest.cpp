@@ -119,12 +119,13 @@ TEST (MultiDirt, SmoothingAndDynamicsSetTheFollowerTimes)
         }
 
         // Coefficients follow the device rate, except the rectifier's saturation stage.
+        using VazirEru::Smoothing::lossTimeConstant;
         using VazirEru::Smoothing::timeLawCoefficient;
         const auto& tapeLoss = d.tape.saturator.lossFollower;
-        EXPECT_EQ (tapeLoss.releaseCoef, timeLawCoefficient (c.tapeRelease, 48000.0, Tape::lossFollowerK));
+        EXPECT_EQ (tapeLoss.releaseCoef, timeLawCoefficient (c.tapeRelease, 48000.0, lossTimeConstant));
         const auto& rectLoss = d.rectify.saturator.lossFollower;
-        EXPECT_EQ (rectLoss.releaseCoef, timeLawCoefficient (c.rectifyRelease, 44100.0, Rectify::lossFollowerK));
-        EXPECT_EQ (rectLoss.attackCoef, timeLawCoefficient (c.rectifyAttack, 44100.0, Rectify::lossFollowerK));
+        EXPECT_EQ (rectLoss.releaseCoef, timeLawCoefficient (c.rectifyRelease, 44100.0, lossTimeConstant));
+        EXPECT_EQ (rectLoss.attackCoef, timeLawCoefficient (c.rectifyAttack, 44100.0, lossTimeConstant));
         EXPECT_EQ (d.fuzz.ratioFollowerL.attackCoef, timeLawCoefficient (c.fuzzAttack, 48000.0));
         EXPECT_EQ (d.tube.saturator.lossFollower[1].releaseCoef, timeLawCoefficient (c.tubeRelease, 48000.0));
     }
@@ -132,6 +133,7 @@ TEST (MultiDirt, SmoothingAndDynamicsSetTheFollowerTimes)
 
 TEST (MultiDirt, FixedRateFollowersKeepTheirCoefficientsAtOtherRates)
 {
+    using VazirEru::Smoothing::lossTimeConstant;
     using VazirEru::Smoothing::timeLawCoefficient;
     DirtUnit unit (2, 50.0, 96000.0);
     const auto& d = unit.dirt;
@@ -139,7 +141,7 @@ TEST (MultiDirt, FixedRateFollowersKeepTheirCoefficientsAtOtherRates)
     EXPECT_EQ (d.fuzz.envFollowerL.attackCoef, timeLawCoefficient (50.0, 44100.0));
     EXPECT_EQ (d.fuzz.envFollowerR.releaseCoef, timeLawCoefficient (50.0, 44100.0));
     EXPECT_EQ (d.rectify.saturator.lossFollower.releaseCoef,
-               timeLawCoefficient (10.0, 44100.0, Rectify::lossFollowerK));
+               timeLawCoefficient (10.0, 44100.0, lossTimeConstant));
     EXPECT_EQ (d.rectify.saturator.driveSmoother.coef, timeLawCoefficient (20.0, 44100.0));
     // The transient followers do follow the rate.
     EXPECT_EQ (d.rectify.slowFollowerL.attackCoef, timeLawCoefficient (50.0, 96000.0));

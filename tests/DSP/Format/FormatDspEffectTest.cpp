@@ -7,6 +7,10 @@
 
 #include <cmath>
 
+// Owners reach the module and its units only through prepare(), which sizes their buffers.
+static_assert (! testsupport::anyInitializeIsPublic<FormatDspEffect, MultiFormat, Bitcrusher, MPEGCombFilter,
+                                                    SampleAndHoldContinuous, TransientFlattener>);
+
 namespace
 {
 // Programme-like material: a bass line, a chord and decaying noise hits four times a second, with

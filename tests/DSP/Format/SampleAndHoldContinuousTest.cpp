@@ -93,3 +93,18 @@ TEST (SampleAndHoldContinuous, ProcessesOneChannelWithoutAllocating)
     EXPECT_TRUE (testsupport::allFinite (block.buffer));
     EXPECT_GT (testsupport::rms (block.channel (0), 512), 0.1);
 }
+
+// At sample rate 0 there is no hold period (ratio 0, or 0/0 with a hold rate of 0): the retake
+// loop must not spin, and the input passes unchanged.
+TEST (SampleAndHoldContinuous, NoHoldPeriodPassesTheInputWithoutSpinning)
+{
+    for (double holdHz : { 44100.0, 0.0 })
+    {
+        SampleAndHoldContinuous unit;
+        unit.prepare (0.0, 1, 64);
+        unit.setRateHz (holdHz);
+        unit.glide = 0.5;
+        unit.noiseMix = 1.0;
+        EXPECT_EQ (holdRamp (unit, 6), (std::vector<double> { 1, 2, 3, 4, 5, 6 })) << holdHz;
+    }
+}
