@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace testsupport
@@ -46,6 +48,20 @@ struct Block
 
     juce::AudioBuffer<double> buffer;
 };
+
+// True when an owner could call a unit's initialize directly and so skip the buffer sizing of
+// prepare(). Every unit keeps it out of reach.
+template <typename Unit, typename = void>
+struct initializeIsPublic : std::false_type
+{
+};
+template <typename Unit>
+struct initializeIsPublic<Unit, std::void_t<decltype (std::declval<Unit&>().initialize (0.0, 0, 0))>>
+    : std::true_type
+{
+};
+template <typename... Units>
+constexpr bool anyInitializeIsPublic = (initializeIsPublic<Units>::value || ...);
 
 inline bool allFinite (const juce::AudioBuffer<double>& b)
 {

@@ -6,8 +6,8 @@ namespace VazirEru::FilterIIR
 {
 namespace
 {
-// These constants are part of the sound: 2 pi and ln(2)/2 as the filters have always used them.
-constexpr double twoPi = 6.28318530718;
+// ln(2)/2 rounded to single precision: the rounding sets the bandwidth, so it is part of the
+// sound.
 constexpr double halfLn2 = 0.3465735912322998;
 } // namespace
 

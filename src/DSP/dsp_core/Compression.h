@@ -32,7 +32,7 @@ public:
     double kneeLowDb = -6.0;
     double kneeHighDb = -6.0;
     int mode = 0;             // 0: downward compression only
-    double floorDb = -96.0;   // level given to a silent input
+    double floorDb = Utility::LEVEL_FLOOR_DB; // level given to a silent input
     double floorLevel = Utility::AMP_96_DB;
 
     double sampleRate = 44100.0;

@@ -26,9 +26,12 @@ public:
         placeReadPosition();
     }
 
-    // One sample in place: linear interpolation between the two slots around the delay.
+    // One sample in place: linear interpolation between the two slots around the delay. A line
+    // too short for one sample (no rate yet, or rate 0) has nothing to read: it passes x.
     virtual void process (double& x)
     {
+        if (size <= 0)
+            return;
         double* line = buffer.get();
         const int r = readIndex;
         const int w = writeIndex;

@@ -4,7 +4,6 @@ namespace VazirEru::FilterIIR
 {
 namespace
 {
-constexpr double twoPi = 6.28318530718;
 constexpr double pi = 3.14159265359;
 
 // 1 / cos((2j - 1) pi / 2^(order + 2)) for each section, written out as the filters use them.

@@ -2,6 +2,7 @@
 
 #include "DSP/dsp_core/BiquadRBJ.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace VazirEru::FilterIIR
@@ -34,9 +35,10 @@ template <bool FlushDenormals>
 class LinkwitzRileyStereo
 {
 public:
-    static constexpr int maxSections = 8;
+    static constexpr int maxOrder = 3;
+    static constexpr int maxSections = 1 << maxOrder;
 
-    LinkwitzRileyStereo() = default;
+    LinkwitzRileyStereo() { update(); }
     LinkwitzRileyStereo (int filterType, double frequency, int filterOrder = 0)
         : freq (frequency), type (filterType), order (filterOrder)
     {
@@ -47,7 +49,7 @@ public:
     // are ignored.
     void update() noexcept
     {
-        if (order < 0 || order > 3)
+        if (order < 0 || order > maxOrder)
             return;
         computeLinkwitzRiley (sections[0], type, order, freq, sampleRate);
         computeLinkwitzRiley (sections[1], type, order, freq, sampleRate);
@@ -74,7 +76,8 @@ public:
 
     double processSample (int channel, double x) noexcept
     {
-        const int used = 1 << order;
+        // An order outside 0..3 keeps the last coefficients, and must not run past the sections.
+        const int used = 1 << std::clamp (order, 0, maxOrder);
         for (int i = 0; i < used; ++i)
             x = sections[channel][i].s.template step<FlushDenormals> (sections[channel][i].k, x);
         return x;
@@ -86,6 +89,16 @@ public:
         right = processSample (1, right);
     }
 
+    double getSampleRate() const noexcept { return sampleRate; }
+    double getFreq() const noexcept { return freq; }
+    int getType() const noexcept { return type; }
+    int getOrder() const noexcept { return order; }
+    const LinkwitzRileySection& getSection (int channel, int index) const noexcept
+    {
+        return sections[channel][index];
+    }
+
+private:
     double sampleRate = 44100.0;
     double freq = 1000.0;
     int type = lrLowPass;

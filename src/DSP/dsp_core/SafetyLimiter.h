@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DSP/MixableEffectBase.h"
-#include "DSP/StereoPairs.h"
+#include "DSP/Common/MixableEffectBase.h"
+#include "DSP/Common/StereoPairs.h"
 #include "DSP/dsp_core/FilterMath.h"
 #include "DSP/dsp_core/Smoothing.h"
 #include "DSP/dsp_core/Utility.h"
@@ -20,15 +20,6 @@ class SafetyLimiterStereoMixable : public MixableEffectBase
 {
 public:
     SafetyLimiterStereoMixable() = default;
-
-    // Takes the rate for the attack and release coefficients (1 for a time of 0) and for `blend`.
-    void initialize (double rate, int, int) override
-    {
-        sampleRate = rate;
-        attackCoef = Smoothing::timeLawCoefficient (attackMs, rate, k);
-        releaseCoef = Smoothing::timeLawCoefficient (releaseMs, rate, k);
-        blend.init (rate);
-    }
 
     // Per sample pair; a one-channel block is limited as its own pair.
     void processBuffer (double** channels, int numChannels, int numSamples) override
@@ -54,7 +45,7 @@ public:
     }
 
     bool limitEnabled = true;
-    double floorDb = -96.0;
+    double floorDb = Utility::LEVEL_FLOOR_DB;
     double floorGain = Utility::AMP_96_DB;
     double sampleRate = 44100.0;
     double attackMs = 0.0;
@@ -64,5 +55,15 @@ public:
     double overDb = 0.0;  // gain-reduction envelope in dB
     double k = Smoothing::defaultTimeConstant;
     Smoothing::SmootherGeneric<double> blend { 500.0, 0.0 };
+
+protected:
+    // Takes the rate for the attack and release coefficients (1 for a time of 0) and for `blend`.
+    void initialize (double rate, int, int) override
+    {
+        sampleRate = rate;
+        attackCoef = Smoothing::timeLawCoefficient (attackMs, rate, k);
+        releaseCoef = Smoothing::timeLawCoefficient (releaseMs, rate, k);
+        blend.init (rate);
+    }
 };
 } // namespace VazirEru::Compression

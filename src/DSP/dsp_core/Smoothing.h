@@ -6,6 +6,9 @@ namespace VazirEru::Smoothing
 {
 // The usual time-law constant: about ln(0.01), so a time covers 99 % of a step.
 constexpr double defaultTimeConstant = -4.605;
+// The slower law of the followers that smooth a loss of level: a time covers about 63 % of a
+// step, so the gain they apply breathes rather than snaps.
+constexpr double lossTimeConstant = -1.00239343;
 
 // One-pole coefficient for a time in milliseconds: 1 - exp(k / (ms * 0.001 * rate)). A time of
 // 0 (or no rate yet) means immediate, coefficient 1.

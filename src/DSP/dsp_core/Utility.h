@@ -5,7 +5,7 @@
 namespace VazirEru::Utility
 {
 // Linear amplitudes of -6 dB to -96 dB in 6 dB steps: AMP_k_DB == pow(10, -k / 20) exactly.
-// AMP_96_DB is the floor of every level measurement in dB.
+// AMP_96_DB is the floor of every level measurement; LEVEL_FLOOR_DB is that floor in dB.
 inline constexpr double AMP_6_DB = 0.5011872336272722;
 inline constexpr double AMP_12_DB = 0.251188643150958;
 inline constexpr double AMP_18_DB = 0.12589254117941673;
@@ -22,11 +22,18 @@ inline constexpr double AMP_78_DB = 0.00012589254117941674;
 inline constexpr double AMP_84_DB = 6.309573444801929e-05;
 inline constexpr double AMP_90_DB = 3.1622776601683795e-05;
 inline constexpr double AMP_96_DB = 1.584893192461114e-05;
+inline constexpr double LEVEL_FLOOR_DB = -96.0;
 
 // A magnitude in dB, or floorDb for anything below floorGain (silence, and magnitudes too small
 // to matter, get one fixed level instead of minus infinity).
 inline double levelDb (double magnitude, double floorGain, double floorDb) noexcept
 {
     return magnitude >= floorGain ? 20.0 * std::log10 (magnitude) : floorDb;
+}
+
+// A magnitude in dB with the floor of level measurements.
+inline double flooredLevelDb (double magnitude) noexcept
+{
+    return levelDb (magnitude, AMP_96_DB, LEVEL_FLOOR_DB);
 }
 } // namespace VazirEru::Utility

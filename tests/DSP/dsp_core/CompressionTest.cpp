@@ -1,4 +1,4 @@
-#include "DSP/GateStereo.h"
+#include "DSP/Common/GateStereo.h"
 #include "DSP/dsp_core/Compression.h"
 
 #include <gtest/gtest.h>

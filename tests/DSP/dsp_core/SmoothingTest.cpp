@@ -1,4 +1,4 @@
-#include "DSP/SmootherGeneric.h"
+#include "DSP/Common/SmootherGeneric.h"
 #include "DSP/dsp_core/Smoothing.h"
 
 #include <gtest/gtest.h>

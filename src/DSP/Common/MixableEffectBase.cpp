@@ -1,0 +1,149 @@
+#include "DSP/Common/MixableEffectBase.h"
+
+#include <algorithm>
+
+float blockPeak (const double* samples, int numSamples) noexcept
+{
+    double peak = 0.0;
+    if (numSamples > 0)
+    {
+        peak = samples[0];
+        for (int i = 1; i < numSamples; ++i)
+            peak = std::max (peak, samples[i]);
+    }
+    return static_cast<float> (peak);
+}
+
+void MixableEffectBase::setIsPowered (bool on)
+{
+    isPowered = on;
+    retargetLevel();
+}
+
+void MixableEffectBase::setMix (double percent)
+{
+    mixPercent = percent;
+    retargetLevel();
+}
+
+void MixableEffectBase::processBufferDry (double**, int, int) {}
+
+void MixableEffectBase::retargetLevel()
+{
+    jassert (mixPercent >= 0.0 && mixPercent <= 100.0);
+    const double gain = isPowered ? mixPercent / 100.0 : 0.0;
+    levelDb.setTargetValue (juce::Decibels::gainToDecibels (gain, floorDb));
+}
+
+void MixableEffectBase::prepare (double sampleRate, int numChannels, int blockSize)
+{
+    levelDb.reset (sampleRate, rampSeconds);
+    allocateBlockBuffers (numChannels, blockSize);
+    initialize (sampleRate, numChannels, blockSize);
+}
+
+void MixableEffectBase::allocateBlockBuffers (int numChannels, int blockSize)
+{
+    maxChannels = std::max (2, numChannels);
+    maxBlockSize = std::max (1, blockSize);
+    dryBuffer.setSize (maxChannels, maxBlockSize, false, true, false);
+    dryGains.assign (static_cast<size_t> (maxBlockSize), 0.0);
+    wetGains.assign (static_cast<size_t> (maxBlockSize), 0.0);
+}
+
+bool MixableEffectBase::isSettledOff() const noexcept
+{
+    return (! isPowered || mixPercent == 0.0) && levelDb.getCurrentValue() == floorDb;
+}
+
+bool MixableEffectBase::isFullyWet() const noexcept
+{
+    return mixPercent * (isPowered ? 1.0 : 0.0) == 100.0
+           && levelDb.getCurrentValue() == 0.0
+           && ! levelDb.isSmoothing();
+}
+
+void MixableEffectBase::process (double** channels, int numChannels, int numSamples)
+{
+    const int right = numChannels > 1 ? 1 : 0;
+
+    if (meteringOn)
+    {
+        inL = blockPeak (channels[0], numSamples);
+        inR = right == 0 ? inL : blockPeak (channels[right], numSamples);
+    }
+
+    if (isSettledOff())
+    {
+        processBufferDry (channels, numChannels, numSamples);
+    }
+    else if (maxBlockSize == 0)
+    {
+        // Never prepared: size for this block once, so the unit still works.
+        jassertfalse;
+        allocateBlockBuffers (numChannels, numSamples);
+        processSlice (channels, numChannels, numSamples);
+    }
+    else
+    {
+        // A unit processes at most one stereo pair; further channels pass untouched.
+        double* slice[2] = {};
+        const int sliceChannels = std::min ({ numChannels, maxChannels, 2 });
+        jassert (numChannels <= sliceChannels);
+
+        for (int start = 0; start < numSamples; start += maxBlockSize)
+        {
+            for (int c = 0; c < sliceChannels; ++c)
+                slice[c] = channels[c] + start;
+            processSlice (slice, sliceChannels, std::min (maxBlockSize, numSamples - start));
+        }
+    }
+
+    if (meteringOn)
+    {
+        outL = blockPeak (channels[0], numSamples);
+        outR = right == 0 ? outL : blockPeak (channels[right], numSamples);
+    }
+}
+
+void MixableEffectBase::processSlice (double** channels, int numChannels, int numSamples)
+{
+    const bool fullyWet = isFullyWet();
+
+    // No reallocation: the buffers were sized for the largest slice when the unit was prepared.
+    dryBuffer.setSize (std::max (numChannels, 1), numSamples, false, false, true);
+
+    int i = 0;
+    for (; i < numSamples && levelDb.isSmoothing(); ++i)
+    {
+        const double wet = juce::Decibels::decibelsToGain (levelDb.getNextValue(), floorDb);
+        wetGains[(size_t) i] = wet;
+        dryGains[(size_t) i] = 1.0 - wet;
+    }
+    if (i < numSamples)
+    {
+        const double wet = juce::Decibels::decibelsToGain (levelDb.getTargetValue(), floorDb);
+        juce::FloatVectorOperations::fill (wetGains.data() + i, wet, numSamples - i);
+        juce::FloatVectorOperations::fill (dryGains.data() + i, 1.0 - wet, numSamples - i);
+    }
+
+    if (! fullyWet)
+        for (int c = 0; c < numChannels; ++c)
+            dryBuffer.copyFrom (c, 0, channels[c], numSamples);
+
+    processBuffer (channels, numChannels, numSamples);
+
+    if (fullyWet)
+        return;
+
+    jassert ((int) wetGains.size() >= numSamples && (int) dryGains.size() >= numSamples);
+    auto** dry = const_cast<double**> (dryBuffer.getArrayOfWritePointers());
+    processBufferDry (dry, numChannels, numSamples);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        juce::FloatVectorOperations::multiply (channels[c], wetGains.data(), numSamples);
+        juce::FloatVectorOperations::multiply (dry[c], dryGains.data(), numSamples);
+        juce::FloatVectorOperations::add (channels[c], dry[c], numSamples);
+    }
+}

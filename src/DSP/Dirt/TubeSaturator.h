@@ -1,0 +1,96 @@
+#pragma once
+
+#include "DSP/Common/FollowerTimes.h"
+#include "DSP/Common/SmootherGeneric.h"
+#include "DSP/Dirt/TubeShaping.h"
+#include "DSP/dsp_core/BiquadRBJ.h"
+#include "DSP/dsp_core/Utility.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The tube's asymmetric waveshaper, applied as a smoothed gain. The sample is pushed through the
+// knee and shifted down by a slow average of its own negative excursions (the bias); the loss of
+// level the curve would cause is followed per channel and applied to that signal, so the
+// follower times shape how the saturation breathes.
+//
+// PreGainDb and TrimDb are the gains before and after the shaper at full drive; MaxReleaseMs and
+// MaxAttackMs are the loss followers' times at full Smooth and Dynamics.
+template <int PreGainDb, int TrimDb, int MaxReleaseMs, int MaxAttackMs>
+class TubeSaturator
+{
+public:
+    static constexpr double smoothingMs = 20.0;
+    static constexpr double maxReleaseMs = MaxReleaseMs;
+    static constexpr double maxAttackMs = MaxAttackMs;
+
+    TubeSaturator()
+    {
+        driveSmoother.init (44100.0);
+        mixSmoother.init (44100.0);
+    }
+
+    // Coefficients for the rate; smoothed values and follower states carry on, the bias filters
+    // start from silence.
+    void initialize (double sampleRate) noexcept
+    {
+        driveSmoother.init (sampleRate);
+        mixSmoother.init (sampleRate);
+        for (auto& f : lossFollower)
+            f.init (sampleRate);
+        biasFilter.initialize (sampleRate);
+    }
+
+    // Follower times as shares (0..1) of their largest values.
+    void setReleaseShare (double share) noexcept
+    {
+        for (auto& f : lossFollower)
+            FollowerTimes::setRelease (f, maxReleaseMs * share);
+    }
+
+    void setAttackShare (double share) noexcept
+    {
+        for (auto& f : lossFollower)
+            FollowerTimes::setAttack (f, maxAttackMs * share);
+    }
+
+    // The pre-gain for a smoothed drive d, in single precision like the rest of the gain path.
+    static double preGain (double d) noexcept
+    {
+        return std::pow (10.0f, static_cast<float> (d) * (float) PreGainDb * 0.05f);
+    }
+
+    // One sample of one channel (0 or 1), in place, at smoothed drive d and its pre-gain g.
+    void processSample (double& sample, int channel, double d, double g) noexcept
+    {
+        const double shaped = TubeShaping::knee (sample * g);
+        const double average = biasFilter.processSample (channel, shaped);
+        const double bias = 0.5 * std::min (average, 0.0);
+        const double s = shaped + bias;
+
+        const float sat = TubeShaping::curve (static_cast<float> (s), static_cast<float> (exponent));
+        const double w = mixSmoother.step (mix);
+
+        double lossDb = levelDb (s) - levelDb (sat);
+        lossFollower[channel].process (lossDb);
+
+        const float gr = std::pow (10.0f, static_cast<float> (-lossDb) * 0.05f);
+        const float trim = std::pow (10.0f, static_cast<float> (d) * (float) TrimDb * 0.05f);
+        sample = (1.0 - w) * sample + w * trim * gr * s;
+    }
+
+    double exponent = 51.0;
+    double drive = 0.0;
+    double mix = 0.0;
+    float levelFloor = 1.0e-5f;
+    SmootherGeneric<double> driveSmoother { smoothingMs, 0.0 };
+    SmootherGeneric<double> mixSmoother { smoothingMs, 0.0 };
+    PeakFollower lossFollower[2];
+    VazirEru::FilterIIR::BiquadRBJ biasFilter { VazirEru::FilterIIR::lowPass, 10.0, 0.707, 0.0, 44100.0 };
+
+private:
+    double levelDb (double x) const noexcept
+    {
+        return VazirEru::Utility::levelDb (std::abs (x), levelFloor, -100.0);
+    }
+};

@@ -1,0 +1,183 @@
+#include "DSP/Common/MultibandSplitter.h"
+#include "support/AudioTestHelpers.h"
+#include "support/RealtimeGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <type_traits>
+#include <utility>
+
+using testsupport::Block;
+
+namespace
+{
+constexpr double rate = 44100.0;
+
+struct Crossovers
+{
+    double lo, hi;
+};
+
+void prepareSplitter (MultibandSplitter& s, Crossovers x, int capacity = 4096)
+{
+    s.prepare (rate, 2, capacity);
+    s.setLoFreq (x.lo);
+    s.setHiFreq (x.hi);
+}
+
+// Bands left as split: the block comes back as their plain sum.
+void untouched (juce::AudioBuffer<double>*, int) {}
+
+// Splitting or recombining a block by hand would drop the tail of one longer than the band
+// buffers; processInBands is the only way in.
+template <typename Splitter, typename = void>
+struct canSplitByHand : std::false_type
+{
+};
+template <typename Splitter>
+struct canSplitByHand<Splitter, std::void_t<decltype (std::declval<Splitter&>().splitSignal (nullptr, 0, 0))>>
+    : std::true_type
+{
+};
+template <typename Splitter, typename = void>
+struct canCombineByHand : std::false_type
+{
+};
+template <typename Splitter>
+struct canCombineByHand<Splitter, std::void_t<decltype (std::declval<Splitter&>().combineBuffers (nullptr, 0, 0))>>
+    : std::true_type
+{
+};
+static_assert (! canSplitByHand<MultibandSplitter>::value && ! canCombineByHand<MultibandSplitter>::value);
+} // namespace
+
+// The bands always sum to the input through the two crossovers' all-passes, which is exactly
+// what the dry path's alignment does, so wet and dry never comb-filter.
+TEST (MultibandSplitter, BandsSumToTheAlignedInput)
+{
+    const Crossovers cases[] = { { 200.0, 2000.0 }, { 90.0, 12000.0 }, { 3000.0, 300.0 } };
+    for (const auto x : cases)
+    {
+        MultibandSplitter split, reference;
+        prepareSplitter (split, x);
+        prepareSplitter (reference, x);
+
+        Block block (2048), aligned (2048);
+        block.channel (0)[0] = 1.0; // an impulse on the left, a decaying tone on the right
+        for (int i = 0; i < 2048; ++i)
+            block.channel (1)[i] = std::sin (0.07 * i) * std::exp (-0.001 * i);
+        aligned.buffer.makeCopyOf (block.buffer);
+
+        {
+            testsupport::RealtimeGuard guard;
+            split.processInBands (block.channels(), 2, 2048, untouched);
+        }
+        for (int i = 0; i < 2048; ++i)
+        {
+            double l = aligned.channel (0)[i], r = aligned.channel (1)[i];
+            reference.align (l, r);
+            ASSERT_NEAR (block.channel (0)[i], l, 1e-12) << x.lo << "/" << x.hi << " @ " << i;
+            ASSERT_NEAR (block.channel (1)[i], r, 1e-12) << x.lo << "/" << x.hi << " @ " << i;
+        }
+    }
+}
+
+TEST (MultibandSplitter, AsAUnitItsWetPathIsTheAlignmentLikeMultibandAlign)
+{
+    MultibandSplitter split;
+    prepareSplitter (split, { 150.0, 5000.0 });
+    MultibandAlign align;
+    align.prepare (rate, 2, 4096);
+    align.setLoFreq (150.0);
+    align.setHiFreq (5000.0);
+
+    Block a (1000), b (1000);
+    a.fillSine (321.0, rate);
+    b.fillSine (321.0, rate);
+    {
+        testsupport::RealtimeGuard guard;
+        split.process (a.channels(), 2, 1000);
+        align.process (b.channels(), 2, 1000);
+    }
+    for (int i = 0; i < 1000; i += 7)
+        ASSERT_DOUBLE_EQ (a.channel (1)[i], b.channel (1)[i]);
+}
+
+TEST (MultibandSplitter, MonoBlockSplitsChannelZeroIntoBothBandChannels)
+{
+    MultibandSplitter split;
+    prepareSplitter (split, { 200.0, 2000.0 });
+    Block block (256, 2);
+    block.fillSine (500.0, rate);
+    block.channel (1)[0] = 99.0; // must stay untouched by a one-channel combine
+    for (int i = 1; i < 256; ++i)
+        block.channel (1)[i] = 99.0;
+
+    split.processInBands (block.channels(), 1, 256, [] (juce::AudioBuffer<double>* bands, int n) {
+        for (int band = 0; band < 3; ++band)
+            for (int i = 0; i < n; i += 5)
+                ASSERT_EQ (bands[band].getSample (0, i), bands[band].getSample (1, i));
+    });
+    EXPECT_EQ (block.channel (1)[100], 99.0);
+}
+
+TEST (MultibandSplitter, MidBandIsInvertedAndCrossoverMovesStayContinuous)
+{
+    MultibandSplitter split;
+    prepareSplitter (split, { 200.0, 2000.0 }, 8820);
+    const double centre = std::sqrt (200.0 * 2000.0);
+
+    Block block (8820);
+    block.fillSine (centre, rate);
+    double correlation = 0.0;
+    split.processInBands (block.channels(), 2, 8820, [&] (juce::AudioBuffer<double>* bands, int n) {
+        // The block still holds the input here; the bands' sum replaces it afterwards.
+        for (int i = 4410; i < n; ++i)
+            correlation += block.channel (0)[i] * bands[MultibandSplitter::mid].getSample (0, i);
+    });
+    EXPECT_LT (correlation, 0.0);
+
+    // Moving a crossover mid-signal keeps the filter memory: no jump in the summed output. The
+    // move comes near a crest of the sine, where cleared filters would jump by most of it.
+    Block sine (4000);
+    sine.fillSine (100.0, rate);
+    double previous = 0.0, largestStep = 0.0;
+    for (int i = 0; i < 4000; ++i)
+    {
+        if (i == 1874)
+        {
+            split.setLoFreq (900.0);
+            split.setHiFreq (5000.0);
+        }
+        double outL[3], outR[3];
+        split.splitSample (sine.channel (0)[i], sine.channel (1)[i], outL, outR);
+        const double sum = outL[0] + outL[1] + outL[2];
+        if (i > 1000)
+            largestStep = std::max (largestStep, std::abs (sum - previous));
+        previous = sum;
+    }
+    EXPECT_LT (largestStep, 0.15); // the sine itself moves at most 0.0143 per sample
+}
+
+TEST (MultibandSplitter, BlocksLongerThanTheBandBuffersAreProcessedInSlices)
+{
+    MultibandSplitter sliced, whole;
+    prepareSplitter (sliced, { 250.0, 2500.0 }, 300);
+    prepareSplitter (whole, { 250.0, 2500.0 }, 3000);
+
+    Block a (3000), b (3000);
+    a.fillSine (1234.0, rate);
+    b.fillSine (1234.0, rate);
+    auto gainBands = [] (juce::AudioBuffer<double>* bands, int n) {
+        bands[MultibandSplitter::low].applyGain (0, n, 0.5);
+        bands[MultibandSplitter::high].applyGain (0, n, 2.0);
+    };
+    {
+        testsupport::RealtimeGuard guard;
+        sliced.processInBands (a.channels(), 2, 3000, gainBands);
+    }
+    whole.processInBands (b.channels(), 2, 3000, gainBands);
+    for (int i = 0; i < 3000; i += 13)
+        ASSERT_DOUBLE_EQ (a.channel (0)[i], b.channel (0)[i]) << i;
+}
