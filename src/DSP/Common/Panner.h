@@ -13,7 +13,6 @@ public:
     // percent: -100 (left) .. 100 (right). Before the panner is prepared the gains jump.
     void setPanPct (double percent) noexcept;
 
-    double getPan() const noexcept { return pan; }
     bool isRamping() const noexcept { return leftGain.isSmoothing() || rightGain.isSmoothing(); }
 
     double pan = 0.0;

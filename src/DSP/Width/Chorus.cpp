@@ -1,6 +1,6 @@
 #include "DSP/Width/Chorus.h"
 
-#include "DSP/Common/StereoPairs.h"
+#include <algorithm>
 
 Chorus::Chorus()
 {
@@ -27,8 +27,21 @@ void Chorus::initialize (double sampleRate, int, int)
 
 void Chorus::processBuffer (double** channels, int numChannels, int numSamples)
 {
-    forEachStereoPair (channels, numChannels, numSamples, [this] (double& left, double& right) {
-        leftVoice.process (left);
-        rightVoice.process (right);
-    });
+    if (numChannels > 1)
+    {
+        leftVoice.process (channels[0], numSamples);
+        rightVoice.process (channels[1], numSamples);
+        return;
+    }
+
+    // One channel: the left voice runs on a copy so that its state moves on as with two.
+    constexpr int chunk = 256;
+    double copy[chunk];
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const int n = std::min (chunk, numSamples - start);
+        std::copy (channels[0] + start, channels[0] + start + n, copy);
+        leftVoice.process (copy, n);
+        rightVoice.process (channels[0] + start, n);
+    }
 }

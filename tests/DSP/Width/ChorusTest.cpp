@@ -42,6 +42,43 @@ TEST (ChorusFiltered, AddsTheBandLimitedInputDelayed)
     }
 }
 
+TEST (ChorusFiltered, OscillatorSineMatchesTheLibrarySineOverItsRange)
+{
+    const double pi = juce::MathConstants<double>::pi;
+    double worst = 0.0;
+    for (double x = -1.5 * pi; x <= 3.5 * pi; x += 1e-4)
+        worst = std::max (worst, std::abs (VazirEru::Modulation::sineOfPhase (x) - std::sin (x)));
+    EXPECT_LT (worst, 1e-14);
+}
+
+// Blocks of any length give what single samples give.
+TEST (ChorusFiltered, BlocksMatchSingleSamples)
+{
+    Chorus::Voice bySample, byBlock;
+    for (auto* v : { &bySample, &byBlock })
+    {
+        v->depth = 0.8;
+        v->lfoOffset = 1.0;
+        v->setLfoRate (3.0);
+        v->highPass.setFreq (150.0);
+        v->lowPass.setFreq (3000.0);
+        v->init (rate);
+    }
+    testsupport::Block input (20000, 1);
+    input.fillNoise (0.5);
+    testsupport::Block blocks (20000, 1);
+    blocks.buffer.makeCopyOf (input.buffer);
+
+    for (int i = 0; i < 20000; ++i)
+        bySample.process (input.channel (0)[i]);
+    for (int start = 0, size = 1; start < 20000; start += size, size = size * 3 % 1000 + 1)
+        byBlock.process (blocks.channel (0) + start, std::min (size, 20000 - start));
+
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_EQ (blocks.channel (0)[i], input.channel (0)[i]) << i;
+    EXPECT_EQ (byBlock.lfoPhase, bySample.lfoPhase);
+}
+
 // Chorus voices sweep 10 .. 17.5 ms at 0.5 Hz; the right sweep leads the left by a quarter period
 // (0.5 s) and starts at its longest delay, the left in the middle.
 TEST (Chorus, VoicesSweepTenToSeventeenAndAHalfMillisecondsAQuarterPeriodApart)
