@@ -22,8 +22,8 @@ void Panner::setPanPct (double percent) noexcept
 
 void Panner::initialize (double sampleRate, int, int)
 {
-    leftGain.reset (sampleRate, rampSeconds);
-    rightGain.reset (sampleRate, rampSeconds);
+    leftGain.reset (sampleRate, gainRampSeconds);
+    rightGain.reset (sampleRate, gainRampSeconds);
 }
 
 void Panner::processBuffer (double** channels, int numChannels, int numSamples)

@@ -8,7 +8,7 @@
 class Panner : public MixableEffectBase
 {
 public:
-    static constexpr double rampSeconds = 0.02;
+    static constexpr double gainRampSeconds = 0.02;
 
     // percent: -100 (left) .. 100 (right). Before the panner is prepared the gains jump.
     void setPanPct (double percent) noexcept;
