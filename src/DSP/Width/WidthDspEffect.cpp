@@ -1,0 +1,83 @@
+#include "DSP/Width/WidthDspEffect.h"
+
+#include <algorithm>
+
+void WidthDspEffect::setIsPowered (bool on)
+{
+    ModuleShellBase::setIsPowered (on);
+    // Like the band splitter's, the bass split's alignment on the dry path fades with the module.
+    bassSplitter.setIsPowered (on);
+}
+
+void WidthDspEffect::initialize (double sampleRate, int numChannels, int blockSize)
+{
+    ModuleShellBase::initialize (sampleRate, numChannels, blockSize);
+
+    // The bass band is held for one unit block at a time; longer blocks are processed in slices.
+    bassSplitter.prepare (sampleRate, 2, unitBlockSize);
+    bassBuffer.setSize (2, unitBlockSize, false, true, false);
+    balancePanner.prepare (sampleRate, numChannels, blockSize);
+}
+
+void WidthDspEffect::processBuffer (double** channels, int numChannels, int numSamples)
+{
+    if (bassBuffer.getNumSamples() == 0)
+    {
+        // Never initialised: misuse, but keep working.
+        jassertfalse;
+        bassBuffer.setSize (2, std::max (1, numSamples));
+    }
+
+    const int slice = bassBuffer.getNumSamples();
+    const int usedChannels = numChannels > 1 ? 2 : 1;
+    double* sliceChannels[2] = {};
+    for (int start = 0; start < numSamples; start += slice)
+    {
+        for (int c = 0; c < usedChannels; ++c)
+            sliceChannels[c] = channels[c] + start;
+        processSlice (sliceChannels, usedChannels, std::min (slice, numSamples - start));
+    }
+}
+
+void WidthDspEffect::processSlice (double** channels, int numChannels, int numSamples)
+{
+    takeOutBass (channels, numChannels, numSamples);
+    processBands (channels, numChannels, numSamples);
+    fullBandUnit.process (channels, numChannels, numSamples);
+    addMonoBass (channels, numChannels, numSamples);
+    balancePanner.process (channels, numChannels, numSamples);
+    tone.process (channels, numChannels, numSamples);
+    applyWetGain (channels, numChannels, numSamples);
+}
+
+void WidthDspEffect::takeOutBass (double** channels, int numChannels, int numSamples)
+{
+    int offset = 0;
+    bassSplitter.processInBands (channels, numChannels, numSamples,
+                                 [this, &offset] (juce::AudioBuffer<double>* bands, int n)
+                                 {
+                                     auto& low = bands[MultibandSplitter::low];
+                                     for (int c = 0; c < 2; ++c)
+                                         bassBuffer.copyFrom (c, offset, low, c, 0, n);
+                                     low.clear (0, n);
+                                     offset += n;
+                                 });
+}
+
+void WidthDspEffect::addMonoBass (double** channels, int numChannels, int numSamples) noexcept
+{
+    double* left = bassBuffer.getWritePointer (0);
+    double* right = bassBuffer.getWritePointer (1);
+    for (int i = 0; i < numSamples; ++i)
+        left[i] = right[i] = (left[i] + right[i]) / 2.0;
+
+    for (int c = 0; c < numChannels; ++c)
+        juce::FloatVectorOperations::add (channels[c], bassBuffer.getReadPointer (c), numSamples);
+}
+
+void WidthDspEffect::processBufferDry (double** channels, int numChannels, int numSamples)
+{
+    splitter.process (channels, numChannels, numSamples);
+    bassSplitter.process (channels, numChannels, numSamples);
+    applyDryGain (channels, numChannels, numSamples);
+}
