@@ -69,8 +69,9 @@ void MixableEffectBase::process (double** channels, int numChannels, int numSamp
 
     if (meteringOn)
     {
-        inL = blockPeak (channels[0], numSamples);
-        inR = right == 0 ? inL : blockPeak (channels[right], numSamples);
+        const float peakL = blockPeak (channels[0], numSamples);
+        inL = peakL;
+        inR = right == 0 ? peakL : blockPeak (channels[right], numSamples);
     }
 
     if (isSettledOff())
@@ -101,8 +102,9 @@ void MixableEffectBase::process (double** channels, int numChannels, int numSamp
 
     if (meteringOn)
     {
-        outL = blockPeak (channels[0], numSamples);
-        outR = right == 0 ? outL : blockPeak (channels[right], numSamples);
+        const float peakL = blockPeak (channels[0], numSamples);
+        outL = peakL;
+        outR = right == 0 ? peakL : blockPeak (channels[right], numSamples);
     }
 }
 
