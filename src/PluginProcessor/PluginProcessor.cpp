@@ -252,12 +252,8 @@ void QuarvoAudioProcessor::processBuffer (double** channels, int numChannels, in
     }
 
     // The master low and high cut: the middle band of the master splitter.
-    forEachStereoPair (channels, numChannels, numSamples, [this] (double& left, double& right) {
-        double bandsL[3] = {}, bandsR[3] = {};
-        masterCutSplitter.splitSample (left, right, bandsL, bandsR);
-        left = bandsL[MultibandSplitter::mid];
-        right = bandsR[MultibandSplitter::mid];
-    });
+    forEachStereoPair (channels, numChannels, numSamples,
+                       [this] (double& left, double& right) { masterCutSplitter.keepMidBand (left, right); });
 
     dynamicSmoother.process (channels, numChannels, numSamples);
 }
