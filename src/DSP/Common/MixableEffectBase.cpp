@@ -4,14 +4,8 @@
 
 float blockPeak (const double* samples, int numSamples) noexcept
 {
-    double peak = 0.0;
-    if (numSamples > 0)
-    {
-        peak = samples[0];
-        for (int i = 1; i < numSamples; ++i)
-            peak = std::max (peak, samples[i]);
-    }
-    return static_cast<float> (peak);
+    return numSamples > 0 ? static_cast<float> (juce::FloatVectorOperations::findMaximum (samples, numSamples))
+                          : 0.0f;
 }
 
 void MixableEffectBase::setIsPowered (bool on)
