@@ -112,6 +112,11 @@ TEST_F (ProcessorTest, ConstructionMakesTheFoldersAndStartsOnTheTableDefaults)
 
     EXPECT_EQ (processor.getBypassParameter(), processor.getParameterManager().getParam ("host_bypass"));
     EXPECT_EQ (processor.getName(), "Hovrin Tarmel");
+
+    // The user folder, asked for on a fresh system, comes with every folder above it.
+    dataFolder.deleteRecursively();
+    EXPECT_TRUE (QuarvoAudioProcessor::getPresetUserDirectory().isDirectory());
+    EXPECT_EQ (QuarvoAudioProcessor::getPresetUserDirectory(), dataFolder.getChildFile ("Presets").getChildFile ("User"));
 }
 
 TEST_F (ProcessorTest, AcceptsMonoOrStereoInWithAsManyOrMoreOut)
@@ -185,6 +190,43 @@ TEST_F (ProcessorTest, ProcessesEveryRateAndBlockSizeFeedingMetersCorrelationAnd
     }
 
     EXPECT_FALSE (log.sawAssertion()) << log.messages.joinIntoString ("\n");
+}
+
+// The correlation display reads +1 for equal channels, -1 for opposite ones and 0 for one side
+// alone or silence, smoothed over 400 ms.
+TEST_F (ProcessorTest, CorrelationAfterTheWidthModule)
+{
+    struct Case
+    {
+        const char* name;
+        float right; // the right channel as a multiple of the left
+        float level;
+        double expected;
+    };
+    const Case cases[] = {
+        { "equal", 1.0f, 0.5f, 1.0 },
+        { "opposite", -1.0f, 0.5f, -1.0 },
+        { "left alone", 0.0f, 0.5f, 0.0 },
+        { "silence", 1.0f, 0.0f, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        QuarvoAudioProcessor processor;
+        processor.prepareToPlay (48000.0, 480);
+        juce::AudioBuffer<float> buffer (2, 480);
+        for (int b = 0; b < 200; ++b) // two seconds
+        {
+            for (int i = 0; i < 480; ++i)
+            {
+                const float x = c.level * (float) std::sin (0.05 * (b * 480 + i));
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, c.right * x);
+            }
+            process (processor, buffer);
+        }
+        EXPECT_NEAR (processor.getCorrelation(), c.expected, 0.02) << c.name;
+    }
 }
 
 TEST_F (ProcessorTest, MonoInputFeedsBothOutputChannels)
