@@ -35,6 +35,15 @@ struct Rack
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
         reportCorePercent (state);
+
+        // The figure says which modules still pass audio through unchanged.
+        juce::StringArray standIns;
+        const char* names[] = { "Format", "Dirt", "ReAmp", "Width", "Space" };
+        for (int type = 0; type < QuarvoAudioProcessor::numModules; ++type)
+            if (ModuleFactory::isStandIn (processor.getModule (static_cast<PelboDspEffect::Type> (type))))
+                standIns.add (names[type]);
+        if (! standIns.isEmpty())
+            state.SetLabel (("pass-through: " + standIns.joinIntoString (", ")).toStdString());
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
