@@ -13,4 +13,101 @@ void tolerateXErrorsAsTheAppDoes()
 
     juce::X11Symbols::getInstance()->xSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; });
 }
+
+namespace
+{
+juce::X11Symbols& x11()
+{
+    return *juce::X11Symbols::getInstance();
+}
+
+::Display* asDisplay (void* display)
+{
+    return static_cast<::Display*> (display);
+}
+
+juce::String titleOf (::Display* display, ::Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long numItems = 0, bytesAfter = 0;
+    unsigned char* data = nullptr;
+    juce::String title;
+    if (x11().xGetWindowProperty (display, window, XA_WM_NAME, 0, 256, False, AnyPropertyType, &type, &format,
+                                  &numItems, &bytesAfter, &data)
+            == Success
+        && data != nullptr)
+        title = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) numItems);
+    if (data != nullptr)
+        x11().xFree (data);
+    return title;
+}
+
+bool isViewable (::Display* display, ::Window window)
+{
+    XWindowAttributes attributes {};
+    return x11().xGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+} // namespace
+
+ForeignWindows::ForeignWindows()
+{
+    if (x11().loadAllSymbols())
+        display = x11().xOpenDisplay (nullptr);
+
+    // A bare server knows the window-manager protocol atoms only once a window manager has named
+    // them, and a JUCE window looks them up without creating them when it opens: name them first,
+    // as a window manager would, so that a window opened afterwards takes part in the protocol.
+    if (display != nullptr)
+    {
+        for (const char* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING" })
+            x11().xInternAtom (asDisplay (display), name, False);
+        x11().xFlush (asDisplay (display));
+    }
+}
+
+ForeignWindows::~ForeignWindows()
+{
+    if (display != nullptr)
+        x11().xCloseDisplay (asDisplay (display));
+}
+
+unsigned long ForeignWindows::findViewableWindow (const juce::String& title)
+{
+    if (display == nullptr)
+        return 0;
+
+    auto* d = asDisplay (display);
+    ::Window rootReturn = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (x11().xQueryTree (d, x11().xDefaultRootWindow (d), &rootReturn, &parent, &children, &count) == 0)
+        return 0;
+
+    ::Window found = 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i)
+        if (titleOf (d, children[i]) == title && isViewable (d, children[i]))
+            found = children[i];
+
+    if (children != nullptr)
+        x11().xFree (children);
+    return found;
+}
+
+void ForeignWindows::askToClose (unsigned long window)
+{
+    if (display == nullptr)
+        return;
+
+    auto* d = asDisplay (display);
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = x11().xInternAtom (d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) x11().xInternAtom (d, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    x11().xSendEvent (d, window, False, NoEventMask, &event);
+    x11().xFlush (d);
+}
 } // namespace testsupport

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 namespace testsupport
 {
 // Call before a test puts a component on the desktop. A standalone JUCE application installs an
@@ -7,4 +9,27 @@ namespace testsupport
 // this Xlib's default handler ends the process on the first harmless error, such as a property
 // named by a window-manager atom that a bare Xvfb server has never heard of.
 void tolerateXErrorsAsTheAppDoes();
+
+// The test's own connection to the X server, to find another program's top-level window and ask
+// it to close as a window manager would. Make it before the program opens its window, and call
+// tolerateXErrorsAsTheAppDoes() first: a window may go away while it is being looked at.
+class ForeignWindows
+{
+public:
+    ForeignWindows();
+    ~ForeignWindows();
+    ForeignWindows (const ForeignWindows&) = delete;
+    ForeignWindows& operator= (const ForeignWindows&) = delete;
+
+    bool isOpen() const noexcept { return display != nullptr; }
+
+    // A viewable top-level window with this title, or 0.
+    unsigned long findViewableWindow (const juce::String& title);
+
+    // Sends WM_DELETE_WINDOW, what the close button of a window manager sends.
+    void askToClose (unsigned long window);
+
+private:
+    void* display = nullptr;
+};
 } // namespace testsupport

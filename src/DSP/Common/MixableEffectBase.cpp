@@ -4,14 +4,8 @@
 
 float blockPeak (const double* samples, int numSamples) noexcept
 {
-    double peak = 0.0;
-    if (numSamples > 0)
-    {
-        peak = samples[0];
-        for (int i = 1; i < numSamples; ++i)
-            peak = std::max (peak, samples[i]);
-    }
-    return static_cast<float> (peak);
+    return numSamples > 0 ? static_cast<float> (juce::FloatVectorOperations::findMaximum (samples, numSamples))
+                          : 0.0f;
 }
 
 void MixableEffectBase::setIsPowered (bool on)
@@ -69,8 +63,9 @@ void MixableEffectBase::process (double** channels, int numChannels, int numSamp
 
     if (meteringOn)
     {
-        inL = blockPeak (channels[0], numSamples);
-        inR = right == 0 ? inL : blockPeak (channels[right], numSamples);
+        const float peakL = blockPeak (channels[0], numSamples);
+        inL = peakL;
+        inR = right == 0 ? peakL : blockPeak (channels[right], numSamples);
     }
 
     if (isSettledOff())
@@ -101,8 +96,9 @@ void MixableEffectBase::process (double** channels, int numChannels, int numSamp
 
     if (meteringOn)
     {
-        outL = blockPeak (channels[0], numSamples);
-        outR = right == 0 ? outL : blockPeak (channels[right], numSamples);
+        const float peakL = blockPeak (channels[0], numSamples);
+        outL = peakL;
+        outR = right == 0 ? peakL : blockPeak (channels[right], numSamples);
     }
 }
 

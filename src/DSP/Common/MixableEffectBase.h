@@ -2,16 +2,37 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
 #include <vector>
 
-// Block peak levels of one unit, written by the audio thread and read by the meters without
-// synchronisation: a stale value only affects the display.
+// A float written by one thread and read by others with no ordering against anything else: a
+// relaxed atomic, so a reader sees a whole value, never a torn or cached one.
+class RelaxedFloat
+{
+public:
+    RelaxedFloat() = default;
+    explicit RelaxedFloat (float initial) noexcept : value (initial) {}
+
+    RelaxedFloat& operator= (float v) noexcept
+    {
+        value.store (v, std::memory_order_relaxed);
+        return *this;
+    }
+
+    operator float() const noexcept { return value.load (std::memory_order_relaxed); }
+
+private:
+    std::atomic<float> value { 0.0f };
+};
+
+// Block peak levels of one unit, written by the audio thread and read by the meters on the
+// message thread: a stale value only affects the display.
 struct MeterSource
 {
-    float inL = 0.0f;
-    float inR = 0.0f;
-    float outL = 0.0f;
-    float outR = 0.0f;
+    RelaxedFloat inL;
+    RelaxedFloat inR;
+    RelaxedFloat outL;
+    RelaxedFloat outR;
 };
 
 // Base of every audio unit, module and of the processor: a click-free power switch and wet/dry

@@ -1,5 +1,7 @@
 #include "DSP/Common/ModuleShell.h"
 
+#include "DSP/Common/GainInSlices.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,25 +10,6 @@ namespace
 bool isBandIndex (int band) noexcept
 {
     return band >= 0 && band < PelboDspEffect::numBands;
-}
-
-// juce::dsp::Gain keeps one block of per-sample gains on the stack; bounded slices keep that small
-// whatever block size the host sends.
-void applyGainInSlices (juce::dsp::Gain<double>& gain, double** channels, int numChannels,
-                        int numSamples) noexcept
-{
-    constexpr int maxSlice = ModuleShellBase::unitBlockSize;
-    const int usedChannels = std::min (numChannels, 2);
-    double* slice[2] = {};
-
-    for (int start = 0; start < numSamples; start += maxSlice)
-    {
-        const int n = std::min (maxSlice, numSamples - start);
-        for (int c = 0; c < usedChannels; ++c)
-            slice[c] = channels[c] + start;
-        juce::dsp::AudioBlock<double> block (slice, (size_t) usedChannels, (size_t) n);
-        gain.process (juce::dsp::ProcessContextReplacing<double> (block));
-    }
 }
 } // namespace
 

@@ -57,6 +57,12 @@ void MultibandSplitter::splitSample (double left, double right, double* outLeft,
     }
 }
 
+void MultibandSplitter::keepMidBand (double& left, double& right) noexcept
+{
+    left = -lpHi.processSample (0, hpLo.processSample (0, left));
+    right = -lpHi.processSample (1, hpLo.processSample (1, right));
+}
+
 void MultibandSplitter::align (double& left, double& right) noexcept
 {
     apAlignLo.process (left, right);

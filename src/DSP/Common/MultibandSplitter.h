@@ -73,6 +73,9 @@ public:
 
     // Splits one pair; each output array takes low, mid, high.
     void splitSample (double left, double right, double* outLeft, double* outRight) noexcept;
+    // Replaces the pair with its mid band, as splitSample gives it, without computing the other
+    // two: a band-pass between the crossovers.
+    void keepMidBand (double& left, double& right) noexcept;
     // The dry-path phase match of one pair.
     void align (double& left, double& right) noexcept;
 

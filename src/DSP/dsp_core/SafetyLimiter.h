@@ -15,6 +15,9 @@ namespace VazirEru::Compression
 // no look-ahead and a release of ReleaseMs. `limitEnabled` fades limiting in or out through
 // `blend` (500 ms). `blend` starts at 0, so limiting fades in over the first half second after
 // construction; it keeps its value across initialize.
+//
+// A non-finite sample cannot be limited: it resets the envelope to no reduction instead of
+// leaving it infinite, where the next release step would turn it into NaN for good.
 template <int ReleaseMs>
 class SafetyLimiterStereoMixable : public MixableEffectBase
 {
@@ -35,6 +38,10 @@ public:
                 overDb += (over - overDb) * releaseCoef;
             // A long release would otherwise leave the envelope stuck on a denormal.
             overDb = FilterIIR::flushDenormal (overDb);
+
+            // std::max drops a NaN on the right side, so both samples are checked.
+            if (! (std::isfinite (l) && std::isfinite (r) && std::isfinite (overDb)))
+                overDb = 0.0;
 
             const double g = std::pow (10.0, -overDb / 20.0);
             const double m = blend.step (limitEnabled ? 1.0 : 0.0);
@@ -57,10 +64,12 @@ public:
     Smoothing::SmootherGeneric<double> blend { 500.0, 0.0 };
 
 protected:
-    // Takes the rate for the attack and release coefficients (1 for a time of 0) and for `blend`.
+    // Takes the rate for the attack and release coefficients (1 for a time of 0) and for `blend`,
+    // and starts again with no reduction.
     void initialize (double rate, int, int) override
     {
         sampleRate = rate;
+        overDb = 0.0;
         attackCoef = Smoothing::timeLawCoefficient (attackMs, rate, k);
         releaseCoef = Smoothing::timeLawCoefficient (releaseMs, rate, k);
         blend.init (rate);

@@ -6,6 +6,7 @@
 #include "DSP/Common/VolumeStereo.h"
 #include "DSP/dsp_core/SafetyLimiter.h"
 #include "support/AudioTestHelpers.h"
+#include "support/CapturingLogger.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
@@ -44,14 +45,7 @@ public:
     int initialised = 0, wetCalls = 0, dryCalls = 0;
 };
 
-// Collects what the assertion log writes, so reported misuse can be checked.
-struct CapturingLogger : juce::Logger
-{
-    CapturingLogger() { juce::Logger::setCurrentLogger (this); }
-    ~CapturingLogger() override { juce::Logger::setCurrentLogger (nullptr); }
-    void logMessage (const juce::String& m) override { messages.add (m); }
-    juce::StringArray messages;
-};
+using testsupport::CapturingLogger;
 
 constexpr double rate = 44100.0;
 constexpr int rampSteps = 1543; // floor (0.035 * 44100)

@@ -181,3 +181,23 @@ TEST (MultibandSplitter, BlocksLongerThanTheBandBuffersAreProcessedInSlices)
     for (int i = 0; i < 3000; i += 13)
         ASSERT_DOUBLE_EQ (a.channel (0)[i], b.channel (0)[i]) << i;
 }
+
+// The master cut keeps only the mid band; computing it alone must give exactly splitSample's.
+TEST (MultibandSplitter, KeepMidBandIsTheMidBandOfTheFullSplit)
+{
+    MultibandSplitter full, midOnly;
+    prepareSplitter (full, { 80.0, 5000.0 });
+    prepareSplitter (midOnly, { 80.0, 5000.0 });
+
+    Block noise (2000);
+    noise.fillNoise (0.7);
+    for (int i = 0; i < noise.numSamples(); ++i)
+    {
+        double bandsL[3] = {}, bandsR[3] = {};
+        full.splitSample (noise.channel (0)[i], noise.channel (1)[i], bandsL, bandsR);
+        double left = noise.channel (0)[i], right = noise.channel (1)[i];
+        midOnly.keepMidBand (left, right);
+        ASSERT_EQ (left, bandsL[MultibandSplitter::mid]) << i;
+        ASSERT_EQ (right, bandsR[MultibandSplitter::mid]) << i;
+    }
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -128,5 +129,56 @@ TEST (SafetyLimiter, InitializeTakesTheRateAndKeepsTheBlend)
     EXPECT_DOUBLE_EQ (limiter.releaseCoef, timeLawCoefficient (100.0, 48000.0));
     EXPECT_DOUBLE_EQ (limiter.blend.coef, timeLawCoefficient (500.0, 48000.0));
     EXPECT_EQ (limiter.blend.current, 1.0) << "a new rate does not fade limiting in again";
+}
+} // namespace
+
+namespace
+{
+// One non-finite sample reaches a settled limiter in the middle of a loud passage. The limiter
+// must go on limiting the finite samples that follow, within the same block and for good.
+TEST (SafetyLimiter, NonFiniteSampleDoesNotPoisonTheEnvelope)
+{
+    const double cases[] = { std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN() };
+
+    for (const double bad : cases)
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            SCOPED_TRACE (juce::String (bad) + " on channel " + juce::String (side));
+            Limiter limiter;
+            settle (limiter);
+
+            testsupport::Block block (4410);
+            block.fill (2.0);
+            block.channel (side)[100] = bad;
+            run (limiter, block);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 101; i < block.numSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (block.channel (c)[i])) << "sample " << i;
+            EXPECT_TRUE (std::isfinite (limiter.overDb));
+            EXPECT_NEAR (block.channel (0)[block.numSamples() - 1], 1.0, 1.0e-9) << "limits again";
+        }
+    }
+}
+
+TEST (SafetyLimiter, PrepareStartsWithoutReduction)
+{
+    Limiter limiter;
+    settle (limiter);
+    testsupport::Block loud (1);
+    loud.fill (4.0);
+    run (limiter, loud);
+    ASSERT_GT (limiter.overDb, 12.0);
+
+    limiter.prepare (48000.0, 2, 512);
+    EXPECT_EQ (limiter.overDb, 0.0);
+
+    testsupport::Block quiet (1);
+    quiet.fill (0.5);
+    run (limiter, quiet);
+    EXPECT_EQ (quiet.channel (0)[0], 0.5) << "no reduction left over from before";
 }
 } // namespace

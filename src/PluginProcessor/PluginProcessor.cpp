@@ -1,0 +1,444 @@
+#include "PluginProcessor/PluginProcessor.h"
+
+#include "DSP/Common/GainInSlices.h"
+#include "DSP/Common/StereoPairs.h"
+
+#include <algorithm>
+#include <cmath>
+
+const juce::Identifier QuarvoAudioProcessor::processorOrderId { "processor_order" };
+const juce::Identifier QuarvoAudioProcessor::hasChangedId { "has_changed" };
+
+namespace
+{
+constexpr int bitsPerSlot = 3;
+constexpr std::uint32_t slotMask = (1u << bitsPerSlot) - 1u;
+constexpr double masterGainRampSeconds = 0.05;
+// Below this distance from the origin a sample pair counts as silence for the correlation.
+constexpr double correlationSilence = 1.0e-5;
+
+std::uint32_t packDefaultOrder() noexcept
+{
+    std::uint32_t packed = 0;
+    for (std::uint32_t slot = 0; slot < (std::uint32_t) QuarvoAudioProcessor::numModules; ++slot)
+        packed |= slot << (bitsPerSlot * slot);
+    return packed;
+}
+
+int typeInSlot (std::uint32_t packed, int slot) noexcept
+{
+    return (int) ((packed >> (bitsPerSlot * (std::uint32_t) slot)) & slotMask);
+}
+
+// Host samples to double; a sample that is not finite becomes silence, so it cannot reach the
+// filters' memories and stay there.
+void convertToDouble (const float* source, double* dest, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = source[i];
+        dest[i] = std::isfinite (x) ? (double) x : 0.0;
+    }
+}
+
+void convertToFloat (const double* source, float* dest, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        dest[i] = (float) source[i];
+}
+} // namespace
+
+//==============================================================================
+QuarvoAudioProcessor::QuarvoAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      slotOrder (packDefaultOrder())
+{
+    correlationSmoother.init (44100.0);
+
+    parameterRecords = ParameterTable::build (parameterManager,
+                                              [this] (const juce::String& id) { return makeParameterCallback (id); });
+
+    for (int type = 0; type < numModules; ++type)
+        modules[(size_t) type] = ModuleFactory::makeModule (static_cast<Type> (type));
+
+    parameterManager.addParams (parameterRecords, *this, stateType, nullptr);
+
+    auto state = getStateTree();
+    state.setProperty (processorOrderId, juce::Array<juce::var> { 0, 1, 2, 3, 4 }, nullptr);
+    // Added after the default order is set, so setting it posts nothing.
+    state.addListener (this);
+
+    // From now on the processor hears of every change at once, on the thread that made it.
+    parameterManager.setCallListenerOnAudioThread (false);
+
+    // The preset library is built on this folder; it is created first when missing.
+    getPresetRootDirectory();
+    // ---- The preset library and the favourites are created here once they are wired in.
+
+    inputGain.setRampDurationSeconds (masterGainRampSeconds);
+    outputGain.setRampDurationSeconds (masterGainRampSeconds);
+
+    // A background thread below normal priority: it only polls files.
+    fileWatcherThread.startThread (juce::Thread::Priority::low);
+
+    // ---- The default preset, getPresetRootDirectory() child "Basic/BA Default.kqp", is loaded
+    // ---- here through the preset library once it is wired in. Until then the processor starts on
+    // ---- the table defaults with no current preset.
+}
+
+QuarvoAudioProcessor::~QuarvoAudioProcessor()
+{
+    // No poll may run on a half-destroyed processor.
+    fileWatcherThread.removeAllClients();
+    fileWatcherThread.stopThread (1000);
+
+    getStateTree().removeListener (this);
+}
+
+//==============================================================================
+const juce::String QuarvoAudioProcessor::getName() const { return "Hovrin Tarmel"; }
+double QuarvoAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool QuarvoAudioProcessor::acceptsMidi() const { return false; }
+bool QuarvoAudioProcessor::producesMidi() const { return false; }
+bool QuarvoAudioProcessor::isMidiEffect() const { return false; }
+bool QuarvoAudioProcessor::hasEditor() const { return true; }
+int QuarvoAudioProcessor::getNumPrograms() { return 1; }
+int QuarvoAudioProcessor::getCurrentProgram() { return 0; }
+void QuarvoAudioProcessor::setCurrentProgram (int) {}
+const juce::String QuarvoAudioProcessor::getProgramName (int) { return {}; }
+void QuarvoAudioProcessor::changeProgramName (int, const juce::String&) {}
+void QuarvoAudioProcessor::releaseResources() {}
+void QuarvoAudioProcessor::initialize (double, int, int) {}
+
+juce::AudioProcessorEditor* QuarvoAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+juce::AudioProcessorParameter* QuarvoAudioProcessor::getBypassParameter() const
+{
+    return parameterManager.getParam ("host_bypass");
+}
+
+bool QuarvoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+
+    return (in == mono && out == mono) || (in == stereo && out == stereo) || (in == mono && out == stereo);
+}
+
+//==============================================================================
+void QuarvoAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    preparedBlockSize = samplesPerBlock > 0 ? samplesPerBlock : unitBlockSize;
+    monoToStereo = getMainBusNumInputChannels() == 1 && getMainBusNumOutputChannels() == 2;
+
+    // Sized here so that no host block, however long, resizes anything on the audio thread.
+    doubleBuffer.setSize (2, preparedBlockSize, false, true, false);
+
+    const juce::dsp::ProcessSpec gainSpec { sampleRate, (juce::uint32) preparedBlockSize, 2 };
+    inputGain.prepare (gainSpec);
+    outputGain.prepare (gainSpec);
+
+    prepare (sampleRate, 2, preparedBlockSize);
+
+    // Every changed parameter reaches its module before the module is prepared for the rate;
+    // before the first prepare that is every parameter.
+    parameterManager.update();
+
+    correlationSmoother.init (sampleRate);
+
+    const auto order = slotOrder.load();
+    for (int slot = 0; slot < numModules; ++slot)
+        modules[(size_t) typeInSlot (order, slot)]->prepare (sampleRate, 2, preparedBlockSize);
+
+    for (auto* unit : std::initializer_list<MixableEffectBase*> { &masterCutSplitter, &bassMonoAlign,
+                                                                  &bassThroughAlign, &dynamicSmoother,
+                                                                  &safetyLimiter })
+        unit->prepare (sampleRate, 2, unitBlockSize);
+    for (auto& align : moduleAligns)
+        align.prepare (sampleRate, 2, unitBlockSize);
+}
+
+void QuarvoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // A host bypass is heard through "host_bypass", the processor's bypass parameter.
+    processBlock (buffer, midi);
+}
+
+void QuarvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    parameterManager.update();
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = std::min (buffer.getNumChannels(), 2);
+
+    if (preparedBlockSize == 0)
+    {
+        jassertfalse; // never prepared: leave the block as it came
+        return;
+    }
+
+    float inputPeaks[2] = {};
+    float outputPeaks[2] = {};
+
+    for (int start = 0; start < numSamples && numChannels > 0; start += preparedBlockSize)
+        processChunk (buffer, start, numChannels, std::min (preparedBlockSize, numSamples - start),
+                      inputPeaks, outputPeaks);
+
+    inL = inputPeaks[0];
+    inR = numChannels > 1 ? inputPeaks[1] : inputPeaks[0];
+    outL = outputPeaks[0];
+    outR = numChannels > 1 ? outputPeaks[1] : outputPeaks[0];
+
+    // ---- The reorder step runs here once the module order is wired in.
+
+    setIsPowered (! hostBypass && ! masterBypass);
+}
+
+void QuarvoAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int start, int numChannels,
+                                         int numSamples, float* inputPeaks, float* outputPeaks) noexcept
+{
+    double* channels[2] = { doubleBuffer.getWritePointer (0), doubleBuffer.getWritePointer (1) };
+
+    for (int c = 0; c < numChannels; ++c)
+        convertToDouble (buffer.getReadPointer (c, start), channels[c], numSamples);
+
+    // A mono input feeds both sides of a stereo output.
+    if (monoToStereo && numChannels == 2)
+        juce::FloatVectorOperations::copy (channels[1], channels[0], numSamples);
+
+    applyGainInSlices (inputGain, channels, numChannels, numSamples);
+
+    const bool firstChunk = start == 0;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float peak = blockPeak (channels[c], numSamples);
+        inputPeaks[c] = firstChunk ? peak : std::max (inputPeaks[c], peak);
+    }
+
+    process (channels, numChannels, numSamples);
+    applyGainInSlices (outputGain, channels, numChannels, numSamples);
+    // The limiter runs whatever the rack's power: it also guards a bypassed rack.
+    safetyLimiter.process (channels, numChannels, numSamples);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float peak = blockPeak (channels[c], numSamples);
+        outputPeaks[c] = firstChunk ? peak : std::max (outputPeaks[c], peak);
+        convertToFloat (channels[c], buffer.getWritePointer (c, start), numSamples);
+    }
+}
+
+void QuarvoAudioProcessor::processBuffer (double** channels, int numChannels, int numSamples)
+{
+    const auto order = slotOrder.load (std::memory_order_acquire);
+
+    for (int slot = 0; slot < numModules; ++slot)
+    {
+        auto& module = *modules[(size_t) typeInSlot (order, slot)];
+        module.process (channels, numChannels, numSamples);
+        module.pushToSpectrumQueue (channels, numChannels, numSamples);
+
+        if (module.getType() == Type::Width)
+            measureCorrelation (channels, numChannels, numSamples);
+    }
+
+    // The master low and high cut: the middle band of the master splitter.
+    forEachStereoPair (channels, numChannels, numSamples,
+                       [this] (double& left, double& right) { masterCutSplitter.keepMidBand (left, right); });
+
+    dynamicSmoother.process (channels, numChannels, numSamples);
+}
+
+void QuarvoAudioProcessor::processBufferDry (double** channels, int numChannels, int numSamples)
+{
+    forEachStereoPair (channels, numChannels, numSamples,
+                       [this] (double& left, double& right) { masterCutSplitter.align (left, right); });
+
+    for (auto& align : moduleAligns)
+        align.process (channels, numChannels, numSamples);
+    bassMonoAlign.process (channels, numChannels, numSamples);
+    bassThroughAlign.process (channels, numChannels, numSamples);
+}
+
+void QuarvoAudioProcessor::measureCorrelation (double** channels, int numChannels, int numSamples) noexcept
+{
+    const double* left = channels[0];
+    const double* right = channels[numChannels > 1 ? 1 : 0];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double l = left[i];
+        const double r = right[i];
+        const double energy = l * l + r * r;
+        // cos (2 (atan2 (l, r) - pi / 4)) written without the angle: 2 l r / (l^2 + r^2). Equal
+        // channels give +1, opposite ones -1, one side alone or silence 0.
+        const double c = energy > correlationSilence * correlationSilence ? 2.0 * l * r / energy : 0.0;
+        correlationSmoother.step (c);
+    }
+
+    correlation.store (correlationSmoother.current, std::memory_order_relaxed);
+}
+
+void QuarvoAudioProcessor::setIsPowered (bool powered)
+{
+    MixableEffectBase::setIsPowered (powered);
+    retargetMasterGains();
+}
+
+void QuarvoAudioProcessor::retargetMasterGains() noexcept
+{
+    // Unity while the rack is off; -100 dB and below is silence. An unchanged target leaves a
+    // ramp in progress alone.
+    const double p = powerFactor();
+    inputGain.setGainDecibels (lastInputGainDb * p);
+    outputGain.setGainDecibels (lastOutputGainDb * p);
+}
+
+//==============================================================================
+PelboDspEffect& QuarvoAudioProcessor::getModule (Type type) noexcept
+{
+    jassert ((int) type >= 0 && (int) type < numModules);
+    return *modules[(size_t) juce::jlimit (0, numModules - 1, (int) type)];
+}
+
+const PelboDspEffect& QuarvoAudioProcessor::getModule (Type type) const noexcept
+{
+    jassert ((int) type >= 0 && (int) type < numModules);
+    return *modules[(size_t) juce::jlimit (0, numModules - 1, (int) type)];
+}
+
+PelboDspEffect& QuarvoAudioProcessor::getModuleInSlot (int slot) noexcept
+{
+    jassert (slot >= 0 && slot < numModules);
+    const auto order = slotOrder.load (std::memory_order_acquire);
+    return *modules[(size_t) typeInSlot (order, juce::jlimit (0, numModules - 1, slot))];
+}
+
+int QuarvoAudioProcessor::getModuleIndex (Type type) const noexcept
+{
+    const auto order = slotOrder.load (std::memory_order_acquire);
+    for (int slot = 0; slot < numModules; ++slot)
+        if (typeInSlot (order, slot) == (int) type)
+            return slot;
+
+    jassertfalse;
+    return -1;
+}
+
+//==============================================================================
+juce::ValueTree QuarvoAudioProcessor::getStateTree() const
+{
+    auto* apvts = parameterManager.getAPVTS();
+    return apvts != nullptr ? apvts->state : juce::ValueTree();
+}
+
+void QuarvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = getStateTree();
+    if (! state.isValid())
+        return;
+
+    applyPendingChangedMark();
+    // ---- While the preset library saves a preset, "has_changed" is set to false here first.
+
+    juce::MemoryOutputStream stream (destData, false);
+    state.writeToStream (stream);
+}
+
+void QuarvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // State bytes come from outside: the wrapper's settings file, a state file the user picks, a
+    // preset. The framework's reader trusts the counts inside them, so they may replace the
+    // state only after a bounded reader of ours has passed them.
+    // ---- Wire that check, then the state replacement, here. Until then no outside state is
+    // ---- applied and the current state stays whole.
+    juce::ignoreUnused (data, sizeInBytes);
+}
+
+void QuarvoAudioProcessor::parameterChanged (const juce::String& paramID)
+{
+    if (isRestoringState)
+        return;
+    if (stateJustRestored.load() && (paramID == "master_input" || paramID == "master_output"))
+        return;
+    markStateChanged();
+}
+
+void QuarvoAudioProcessor::markStateChanged()
+{
+    // The state tree belongs to the message thread; a mark from elsewhere waits for it.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        changedMarkPending.store (true);
+        return;
+    }
+
+    changedMarkPending.store (false);
+    getStateTree().setProperty (hasChangedId, true, nullptr);
+}
+
+void QuarvoAudioProcessor::applyPendingChangedMark()
+{
+    if (changedMarkPending.exchange (false))
+        getStateTree().setProperty (hasChangedId, true, nullptr);
+}
+
+void QuarvoAudioProcessor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
+{
+    // ---- A new "processor_order" is handed to the audio thread here once the module order is
+    // ---- wired in.
+}
+
+void QuarvoAudioProcessor::valueTreeRedirected (juce::ValueTree&)
+{
+    // ---- A replaced state hands its "processor_order" to the audio thread here likewise.
+}
+
+//==============================================================================
+juce::File QuarvoAudioProcessor::getDataDirectory()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Vorlix Audio")
+        .getChildFile ("Tarmel");
+}
+
+namespace
+{
+juce::File existingFolder (const juce::File& folder)
+{
+    // A file of that name counts as existing; a failed creation is logged and the folder is
+    // returned all the same, so its user fails on its own terms.
+    if (! folder.exists())
+    {
+        const auto result = folder.createDirectory();
+        jassert (result.wasOk());
+        juce::ignoreUnused (result);
+    }
+    return folder;
+}
+} // namespace
+
+juce::File QuarvoAudioProcessor::getPresetRootDirectory()
+{
+    return existingFolder (getDataDirectory().getChildFile ("Presets"));
+}
+
+juce::File QuarvoAudioProcessor::getPresetUserDirectory()
+{
+    return existingFolder (getPresetRootDirectory().getChildFile ("User"));
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new QuarvoAudioProcessor();
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "DSP/Common/DynamicSmoother.h"
+#include "DSP/Common/MixableEffectBase.h"
+#include "DSP/Common/MultibandSplitter.h"
+#include "DSP/Common/PelboDspEffect.h"
+#include "DSP/Common/SmootherGeneric.h"
+#include "DSP/dsp_core/SafetyLimiter.h"
+#include "PRM/ParameterManager.h"
+#include "PluginProcessor/ModuleFactory.h"
+#include "PluginProcessor/ParameterTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+// The effect's processor: owns the five modules, the rack's own stages (master gains, cut,
+// smoother, safety limiter, dry-path alignment), the parameters and the data folders, and runs
+// the rack on the audio thread. The rack itself is one mixable unit: its wet path runs the
+// modules in slot order and the master stages, its dry path the all-pass alignment that keeps
+// the dry signal in phase with the wet one.
+class QuarvoAudioProcessor : public juce::AudioProcessor,
+                             public ParameterManager::Listener,
+                             private juce::ValueTree::Listener,
+                             public MixableEffectBase
+{
+public:
+    using Type = PelboDspEffect::Type;
+    static constexpr int numModules = ModuleFactory::numModules;
+
+    QuarvoAudioProcessor();
+    ~QuarvoAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    // The rack's power: off while either bypass is on. The master gains go to unity with it.
+    void setIsPowered (bool powered) override;
+    void processBuffer (double** channels, int numChannels, int numSamples) override;
+    void processBufferDry (double** channels, int numChannels, int numSamples) override;
+
+    // Any thread, at once for every parameter change: marks the state as changed.
+    void parameterChanged (const juce::String& paramID) override;
+
+    //==============================================================================
+    // The user's application-data folder, then "Vorlix Audio", then "Tarmel". Creates nothing.
+    static juce::File getDataDirectory();
+    // The data folder's "Presets", created with its parents when nothing is there.
+    static juce::File getPresetRootDirectory();
+    // The preset root's "User", created in the same way.
+    static juce::File getPresetUserDirectory();
+
+    //==============================================================================
+    // The modules live in a fixed table by type, so a module never moves in memory and any
+    // thread may look one up; the order the audio follows is published separately.
+    PelboDspEffect& getModule (Type type) noexcept;
+    const PelboDspEffect& getModule (Type type) const noexcept;
+    // The module the audio runs in slot 0..4.
+    PelboDspEffect& getModuleInSlot (int slot) noexcept;
+    // The slot 0..4 of the module of this type.
+    int getModuleIndex (Type type) const noexcept;
+
+    // Smoothed stereo correlation after the Width module, -1..1; any thread.
+    double getCorrelation() const noexcept { return correlation.load (std::memory_order_relaxed); }
+
+    ParameterManager& getParameterManager() noexcept { return parameterManager; }
+    juce::ValueTree getStateTree() const;
+    // The records of the 114 parameters in host order; the editor's controls take them by
+    // reference.
+    const juce::Array<ParameterManager::ParamData>& getParameterRecords() const noexcept { return parameterRecords; }
+
+    // The longest block processed in one go; longer host blocks are processed in chunks of it.
+    int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
+
+    static const juce::Identifier processorOrderId;
+    static const juce::Identifier hasChangedId;
+
+protected:
+    // The rack's own units are prepared by prepareToPlay; the rack has nothing else to set up.
+    void initialize (double sampleRate, int numChannels, int blockSize) override;
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeRedirected (juce::ValueTree& tree) override;
+
+    // The value callback of one parameter (ProcessorParameterCallbacks.cpp).
+    ParameterTable::Callback makeParameterCallback (const juce::String& paramID);
+
+    // One chunk of at most preparedBlockSize samples, host channels to host channels.
+    void processChunk (juce::AudioBuffer<float>& buffer, int start, int numChannels, int numSamples,
+                       float* inputPeaks, float* outputPeaks) noexcept;
+    void measureCorrelation (double** channels, int numChannels, int numSamples) noexcept;
+    void markStateChanged();
+    void applyPendingChangedMark();
+    double powerFactor() const noexcept { return getIsPowered() ? 1.0 : 0.0; }
+    void retargetMasterGains() noexcept;
+
+    //==============================================================================
+    juce::String presetExtension { ".kqp" };
+    juce::TimeSliceThread fileWatcherThread { "File Watcher Thread" };
+    juce::ReadWriteLock orderLock;
+    // ---- Preferences: "settings.pref" in getDataDirectory(), polled by fileWatcherThread, is
+    // ---- built here once the preferences store is wired in.
+    ParameterManager parameterManager { this };
+    // ---- The preset library (getPresetRootDirectory(), presetExtension, fileWatcherThread) and the
+    // ---- favourites (on the preferences and the library) are owned here once they are wired in.
+    juce::String stateType { "Quarvo" };
+    juce::Array<ParameterManager::ParamData> parameterRecords;
+
+    std::array<std::unique_ptr<PelboDspEffect>, numModules> modules;
+    DynamicSmoother dynamicSmoother;
+    VazirEru::Compression::SafetyLimiterStereoMixable<100> safetyLimiter;
+    std::atomic<double> correlation { 0.0 };
+    SmootherGeneric<double> correlationSmoother { 400.0, 0.0 };
+    MultibandSplitter masterCutSplitter;
+    MultibandAlign bassMonoAlign;
+    MultibandAlign bassThroughAlign;
+    std::array<MultibandAlign, numModules> moduleAligns; // indexed by module type
+
+    std::atomic<bool> stateJustRestored { false };
+    bool isRestoringState = false;
+    // A "has_changed" mark made off the message thread, written into the state there.
+    std::atomic<bool> changedMarkPending { false };
+
+    // The module type in each slot, three bits per slot from slot 0 up; written whole, so a
+    // reader never sees half an order.
+    std::atomic<std::uint32_t> slotOrder;
+
+    juce::AudioBuffer<double> doubleBuffer;
+    int preparedBlockSize = 0;
+    bool monoToStereo = false;
+
+    bool masterBypass = false;
+    bool hostBypass = false;
+    double lastInputGainDb = 0.0;
+    juce::dsp::Gain<double> inputGain;
+    double lastOutputGainDb = 0.0;
+    juce::dsp::Gain<double> outputGain;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuarvoAudioProcessor)
+};
