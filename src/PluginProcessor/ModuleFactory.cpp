@@ -2,6 +2,7 @@
 
 #include "DSP/Dirt/DirtDspEffect.h"
 #include "DSP/Format/FormatDspEffect.h"
+#include "DSP/Width/WidthDspEffect.h"
 
 namespace ModuleFactory
 {
@@ -26,8 +27,8 @@ private:
 } // namespace
 
 // ---- The one place where the modules are made: one line per module ---------------------------
-// ReAmp, Width and Space pass through until their modules are wired here: replace the stand-in
-// line with the module (IRDspEffect, WidthDspEffect, SpaceDspEffect).
+// ReAmp and Space pass through until their modules are wired here: replace the stand-in line
+// with the module (IRDspEffect, SpaceDspEffect).
 std::unique_ptr<PelboDspEffect> makeModule (PelboDspEffect::Type type)
 {
     using Type = PelboDspEffect::Type;
@@ -36,7 +37,7 @@ std::unique_ptr<PelboDspEffect> makeModule (PelboDspEffect::Type type)
         case Type::Format: return std::make_unique<FormatDspEffect>();
         case Type::Dirt:   return std::make_unique<DirtDspEffect>();
         case Type::IR:     return std::make_unique<PassThroughModule> (Type::IR);
-        case Type::Width:  return std::make_unique<PassThroughModule> (Type::Width);
+        case Type::Width:  return std::make_unique<WidthDspEffect>();
         case Type::Space:  return std::make_unique<PassThroughModule> (Type::Space);
     }
     jassertfalse;

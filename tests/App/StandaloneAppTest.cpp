@@ -42,9 +42,14 @@ TEST (StandaloneApp, StartsShowsItsWindowAndQuitsCleanlyWhenClosed)
         FAIL() << "no window titled \"" << appTitle << "\" appeared; output:\n" << process.readAllProcessOutput();
     }
 
-    windows.askToClose (window);
-
-    const bool finished = process.waitForProcessToFinish (15000);
+    // A close that reaches the window before the app listens for it is lost, as it would be with
+    // a real window manager; like an impatient user, ask again until the app has gone.
+    bool finished = false;
+    for (int attempt = 0; attempt < 30 && ! finished; ++attempt)
+    {
+        windows.askToClose (window);
+        finished = process.waitForProcessToFinish (1000);
+    }
     if (! finished)
         process.kill();
     const auto output = process.readAllProcessOutput();
