@@ -9,7 +9,7 @@ namespace
 constexpr int sheetWidth = 2200;
 constexpr int margin = 24;
 constexpr int gap = 28;
-constexpr int labelHeight = 40;
+constexpr int labelHeight = 44;
 constexpr int smallPicture = 40;
 constexpr int enlargement = 4;
 
@@ -86,10 +86,20 @@ void checkerboard (juce::Graphics& g, juce::Rectangle<int> area)
 
 juce::Image makeContactSheet (const std::vector<PictureEntry>& table, const std::vector<juce::Image>& rendered)
 {
-    // Shelf layout in table order.
+    // Shelf layout: the large backgrounds first, then the rest, each in table order, so the
+    // small pictures share shelves instead of standing beside tall ones.
+    std::vector<size_t> order;
+    const auto isLarge = [&table] (size_t i) { return table[i].height >= 300 || table[i].width >= 500; };
+    for (size_t i = 0; i < table.size(); ++i)
+        if (isLarge (i))
+            order.push_back (i);
+    for (size_t i = 0; i < table.size(); ++i)
+        if (! isLarge (i))
+            order.push_back (i);
+
     std::vector<Cell> cells;
     int x = margin, y = margin + 48, shelfHeight = 0;
-    for (size_t i = 0; i < table.size(); ++i)
+    for (auto i : order)
     {
         Cell cell { &table[i], sheetPicture (table[i], rendered[i]), {} };
         const auto width = juce::jmax (cell.pictureWidth(), 300);
@@ -124,11 +134,11 @@ juce::Image makeContactSheet (const std::vector<PictureEntry>& table, const std:
         const auto& entry = *cell.entry;
         auto label = cell.area.withTrimmedTop (cell.pictureHeight() + 4);
         g.setColour (juce::Colour (0xff202020));
-        g.setFont (font (15.0f));
+        g.setFont (font (17.0f));
         g.drawText (identifierOf (entry) + "  " + juce::String (entry.width) + " x " + juce::String (entry.height),
-                    label.removeFromTop (18), juce::Justification::centredLeft);
+                    label.removeFromTop (20), juce::Justification::centredLeft);
         g.setColour (juce::Colour (0xff707070));
-        g.setFont (font (13.0f));
+        g.setFont (font (14.0f));
         g.drawText (juce::String (entry.depicts) + (juce::String (entry.state).isEmpty() ? "" : " (" + juce::String (entry.state) + ")"),
                     label.removeFromTop (16), juce::Justification::centredLeft);
     }

@@ -52,6 +52,8 @@ enum class PanelPage
     advancedMic         // the ReAmp microphone page: two slider grooves, a knob, the small row
 };
 void panelBackground (Canvas&, PanelPage);
+// A powered page with the shadows its controls cast, lit as at a rack position 0 to 4; a
+// negative position lights it from straight above (a picture shown at every position).
 void panelFrame (Canvas&, PanelPage, int rackPosition);
 
 void spectrumWell (Canvas&);

@@ -17,7 +17,7 @@ const std::vector<PictureEntry>& pictureTable()
         { "BG.png", 1964, 1040, "editor ground: five slot trays, the master column's card", "", editorBackground, nullptr, nullptr, true },
         { "Panel_Shadow_Layer.png", 400, 932, "soft shadow of a panel, the panel at (40, 10, 320, 852)", "", panelDropShadow },
         { "Hovrintarmelnexaedit_1.png", 516, 118, "product wordmark \"Hovrin Tarmel\" over the module colours", "", productWordmark },
-        { "Vorlix_Audio.png", 201, 30, "maker wordmark \"VORLIX AUDIO\"", "", makerWordmark },
+        { "Vorlix_Audio.png", 201, 30, "maker wordmark \"Vorlix Audio\"", "", makerWordmark },
         { "Info.png", 48, 48, "help line's info sign", "", infoSign },
 
         // --- Knobs and bars

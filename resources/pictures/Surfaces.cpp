@@ -279,8 +279,8 @@ void makerWordmark (Canvas& c)
 {
     auto& g = c.g();
     g.setColour (Stylesheet::LABEL_COLOR);
-    g.setFont (font (9.5f).withExtraKerningFactor (0.22f));
-    g.drawFittedText ("VORLIX AUDIO", c.bounds().toNearestInt(), juce::Justification::centred, 1, 1.0f);
+    g.setFont (font (12.5f).withExtraKerningFactor (0.06f));
+    g.drawFittedText ("Vorlix Audio", c.bounds().toNearestInt(), juce::Justification::centred, 1, 1.0f);
 }
 
 juce::String resizeGripSvg()
