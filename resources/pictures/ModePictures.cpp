@@ -145,13 +145,13 @@ void flatten (juce::Graphics& g, Rectangle<float> area, const Inks& ink)
         const auto hit = [] (float since) { return since < 0.0f ? 0.0f : std::exp (-since * 9.0f); };
         return 0.22f + 0.78f * juce::jmax (hit (t - 0.04f), hit (t - 0.52f));
     };
-    const auto carrier = [area] (float x) { return std::sin ((x - area.getX()) * 0.8f); };
+    const auto carrier = [area] (float x) { return std::sin ((x - area.getX()) * 0.6f); };
     const auto half = area.getHeight() * 0.5f;
 
     strokeWith (g, curve (area.getX(), area.getRight(), [&] (float x) { return area.getCentreY() - carrier (x) * attack (x) * half; }, 0.2f),
                 1.0f, ink.soft.withMultipliedAlpha (1.3f));
     strokeWith (g, curve (area.getX(), area.getRight(), [&] (float x) { return area.getCentreY() - carrier (x) * 0.42f * half; }, 0.2f),
-                1.5f, ink.strong);
+                1.3f, ink.strong);
     for (auto sign : { -1.0f, 1.0f })
         dashed (g, segment ({ area.getX(), area.getCentreY() - sign * 0.42f * half },
                             { area.getRight(), area.getCentreY() - sign * 0.42f * half }),
