@@ -17,9 +17,14 @@ juce::StringArray strings (std::initializer_list<const char*> items)
     return result;
 }
 
+void link (const juce::String& target, const juce::File& linkFile)
+{
+    ASSERT_EQ (::symlink (target.toRawUTF8(), linkFile.getFullPathName().toRawUTF8()), 0);
+}
+
 void link (const juce::File& target, const juce::File& linkFile)
 {
-    ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), linkFile.getFullPathName().toRawUTF8()), 0);
+    link (target.getFullPathName(), linkFile);
 }
 } // namespace
 
@@ -76,9 +81,11 @@ TEST_F (PresetLibrary, AllListsEveryPresetByNameWithTheEarlierCategoryFirstEvenB
 TEST_F (PresetLibrary, FollowsLinksButNeverRunsRoundACycle)
 {
     addPreset ("Basic/Bright.kqp");
+    addPreset ("Basic/Sub/Deep.kqp");
     addPreset ("../outside/Pack.kqp");
     link (home / "outside", root.getChildFile ("Vendor"));
     link (root, root.getChildFile ("Basic/up"));
+    link ("../..", root.getChildFile ("Basic/Sub/relative"));
     link (root.getChildFile ("Basic"), root.getChildFile ("Basic/self"));
     link (root.getChildFile ("Drums"), root.getChildFile ("Basic/dangling"));
 
@@ -86,7 +93,7 @@ TEST_F (PresetLibrary, FollowsLinksButNeverRunsRoundACycle)
 
     EXPECT_EQ (presets->getCategories(), strings ({ "All", "Basic", "User", "Vendor" }));
     EXPECT_EQ (namesIn ("Vendor"), strings ({ "Vendor/Pack" }));
-    EXPECT_EQ (namesIn ("Basic"), strings ({ "Basic/Bright" }));
+    EXPECT_EQ (namesIn ("Basic"), strings ({ "Basic/Bright", "Basic/Deep" }));
 }
 
 TEST_F (PresetLibrary, RescanDropsVanishedPresetsAndEmptyCategoriesButKeepsUserAndTellsOnce)

@@ -6,9 +6,21 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <functional>
 #include <future>
 #include <sys/resource.h>
+
+// Failure messages show a byte block's size and its first bytes instead of the object's memory.
+namespace juce
+{
+inline void PrintTo (const MemoryBlock& block, std::ostream* os)
+{
+    *os << block.getSize() << " bytes: "
+        << String::toHexString (block.getData(), (int) jmin<size_t> (block.getSize(), 48)).toStdString()
+        << (block.getSize() > 48 ? " ..." : "");
+}
+} // namespace juce
 
 namespace testsupport
 {
