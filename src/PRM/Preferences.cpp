@@ -95,8 +95,7 @@ Preferences::LoadOutcome Preferences::load (bool setAsideWhenRefused)
     if (filePath.isEmpty() || ! f.getParentDirectory().createDirectory().wasOk())
         return LoadOutcome::failed;
 
-    writeTree();
-    return LoadOutcome::created;
+    return writeTree() ? LoadOutcome::created : LoadOutcome::failed;
 }
 
 void Preferences::setAsideAndRewrite()

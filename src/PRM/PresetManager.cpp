@@ -196,7 +196,7 @@ juce::Identifier PresetManager::getCatFromLocation (const juce::File& file) cons
     const auto parent = file.getParentDirectory();
 
     if (parent.getParentDirectory() == presetRoot && parent != presetRoot)
-        return identifierOrNull (parent.getFileName()).isValid() ? juce::Identifier (parent.getFileName()) : UserCat;
+        return parent.getFileName().isNotEmpty() ? juce::Identifier (parent.getFileName()) : UserCat;
 
     if (! file.isAChildOf (presetRoot))
         return UserCat;

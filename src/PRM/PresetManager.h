@@ -128,7 +128,7 @@ private:
     void callListeners (const std::function<void (PresetManagerListener&)>& call);
 
     juce::TimeSliceThread* thread = nullptr;
-    Preferences& preferences;
+    Preferences& preferences; // held for the owner; the library reads nothing from it
     StateHost& processor;
     juce::AudioProcessorValueTreeState& valueTreeState;
     juce::ListenerList<PresetManagerListener> listeners;
