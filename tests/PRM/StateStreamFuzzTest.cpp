@@ -224,7 +224,8 @@ TEST_F (StateStreamFuzz, RefusedPresetAndPreferencesFilesLeaveTheStateAsItWas)
         }
         else
         {
-            const auto treeBefore = preferences->getTree().createCopy();
+            // Compared as bytes: a tree holding NaN is not equivalent even to itself.
+            const auto treeBefore = testsupport::bytesOf (preferences->getTree());
             settingsFile.deleteFile();
             settingsFile.appendData (input.getData(), input.getSize());
 
@@ -232,7 +233,7 @@ TEST_F (StateStreamFuzz, RefusedPresetAndPreferencesFilesLeaveTheStateAsItWas)
             {
                 ++acceptedPreferences;
             }
-            else if (! preferences->getTree().isEquivalentTo (treeBefore))
+            else if (testsupport::bytesOf (preferences->getTree()) != treeBefore)
             {
                 ADD_FAILURE() << "input " << i << " refused as preferences but changed them: " << hex (input);
                 break;
