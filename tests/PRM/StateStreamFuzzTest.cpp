@@ -245,7 +245,9 @@ TEST_F (StateStreamFuzz, RefusedPresetAndPreferencesFilesLeaveTheStateAsItWas)
     }
 
     const auto growthKiB = peakResidentKiB() - peakBefore;
+   #if ! defined (__SANITIZE_ADDRESS__) // the sanitizer holds freed memory back on purpose
     EXPECT_LT (growthKiB, 64 * 1024);
+   #endif
     std::cout << count << " inputs, " << acceptedPresets << " presets and " << acceptedPreferences
               << " preferences accepted, peak memory grew by " << growthKiB << " KiB\n";
 }
