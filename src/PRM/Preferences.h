@@ -1,0 +1,68 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <atomic>
+
+// The user's preferences: a small value tree of type "preferences" kept in one file. Every
+// change is written at once; a time-slice thread polls the file and reloads it when its
+// modification time changes, so an edit made from outside reaches the running program.
+// Other parts keep their own keys in the tree (the favourites, the window scale).
+class Preferences : public juce::ValueTree::Listener,
+                    public juce::TimeSliceClient
+{
+public:
+    Preferences (const juce::String& path, juce::TimeSliceThread* thread);
+    ~Preferences() override;
+
+    // Reads the file into the tree, or creates it from the tree when it is missing. A file that
+    // is not a preferences tree is moved aside (to the file name plus ".corrupt") and replaced by
+    // the tree in memory, which stays as it was; the result is then false. (The poll waits one
+    // more round before it sets a file aside: it may still be being written from outside.)
+    bool loadFromDisk();
+
+    // Writes the tree to the file, all or nothing. False when the file is missing or a folder
+    // (the next poll writes it again) or when the bytes did not reach the disk; the previous
+    // file is then intact.
+    bool saveToDisk();
+
+    // A missing property is first stored with the default, which saves the file.
+    juce::var getProperty (const juce::String& name, juce::var defaultValue);
+    void setProperty (const juce::String& name, const juce::var& value);
+
+    // Direct access for the favourites store, which listens to this very tree object (so it
+    // hears a reload replace it) and holds the write lock while it edits. The tree may be
+    // replaced by a reload as soon as the lock is released.
+    juce::ValueTree& getTree() noexcept { return tree; }
+    juce::ReadWriteLock& getLock() noexcept { return lock; }
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override;
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override;
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override;
+    void valueTreeParentChanged (juce::ValueTree&) override {}
+    void valueTreeRedirected (juce::ValueTree&) override {}
+
+    // The poll: reloads when the file's modification time differs from the one last seen.
+    int useTimeSlice() override;
+
+    // Milliseconds of the file's last modification; 0 when it cannot be queried.
+    static juce::int64 modificationTimeMs (const juce::File& f);
+
+private:
+    enum class LoadOutcome { loaded, created, refusedKept, refusedSetAside, failed };
+
+    LoadOutcome load (bool setAsideWhenRefused);
+    bool writeTree();
+    void setAsideAndRewrite();
+
+    const juce::Identifier typeId { "preferences" };
+    juce::ReadWriteLock lock;
+    const juce::String filePath;
+    std::atomic<juce::int64> lastModifiedMs { 0 };
+    juce::int64 refusedModifiedMs = 0; // poll thread only
+    juce::ValueTree tree;
+    juce::TimeSliceThread* thread = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (Preferences)
+};

@@ -1,0 +1,291 @@
+#include "PRM/StateStreamValidator.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+// The value type markers of juce::var's binary form.
+enum VarMarker : std::uint8_t
+{
+    markerInt = 1,
+    markerBoolTrue = 2,
+    markerBoolFalse = 3,
+    markerDouble = 4,
+    markerString = 5,
+    markerInt64 = 6,
+    markerArray = 7,
+    markerBinary = 8,
+    markerUndefined = 9
+};
+
+// Smallest encodings, used to refuse a count before anything is read for it:
+// a tree is a one-character type with its terminator and two zero counts, a property a
+// one-character name with its terminator and a void value, an array element a void value.
+constexpr size_t minTreeBytes = 4;
+constexpr size_t minPropertyBytes = 3;
+constexpr size_t minArrayElementBytes = 1;
+
+// Well-formed UTF-8 as far as the framework's decoder is concerned: every lead byte is followed
+// by exactly the continuation bytes it announces, inside the given range, and no sequence
+// decodes above U+10FFFF. The decoder would otherwise read past the end of a string.
+bool isWellFormedUtf8 (const std::uint8_t* text, size_t numBytes)
+{
+    size_t i = 0;
+
+    while (i < numBytes)
+    {
+        const auto lead = text[i++];
+
+        if (lead < 0x80)
+            continue;
+
+        int extra;
+        std::uint32_t codePoint;
+
+        if ((lead & 0xe0) == 0xc0)      { extra = 1; codePoint = lead & 0x1fu; }
+        else if ((lead & 0xf0) == 0xe0) { extra = 2; codePoint = lead & 0x0fu; }
+        else if ((lead & 0xf8) == 0xf0) { extra = 3; codePoint = lead & 0x07u; }
+        else return false; // a stray continuation byte or a five- or six-byte form
+
+        if (numBytes - i < (size_t) extra)
+            return false;
+
+        for (int k = 0; k < extra; ++k)
+        {
+            const auto next = text[i++];
+
+            if ((next & 0xc0) != 0x80)
+                return false;
+
+            codePoint = (codePoint << 6) | (next & 0x3fu);
+        }
+
+        if (codePoint > 0x10ffff)
+            return false;
+    }
+
+    return true;
+}
+
+// Walks the stream exactly as juce::ValueTree::readFromStream and juce::var::readFromStream
+// read it, and refuses every form those readers would misread, skip over or never finish.
+class StreamWalker
+{
+public:
+    StreamWalker (const void* data, size_t numBytes)
+        : pos (static_cast<const std::uint8_t*> (data)),
+          end (pos + numBytes)
+    {
+    }
+
+    bool walkWhole (juce::String* rootType)
+    {
+        const auto* typeStart = pos;
+
+        if (! readTree (1))
+            return false;
+
+        if (pos != end)
+            return false; // the stream is the whole content: trailing bytes mean a damaged file
+
+        if (rootType != nullptr)
+            *rootType = juce::String::fromUTF8 (reinterpret_cast<const char*> (typeStart),
+                                                (int) std::strlen (reinterpret_cast<const char*> (typeStart)));
+        return true;
+    }
+
+private:
+    size_t remaining() const noexcept { return (size_t) (end - pos); }
+
+    // OutputStream::writeCompressedInt: a length byte (bit 7 = negative) and up to four
+    // little-endian bytes. Counts and sizes are never negative.
+    bool readCount (size_t& count)
+    {
+        if (remaining() < 1)
+            return false;
+
+        const auto sizeByte = *pos++;
+        const int numBytes = sizeByte & 0x7f;
+
+        if (numBytes > 4 || remaining() < (size_t) numBytes)
+            return false;
+
+        std::uint32_t magnitude = 0;
+
+        for (int i = 0; i < numBytes; ++i)
+            magnitude |= (std::uint32_t) pos[i] << (8 * i);
+
+        pos += numBytes;
+
+        // The reader turns magnitudes above INT_MAX negative, and negates through an int.
+        if (magnitude > 0x7fffffffu || ((sizeByte & 0x80) != 0 && magnitude != 0))
+            return false;
+
+        count = magnitude;
+        return true;
+    }
+
+    bool addItems (size_t count)
+    {
+        items += count;
+        return items <= (size_t) StateStreamValidator::maxItems;
+    }
+
+    // OutputStream::writeString: UTF-8 and a terminating zero; types and names are never empty.
+    bool readName()
+    {
+        const auto* terminator = static_cast<const std::uint8_t*> (std::memchr (pos, 0, remaining()));
+
+        if (terminator == nullptr || terminator == pos)
+            return false;
+
+        if (! isWellFormedUtf8 (pos, (size_t) (terminator - pos)))
+            return false;
+
+        pos = terminator + 1;
+        return true;
+    }
+
+    bool readTree (int depth)
+    {
+        if (depth > StateStreamValidator::maxDepth || ! readName() || ! addItems (1))
+            return false;
+
+        size_t numProperties = 0;
+
+        if (! readCount (numProperties) || numProperties > remaining() / minPropertyBytes || ! addItems (numProperties))
+            return false;
+
+        for (size_t i = 0; i < numProperties; ++i)
+            if (! readName() || ! readVar (depth))
+                return false;
+
+        size_t numChildren = 0;
+
+        if (! readCount (numChildren) || numChildren > remaining() / minTreeBytes)
+            return false;
+
+        for (size_t i = 0; i < numChildren; ++i)
+            if (! readTree (depth + 1))
+                return false;
+
+        return true;
+    }
+
+    bool readVar (int depth)
+    {
+        size_t numBytes = 0;
+
+        if (! readCount (numBytes))
+            return false;
+
+        if (numBytes == 0)
+            return true; // void
+
+        if (numBytes > remaining())
+            return false;
+
+        const auto marker = *pos++;
+        const size_t payload = numBytes - 1;
+        const auto* payloadEnd = pos + payload;
+
+        switch (marker)
+        {
+            // The reader takes these widths whatever the size says, so the size must match.
+            case markerInt:       if (payload != 4) return false; break;
+            case markerInt64:     if (payload != 8) return false; break;
+            case markerDouble:    if (payload != 8) return false; break;
+            case markerBoolTrue:  if (payload != 0) return false; break;
+            case markerBoolFalse: if (payload != 0) return false; break;
+            case markerUndefined: if (payload != 0) return false; break;
+            case markerBinary:    break;
+
+            case markerString:
+                // The text, then exactly one terminating zero as its last byte.
+                if (payload < 1 || pos[payload - 1] != 0
+                    || std::memchr (pos, 0, payload - 1) != nullptr
+                    || ! isWellFormedUtf8 (pos, payload - 1))
+                    return false;
+                break;
+
+            case markerArray:
+                // The reader ignores the size and reads the count and elements, so they must
+                // fill the size exactly or reader and walker would part ways.
+                return readArrayElements (depth + 1, payloadEnd);
+
+            default:
+                return false; // never written
+        }
+
+        pos = payloadEnd;
+        return true;
+    }
+
+    bool readArrayElements (int depth, const std::uint8_t* arrayEnd)
+    {
+        if (depth > StateStreamValidator::maxDepth)
+            return false;
+
+        const auto* outerEnd = end;
+        end = arrayEnd;
+
+        size_t numElements = 0;
+        bool ok = readCount (numElements)
+               && numElements <= remaining() / minArrayElementBytes
+               && addItems (numElements);
+
+        for (size_t i = 0; ok && i < numElements; ++i)
+            ok = readVar (depth);
+
+        ok = ok && pos == arrayEnd;
+        end = outerEnd;
+        return ok;
+    }
+
+    const std::uint8_t* pos;
+    const std::uint8_t* end;
+    size_t items = 0;
+};
+} // namespace
+
+bool StateStreamValidator::isValid (const void* data, size_t numBytes, juce::String* rootType)
+{
+    if (data == nullptr || numBytes == 0 || numBytes > maxStreamBytes)
+        return false;
+
+    return StreamWalker (data, numBytes).walkWhole (rootType);
+}
+
+juce::ValueTree StateStreamValidator::read (const void* data, size_t numBytes)
+{
+    if (! isValid (data, numBytes))
+        return {};
+
+    juce::MemoryInputStream input (data, numBytes, false);
+    return juce::ValueTree::readFromStream (input);
+}
+
+bool StateStreamValidator::readFileBounded (const juce::File& file, juce::MemoryBlock& dest)
+{
+    dest.reset();
+
+    if (! file.existsAsFile() || file.getSize() > (juce::int64) maxStreamBytes)
+        return false;
+
+    juce::FileInputStream input (file);
+
+    if (! input.openedOk())
+        return false;
+
+    // One byte more than allowed tells a file that grew since its size was checked.
+    const auto numRead = input.readIntoMemoryBlock (dest, (ssize_t) maxStreamBytes + 1);
+
+    if (numRead > maxStreamBytes || ! input.getStatus().wasOk())
+    {
+        dest.reset();
+        return false;
+    }
+
+    return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cstddef>
+
+// The one gate for value-tree bytes that come from outside (preset files, the preferences file,
+// a saved processor state). juce::ValueTree::readFromStream trusts every count in the stream: a
+// few corrupt bytes can make it reserve gigabytes or loop for billions of steps on an exhausted
+// stream. This walks the same binary layout without building anything, checks every count
+// against the bytes that are left and keeps within a size, depth and item budget; only bytes it
+// accepts are handed to the framework's reader.
+class StateStreamValidator
+{
+public:
+    // A processor state is a few kilobytes; anything near this is not ours.
+    static constexpr size_t maxStreamBytes = 4 * 1024 * 1024;
+    // Trees nested in trees plus arrays nested in properties; our trees are three levels deep.
+    static constexpr int maxDepth = 32;
+    // Trees, properties and array elements together: bounds the memory the parsed tree takes.
+    static constexpr int maxItems = 100000;
+
+    // True when the bytes hold exactly one complete tree stream, as juce::ValueTree::writeToStream
+    // writes it, and nothing after it. On success the root's type is stored in rootType.
+    static bool isValid (const void* data, size_t numBytes, juce::String* rootType = nullptr);
+
+    // The tree of accepted bytes; an invalid tree for refused ones.
+    static juce::ValueTree read (const void* data, size_t numBytes);
+
+    // Reads a whole regular file of at most maxStreamBytes. The size is checked before anything
+    // is read, and a file that grows while it is read is refused too. False when the file is
+    // missing, a folder, too large or unreadable; dest is then empty.
+    static bool readFileBounded (const juce::File& file, juce::MemoryBlock& dest);
+};

@@ -1,0 +1,216 @@
+#include "PRM/Preferences.h"
+
+#include "support/FileTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+struct RedirectCounter : juce::ValueTree::Listener
+{
+    void valueTreeRedirected (juce::ValueTree&) override { ++redirects; }
+    std::atomic<int> redirects { 0 };
+};
+
+class PreferencesTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<Preferences> create()
+    {
+        auto preferences = std::make_unique<Preferences> (file.getFullPathName(), nullptr);
+        preferences->getTree().addListener (&counter);
+        return preferences;
+    }
+
+    // Written as another program would, with a modification time of its own.
+    void writeFromOutside (const juce::MemoryBlock& bytes)
+    {
+        file.deleteFile();
+        {
+            juce::FileOutputStream out (file);
+            if (! bytes.isEmpty())
+                out.write (bytes.getData(), bytes.getSize());
+        }
+        file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (++outsideWrites));
+    }
+
+    juce::MemoryBlock fileBytes() const
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    juce::File corruptCopy() const { return file.getSiblingFile ("settings.pref.corrupt"); }
+
+    testsupport::ScopedTempFolder home;
+    juce::File file = home / "Vorlix Audio/Tarmel/settings.pref";
+    RedirectCounter counter;
+    int outsideWrites = 0;
+};
+
+juce::ValueTree preferencesWith (const juce::String& key, const juce::var& value)
+{
+    juce::ValueTree tree ("preferences");
+    tree.setProperty (key, value, nullptr);
+    return tree;
+}
+
+// Not a preferences tree, each in its own way.
+std::vector<std::pair<const char*, juce::MemoryBlock>> badFiles()
+{
+    const auto good = testsupport::bytesOf (preferencesWith ("scale_fac_id", 2.0));
+    juce::MemoryBlock hugeCount ("preferences\0\x04\xff\xff\xff\x7f", 17);
+
+    return {
+        { "garbage", juce::MemoryBlock ("garbage", 7) },
+        { "truncated", juce::MemoryBlock (good.getData(), good.getSize() - 2) },
+        { "property count far beyond the bytes", hugeCount },
+        { "a tree of another kind", testsupport::bytesOf (juce::ValueTree ("Quarvo")) },
+        { "empty", juce::MemoryBlock() },
+    };
+}
+} // namespace
+
+TEST_F (PreferencesTest, FirstStartCreatesTheFolderAndAnEmptyTreeAndTheFirstPollDoesNotReload)
+{
+    auto preferences = create();
+
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_TRUE (testsupport::treeInFile (file).isEquivalentTo (juce::ValueTree ("preferences")));
+
+    preferences->useTimeSlice();
+    EXPECT_EQ (counter.redirects, 0);
+}
+
+TEST_F (PreferencesTest, AValidFileIsLoadedAtStartAndOnceMoreAtTheFirstPollOnly)
+{
+    file.getParentDirectory().createDirectory();
+    writeFromOutside (testsupport::bytesOf (preferencesWith ("scale_fac_id", 1.5)));
+
+    auto preferences = create();
+    EXPECT_EQ ((double) preferences->getProperty ("scale_fac_id", 1.0), 1.5);
+
+    preferences->useTimeSlice();
+    preferences->useTimeSlice();
+    EXPECT_EQ (counter.redirects, 1);
+}
+
+TEST_F (PreferencesTest, AnOutsideEditReplacesTheTreeAndIsNotWrittenBack)
+{
+    auto preferences = create();
+    preferences->useTimeSlice();
+
+    const auto edited = testsupport::bytesOf (preferencesWith ("scale_fac_id", 0.75));
+    writeFromOutside (edited);
+    preferences->useTimeSlice();
+
+    EXPECT_EQ (counter.redirects, 1);
+    EXPECT_EQ ((double) preferences->getTree()["scale_fac_id"], 0.75);
+    EXPECT_EQ (fileBytes(), edited);
+}
+
+TEST_F (PreferencesTest, AMissingPropertyIsStoredWithItsDefaultOnce)
+{
+    auto preferences = create();
+
+    EXPECT_EQ ((double) preferences->getProperty ("scale_fac_id", 1.0), 1.0);
+    EXPECT_EQ ((double) testsupport::treeInFile (file)["scale_fac_id"], 1.0);
+    EXPECT_EQ ((double) preferences->getProperty ("scale_fac_id", 2.0), 1.0);
+}
+
+// A damaged file is kept aside for the user and the store goes on with good defaults.
+TEST_F (PreferencesTest, ABadFileAtStartIsSetAsideAndReplacedByDefaults)
+{
+    for (const auto& [what, bytes] : badFiles())
+    {
+        file.getParentDirectory().createDirectory();
+        writeFromOutside (bytes);
+
+        auto preferences = create();
+
+        EXPECT_TRUE (preferences->getTree().isEquivalentTo (juce::ValueTree ("preferences"))) << what;
+        EXPECT_TRUE (testsupport::treeInFile (file).isEquivalentTo (juce::ValueTree ("preferences"))) << what;
+        juce::MemoryBlock aside;
+        EXPECT_TRUE (corruptCopy().loadFileAsData (aside)) << what;
+        EXPECT_EQ (aside, bytes) << what;
+
+        preferences.reset();
+        home.get().deleteRecursively();
+    }
+}
+
+TEST_F (PreferencesTest, ABadFileWhileRunningKeepsTheSessionsSettingsAndIsSetAsideWhenItStaysBad)
+{
+    for (const auto& [what, bytes] : badFiles())
+    {
+        auto preferences = create();
+        preferences->setProperty ("scale_fac_id", 1.25);
+        preferences->useTimeSlice();
+
+        writeFromOutside (bytes);
+        preferences->useTimeSlice();
+        EXPECT_EQ (fileBytes(), bytes) << what << ": it may still be being written";
+        EXPECT_EQ ((double) preferences->getTree()["scale_fac_id"], 1.25) << what;
+
+        preferences->useTimeSlice();
+        juce::MemoryBlock aside;
+        EXPECT_TRUE (corruptCopy().loadFileAsData (aside)) << what;
+        EXPECT_EQ (aside, bytes) << what;
+        EXPECT_EQ ((double) testsupport::treeInFile (file)["scale_fac_id"], 1.25) << what;
+        EXPECT_EQ ((double) preferences->getTree()["scale_fac_id"], 1.25) << what;
+        EXPECT_EQ (counter.redirects, 0) << what;
+
+        preferences.reset();
+        home.get().deleteRecursively();
+    }
+}
+
+TEST_F (PreferencesTest, AFailedSaveReportsFailureAndKeepsTheOldFile)
+{
+    auto preferences = create();
+    preferences->setProperty ("scale_fac_id", 1.5);
+    const auto before = fileBytes();
+
+    {
+        testsupport::ScopedFileSizeLimit fullDisk (before.getSize());
+        preferences->getTree().setProperty ("window", "a value far longer than the old file", nullptr);
+        EXPECT_FALSE (preferences->saveToDisk());
+    }
+
+    EXPECT_EQ (fileBytes(), before);
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+// The poll and the saves meet on one lock: the poll never reads a file half-written by a save,
+// and never puts back content older than a save made while it was reading.
+TEST_F (PreferencesTest, SavesAndPollsAtOnceNeverLoseAChangeOrSeeAHalfWrittenFile)
+{
+    auto preferences = create();
+    std::atomic<bool> done { false };
+
+    std::thread poller ([&]
+    {
+        while (! done)
+            preferences->useTimeSlice();
+    });
+
+    juce::String last;
+
+    for (int i = 0; i < 300; ++i)
+    {
+        last = juce::String::repeatedString ("x", (i * 37) % 3000) + juce::String (i);
+        preferences->setProperty ("blob", last);
+    }
+
+    done = true;
+    poller.join();
+    preferences->useTimeSlice();
+
+    EXPECT_FALSE (corruptCopy().exists());
+    EXPECT_EQ (preferences->getTree()["blob"].toString(), last);
+    EXPECT_EQ (testsupport::treeInFile (file)["blob"].toString(), last);
+}

@@ -1,0 +1,192 @@
+#include "PRM/PresetTestFixture.h"
+
+#include <atomic>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+using testsupport::PresetFixture;
+using PresetLibrary = PresetFixture;
+
+juce::StringArray strings (std::initializer_list<const char*> items)
+{
+    juce::StringArray result;
+    for (auto* item : items)
+        result.add (item);
+    return result;
+}
+
+void link (const juce::String& target, const juce::File& linkFile)
+{
+    ASSERT_EQ (::symlink (target.toRawUTF8(), linkFile.getFullPathName().toRawUTF8()), 0);
+}
+
+void link (const juce::File& target, const juce::File& linkFile)
+{
+    link (target.getFullPathName(), linkFile);
+}
+} // namespace
+
+TEST_F (PresetLibrary, EmptyRootHoldsOnlyAnEmptyUserCategory)
+{
+    createManager();
+
+    EXPECT_TRUE (root.getChildFile ("User").isDirectory());
+    EXPECT_EQ (presets->getCategories(), strings ({ "All", "User" }));
+    EXPECT_EQ (presets->getNumCategories(), 2);
+    EXPECT_TRUE (presets->getPresetsInCategory (PresetManager::AllCat).isEmpty());
+}
+
+TEST_F (PresetLibrary, CategoriesComeFromTopLevelFoldersAndOnlyPresetFilesCount)
+{
+    addPreset ("Basic/BA Default.kqp");
+    addPreset ("Basic/Bright.kqp");
+    addPreset ("Basic/LOUD.KQP");
+    addPreset ("Basic/Warm.Tape.kqp");
+    addPreset ("Basic/.Hidden.kqp");
+    addPreset ("Drums/Room/Kick.kqp");
+    addPreset ("Loose.kqp");
+    addPreset ("ambient/Pad.kqp");
+    addPreset ("Basic/.kqp");             // no name
+    addPreset ("Basic/notes.txt");
+    addPreset ("Basic/.Bright.kqp.1a2b.tmp"); // a save under way
+    root.getChildFile ("Basic/Old.kqp").createDirectory();
+
+    createManager();
+
+    // Code point order: upper case before lower case, "Loose.kqp" as a category of its own.
+    EXPECT_EQ (presets->getCategories(), strings ({ "All", "Basic", "Drums", "Loose.kqp", "User", "ambient" }));
+    EXPECT_EQ (namesIn ("Basic"), strings ({ "Basic/.Hidden", "Basic/BA Default", "Basic/Bright", "Basic/LOUD", "Basic/Warm.Tape" }));
+    EXPECT_EQ (namesIn ("Drums"), strings ({ "Drums/Kick" }));
+    EXPECT_EQ (namesIn ("Loose.kqp"), strings ({ "Loose.kqp/Loose" }));
+    EXPECT_EQ (presets->getCatFromLocation (root.getChildFile ("Drums/Room/Deep/X.kqp")).toString(), "Drums");
+    EXPECT_EQ (presets->getCatFromLocation (home / "elsewhere/X.kqp").toString(), "User");
+}
+
+TEST_F (PresetLibrary, AllListsEveryPresetByNameWithTheEarlierCategoryFirstEvenBesideARealAllFolder)
+{
+    addPreset ("Basic/Init.kqp");
+    addPreset ("Drums/Init.kqp");
+    addPreset ("Drums/Alpha.kqp");
+    addPreset ("All/Zed.kqp");
+
+    createManager();
+
+    EXPECT_EQ (namesIn ("All"), strings ({ "Drums/Alpha", "Basic/Init", "Drums/Init", "All/Zed" }));
+    EXPECT_EQ (presets->getCategories(), strings ({ "All", "Basic", "Drums", "User" }));
+    EXPECT_EQ (presets->getNumCategories(), presets->getCategories().size());
+}
+
+TEST_F (PresetLibrary, FollowsLinksButNeverRunsRoundACycle)
+{
+    addPreset ("Basic/Bright.kqp");
+    addPreset ("Basic/Sub/Deep.kqp");
+    addPreset ("../outside/Pack.kqp");
+    link (home / "outside", root.getChildFile ("Vendor"));
+    link (root, root.getChildFile ("Basic/up"));
+    link ("../..", root.getChildFile ("Basic/Sub/relative"));
+    link (root.getChildFile ("Basic"), root.getChildFile ("Basic/self"));
+    link (root.getChildFile ("Drums"), root.getChildFile ("Basic/dangling"));
+
+    testsupport::runOrAbortAfter (20, "a scan over linked folders", [this] { createManager(); });
+
+    EXPECT_EQ (presets->getCategories(), strings ({ "All", "Basic", "User", "Vendor" }));
+    EXPECT_EQ (namesIn ("Vendor"), strings ({ "Vendor/Pack" }));
+    EXPECT_EQ (namesIn ("Basic"), strings ({ "Basic/Bright", "Basic/Deep" }));
+}
+
+TEST_F (PresetLibrary, RescanDropsVanishedPresetsAndEmptyCategoriesButKeepsUserAndTellsOnce)
+{
+    const auto kick = addPreset ("Drums/Kick.kqp");
+    const auto mine = addPreset ("User/Mine.kqp");
+    addPreset ("Basic/Bright.kqp");
+    createManager();
+    presets->addListener (&listener);
+    listener.events.clear();
+
+    presets->rescanAndUpdate();
+    testsupport::drainMessageLoop();
+    EXPECT_TRUE (listener.events.empty()) << "nothing changed on disk: nothing is posted";
+
+    kick.deleteFile();
+    mine.deleteFile();
+    presets->rescanAndUpdate();
+    EXPECT_EQ (presets->getCategories(), strings ({ "All", "Basic", "User" }));
+    EXPECT_TRUE (namesIn ("User").isEmpty());
+
+    testsupport::drainMessageLoop();
+    EXPECT_EQ (listener.count ("list"), 1);
+}
+
+TEST_F (PresetLibrary, WatcherSeesPresetsAddedAndRemovedOnDiskWithinItsPeriod)
+{
+    addPreset ("Basic/Bright.kqp");
+    startWatcher();
+    createManager();
+    presets->addListener (&listener);
+
+    const auto added = addPreset ("Drums/Kick.kqp");
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([this] { return listener.count ("list") == 1; }, 2500));
+    EXPECT_EQ (namesIn ("Drums"), strings ({ "Drums/Kick" }));
+
+    added.deleteFile();
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([this] { return listener.count ("list") == 2; }, 2500));
+    EXPECT_FALSE (presets->getCategories().contains ("Drums"));
+}
+
+// Two rescans that both remove presets once waited for each other forever: each held the read
+// side of the library lock and wanted the write side.
+TEST_F (PresetLibrary, ConcurrentRescansThatRemovePresetsFinish)
+{
+    createManager();
+    const auto content = testsupport::bytesOf (stateWithGain (0.0f));
+
+    testsupport::runOrAbortAfter (60, "two concurrent rescans", [&]
+    {
+        std::atomic<bool> stop { false };
+
+        std::thread churn ([&]
+        {
+            for (int round = 0; round < 200; ++round)
+            {
+                for (int i = 0; i < 20; ++i)
+                    writeFile ("Churn" + juce::String (i % 4) + "/P" + juce::String (i) + ".kqp", content);
+
+                for (int i = 0; i < 20; ++i)
+                    root.getChildFile ("Churn" + juce::String (i % 4) + "/P" + juce::String (i) + ".kqp").deleteFile();
+            }
+
+            stop = true;
+        });
+
+        const auto rescanUntilStopped = [&] { while (! stop) presets->rescanAndUpdate(); };
+        std::thread first (rescanUntilStopped);
+        std::thread second (rescanUntilStopped);
+
+        churn.join();
+        first.join();
+        second.join();
+    });
+
+    presets->rescanAndUpdate();
+    EXPECT_EQ (presets->getCategories(), strings ({ "All", "User" }));
+}
+
+TEST_F (PresetLibrary, PostedCallsDoNothingOnceTheLibraryIsGone)
+{
+    createManager();
+    presets->addListener (&listener);
+    listener.events.clear();
+
+    const auto kick = addPreset ("Drums/Kick.kqp");
+    presets->rescanAndUpdate();
+    kick.deleteFile();
+    presets->rescanAndUpdate(); // posts a list change and a re-resolution of the current preset
+
+    processor.setPresetManager (nullptr);
+    presets.reset();
+    testsupport::drainMessageLoop();
+
+    EXPECT_TRUE (listener.events.empty());
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <functional>
+#include <future>
+#include <sys/resource.h>
+
+// Failure messages show a byte block's size and its first bytes instead of the object's memory.
+namespace juce
+{
+inline void PrintTo (const MemoryBlock& block, std::ostream* os)
+{
+    *os << block.getSize() << " bytes: "
+        << String::toHexString (block.getData(), (int) jmin<size_t> (block.getSize(), 48)).toStdString()
+        << (block.getSize() > 48 ? " ..." : "");
+}
+} // namespace juce
+
+namespace testsupport
+{
+// A fresh folder below the test HOME, removed with everything in it (links are not followed).
+class ScopedTempFolder
+{
+public:
+    ScopedTempFolder()
+        : folder (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("folder", {}, false))
+    {
+        folder.createDirectory();
+    }
+
+    ~ScopedTempFolder() { folder.deleteRecursively(); }
+
+    juce::File operator/ (const juce::String& relativePath) const { return folder.getChildFile (relativePath); }
+    const juce::File& get() const noexcept { return folder; }
+
+private:
+    juce::File folder;
+};
+
+// Inside this scope a write that would make any file of this process longer than maxBytes fails,
+// as it would on a full disk. Unlike a read-only folder this holds for root too, which the
+// tests run as (a file-size limit binds every user; only raising it back needs rights).
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit (rlim_t maxBytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN); // fail the write instead of ending the process
+        rlimit limited = previous;
+        limited.rlim_cur = maxBytes;
+        setrlimit (RLIMIT_FSIZE, &limited);
+    }
+
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    ScopedFileSizeLimit (const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator= (const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = SIG_DFL;
+};
+
+// Runs the message loop of the calling (message) thread until done() holds; false on timeout.
+inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    auto* messageManager = juce::MessageManager::getInstance();
+    const auto deadline = juce::Time::currentTimeMillis() + timeoutMs;
+
+    while (! done())
+    {
+        if (juce::Time::currentTimeMillis() > deadline)
+            return false;
+
+        messageManager->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+
+// Delivers everything posted so far (and what that posts in turn, for a moment).
+inline void drainMessageLoop (int forMs = 50)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (forMs);
+}
+
+// Runs work on another thread and waits for it. A deadlock or an endless loop cannot be undone
+// from outside, so after the timeout the whole test binary stops with a message rather than
+// hanging until the test runner gives up.
+inline void runOrAbortAfter (int seconds, const char* what, std::function<void()> work)
+{
+    auto done = std::async (std::launch::async, std::move (work));
+
+    if (done.wait_for (std::chrono::seconds (seconds)) != std::future_status::ready)
+    {
+        std::fprintf (stderr, "FAILED: %s did not finish within %d s\n", what, seconds);
+        std::fflush (stderr);
+        std::_Exit (1);
+    }
+
+    done.get();
+}
+
+inline juce::MemoryBlock bytesOf (const juce::ValueTree& tree)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    tree.writeToStream (out);
+    return block;
+}
+
+inline juce::ValueTree treeInFile (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return juce::ValueTree::readFromData (block.getData(), block.getSize());
+}
+} // namespace testsupport
