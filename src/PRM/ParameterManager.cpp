@@ -232,6 +232,13 @@ void ParameterManager::update()
     pendingIds.clearQuick();
 }
 
+void ParameterManager::runCallback (const juce::String& paramID)
+{
+    const auto it = params.find (paramID);
+    if (it != params.end() && it->second.callback)
+        it->second.callback (readPlainValue (paramID));
+}
+
 //==============================================================================
 float ParameterManager::readPlainValue (const juce::String& paramID) const
 {
