@@ -157,6 +157,7 @@ private:
     bool sanitiseIncomingState (juce::ValueTree& tree) const;
     void applyCrossoverPartnerRule();
     class CrossoverHold;
+
     double powerFactor() const noexcept { return getIsPowered() ? 1.0 : 0.0; }
     void retargetMasterGains() noexcept;
 

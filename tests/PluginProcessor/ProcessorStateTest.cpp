@@ -413,3 +413,45 @@ TEST_F (ProcessorStateTest, ModuleResetRestoresTheModuleAndLeavesTheRestAlone)
     EXPECT_FLOAT_EQ (value (processor, "format_mix"), 10.0f);
     EXPECT_TRUE (log.sawAssertion());
 }
+
+// A new processor starts on "Basic/BA Default.kqp" when it is there: its values, its order (the
+// audio takes it once it runs) and it as the current preset. A damaged one leaves the defaults.
+TEST_F (ProcessorStateTest, ConstructionStartsOnTheDefaultPreset)
+{
+    juce::MemoryBlock preset;
+    {
+        QuarvoAudioProcessor source;
+        set (source, "dirt_mix", 37.0f);
+        source.getStateTree().setProperty (QuarvoAudioProcessor::processorOrderId, juce::Array<juce::var> { 4, 3, 2, 1, 0 }, nullptr);
+        source.getStateInformation (preset);
+    }
+    const auto file = QuarvoAudioProcessor::getPresetRootDirectory().getChildFile ("Basic/BA Default.kqp");
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (preset.getData(), preset.getSize());
+
+    {
+        QuarvoAudioProcessor processor;
+        EXPECT_FLOAT_EQ (value (processor, "dirt_mix"), 37.0f);
+        EXPECT_EQ (processor.getPresetManager().getCurrentPreset().getPresetName().toString(), "BA Default");
+        EXPECT_EQ (processor.getPresetManager().getCurrentPreset().getPresetCategory().toString(), "Basic");
+        EXPECT_EQ (processor.getOrderArray(), (juce::Array<juce::var> { 4, 3, 2, 1, 0 }));
+        EXPECT_EQ (processor.getModuleIndex (Type::Format), 0);
+
+        processor.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> silence (2, 512);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < 20; ++b)
+        {
+            silence.clear();
+            processor.processBlock (silence, midi);
+        }
+        EXPECT_EQ (processor.getModuleIndex (Type::Format), 4);
+    }
+
+    file.replaceWithText ("not a state");
+    testsupport::CapturingLogger log;
+    QuarvoAudioProcessor processor;
+    EXPECT_FLOAT_EQ (value (processor, "dirt_mix"), 100.0f);
+    EXPECT_EQ (processor.getPresetManager().getCurrentPreset(), PresetManager::noPreset());
+    EXPECT_FALSE (log.sawAssertion()) << log.messages.joinIntoString ("\n");
+}
