@@ -89,35 +89,22 @@ void expectCleanRun (const AppRun& run)
     EXPECT_FALSE (run.output.contains ("JUCE Assertion failure")) << run.output;
 }
 
-class StandaloneApp : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
-        wrapperSettingsFile().deleteFile();
-    }
-
-    juce::ScopedJuceInitialiser_GUI gui;
-};
 } // namespace
 
 // The app comes up without a sound card, shows its window, and quits cleanly when the window is
-// closed.
-TEST_F (StandaloneApp, StartsShowsItsWindowAndQuitsCleanlyWhenClosed)
+// closed, saving its state. Started again, it restores the state the wrapper kept: what it saves
+// on the way out then is that state, not the defaults. (One test: two copies of the app on one
+// display could not tell their windows apart.)
+TEST (StandaloneApp, StartsQuitsCleanlyAndRestoresItsLastSession)
 {
-    expectCleanRun (runAppAndCloseIt());
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    juce::ScopedJuceInitialiser_GUI gui;
+    wrapperSettingsFile().deleteFile();
 
-    // Closing the window saved the processor state on the way out, and the processor made its
-    // data folders when it was built.
+    expectCleanRun (runAppAndCloseIt());
     EXPECT_TRUE (wrapperSettingsFile().loadFileAsString().contains ("filterState"));
     EXPECT_TRUE (juce::File ("~/.config/Vorlix Audio/Tarmel/Presets").isDirectory());
-}
 
-// The state the wrapper kept from the last session is restored at start-up: what the app saves
-// on the way out again is that state, not the defaults.
-TEST_F (StandaloneApp, RestoresThePreviousSession)
-{
     juce::MemoryBlock previous;
     {
         QuarvoAudioProcessor processor;
