@@ -20,7 +20,7 @@ struct BoundSlider : DruboModuleSlider
     std::unique_ptr<juce::SliderParameterAttachment> attachment;
 };
 
-struct SliderSpec
+struct SliderLook
 {
     int mode;
     const char* label;
@@ -28,14 +28,14 @@ struct SliderSpec
     juce::Colour ring;
 };
 
-std::function<std::unique_ptr<juce::Component> (Stage&)> boundSlider (SliderSpec spec)
+std::function<std::unique_ptr<juce::Component> (Stage&)> boundSlider (SliderLook look)
 {
-    return [spec] (Stage& stage) -> std::unique_ptr<juce::Component>
+    return [look] (Stage& stage) -> std::unique_ptr<juce::Component>
     {
-        auto slider = std::make_unique<BoundSlider> (spec.label);
-        slider->setMode (spec.mode);
-        slider->setRingColor (spec.ring);
-        if (auto* parameter = stage.parameters().getParameter (spec.paramID))
+        auto slider = std::make_unique<BoundSlider> (look.label);
+        slider->setMode (look.mode);
+        slider->setRingColor (look.ring);
+        if (auto* parameter = stage.parameters().getParameter (look.paramID))
             slider->attachment = std::make_unique<juce::SliderParameterAttachment> (*parameter, *slider);
         return slider;
     };
