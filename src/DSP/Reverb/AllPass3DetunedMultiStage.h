@@ -27,7 +27,7 @@ public:
         coef.fill (-0.71f);
         for (int k = 0; k < numStages; ++k)
         {
-            writePos[at (k)] = readPos[at (k)] = k;
+            readPos[at (k)] = olderPos[at (k)] = k;
             lfo.phaseOffset[at (k)] = static_cast<float> ((k / stagesPerSection) * 6.28318530718 / Sections);
         }
     }
@@ -52,18 +52,23 @@ public:
         }
     }
 
-    // Every stage's read position for its delay swung by its oscillator.
+    // Every stage's read position, and the slot one sample older, for its delay swung by its
+    // oscillator.
     void placeReadPositions() noexcept
     {
+        // A swing past 0 or beyond the line would read outside the buffer; it stops at the ends.
         const float longest = static_cast<float> (std::max (length / numStages - 1, 0));
         for (size_t k = 0; k < numStages; ++k)
         {
-            const float d = delayMs[k] + lfo.value[k] * detuneSwingMs[k];
-            // A swing past 0 or beyond the line would read outside the buffer; it stops at the ends.
-            const float x = std::min (std::max (d * samplesPerMs, 0.0f), longest);
+            const float x = std::min (std::max ((delayMs[k] + lfo.value[k] * detuneSwingMs[k]) * samplesPerMs, 0.0f),
+                                      longest);
             const int n = static_cast<int> (x);
-            const int r = writePos[k] - numStages * n;
-            readPos[k] = r < 0 ? r + length : r;
+            int r = writeFrame + static_cast<int> (k) - numStages * n;
+            r += r < 0 ? length : 0;
+            int p = r - numStages;
+            p += p < 0 ? length : 0;
+            readPos[k] = r;
+            olderPos[k] = p;
             fraction[k] = x - static_cast<float> (n);
         }
     }
@@ -73,31 +78,30 @@ public:
     float process (int k, float x) noexcept
     {
         const auto i = at (k);
+        const int w = writeFrame + k;
         const int r = readPos[i];
-        const int p = r - numStages < 0 ? r - numStages + length : r - numStages;
-        const float newer = r == writePos[i] ? x : buffer[at (r)];
-        const float delayed = newer - (newer - buffer[at (p)]) * fraction[i];
-        const float w = VazirEru::ReverbAlgo::flushTail (x - coef[i] * delayed);
-        buffer[at (writePos[i])] = w;
-        return coef[i] * w + delayed;
+        const float newer = r == w ? x : buffer[at (r)];
+        const float delayed = newer - (newer - buffer[at (olderPos[i])]) * fraction[i];
+        const float stored = VazirEru::ReverbAlgo::flushTail (x - coef[i] * delayed);
+        buffer[at (w)] = stored;
+        return coef[i] * stored + delayed;
     }
 
-    // Moves every stage on by one frame.
+    // Moves every stage on by one frame. The length is a whole number of frames, so the frame
+    // start wraps to 0.
     void advance() noexcept
     {
-        for (size_t k = 0; k < numStages; ++k)
-        {
-            writePos[k] = writePos[k] + numStages >= length ? writePos[k] + numStages - length
-                                                            : writePos[k] + numStages;
-            readPos[k] = readPos[k] + numStages >= length ? readPos[k] + numStages - length
-                                                          : readPos[k] + numStages;
-        }
+        writeFrame += numStages;
+        if (writeFrame >= length)
+            writeFrame -= length;
     }
 
     std::vector<float> buffer;
     int length = 0;
-    std::array<int, static_cast<size_t> (numStages)> writePos;
+    // All stages write in the same frame: stage k at writeFrame + k.
+    int writeFrame = 0;
     std::array<int, static_cast<size_t> (numStages)> readPos;
+    std::array<int, static_cast<size_t> (numStages)> olderPos;
     std::array<float, static_cast<size_t> (numStages)> coef;
     float sampleRate = 44100.0f;
     float samplesPerMs = 44.1f;
@@ -116,8 +120,9 @@ protected:
         length = lengthFor (sampleRate);
         samplesPerMs = static_cast<float> (0.001 * sampleRate);
         buffer.assign (static_cast<size_t> (std::max (length, numStages)), 0.0f);
+        writeFrame = 0;
         for (int k = 0; k < numStages; ++k)
-            writePos[at (k)] = readPos[at (k)] = k;
+            readPos[at (k)] = olderPos[at (k)] = k;
         lfo.sampleRate = sampleRate;
         lfo.calcPhaseInc();
     }

@@ -3,6 +3,7 @@
 #include "DSP/Common/StereoPairs.h"
 #include "DSP/dsp_core/ReverbMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Pelbo
@@ -74,8 +75,12 @@ void HallVerb<C, S, P>::update() noexcept
         allPasses.delayMs[k] = allPassBaseMs[k] * scale;
         jassert (allPasses.delayMs[k] < maxDelayMs);
     }
+    // A line shorter than one sample would have to pass this sample's own input, which the ring
+    // computes only after reading its lines: lines stay at least two samples long. No size of
+    // this system comes near (9.94 ms at size 0).
+    const float shortest = 2.0f / lines.samplesPerMs;
     for (int j = 0; j < numLines; ++j)
-        lines.setDelayMs (j, lineBaseMs[static_cast<size_t> (j)] * scale);
+        lines.setDelayMs (j, std::max (lineBaseMs[static_cast<size_t> (j)] * scale, shortest));
 }
 
 template <int C, int S, int P>
@@ -87,36 +92,36 @@ void HallVerb<C, S, P>::processPair (double& left, double& right) noexcept
     allPasses.runOscillators();
     allPasses.placeReadPositions();
 
+    // Every line is at least two samples long (see update), so none reads what this sample writes:
+    // all eight are read and filtered first, which frees the four sections from waiting on each
+    // other. Line 2u is section u's left output, line 2u + 1 its right.
+    float out[static_cast<size_t> (numLines)];
+    for (int j = 0; j < numLines; ++j)
+    {
+        const auto i = static_cast<size_t> (j);
+        out[i] = tailToFloat (damping[i].process (lowCut[i].process (lines.read (j, 0.0f))));
+    }
+
+    // Section inputs, one lane per chain (section u's left chain, then its right): the input plus
+    // the loop gain times what the previous section passes on. The last section's outputs come
+    // back to the first one crossed, a sample later.
+    const double g = loopGain;
     const float inputL = static_cast<float> (left);
     const float inputR = static_cast<float> (right);
-    const double g = loopGain;
-    float out[static_cast<size_t> (numLines)];
+    const double passed[static_cast<size_t> (numLines)] = { feedback[1], feedback[0], out[0], out[1], out[3], out[2], out[4], out[5] };
+    float chain[static_cast<size_t> (numLines)];
+    for (size_t lane = 0; lane < numLines; ++lane)
+        chain[lane] = tailToFloat ((lane % 2 == 0 ? inputL : inputR) + g * passed[lane]);
 
-    // Section u takes the input plus the previous section's outputs sA (into its left chain) and
-    // sB (into its right chain).
-    auto runSection = [&] (int u, double sA, double sB) {
-        float a = tailToFloat (inputL + g * sA);
-        float b = tailToFloat (inputR + g * sB);
-        a = allPasses.process (4 * u, a);
-        b = allPasses.process (4 * u + 1, b);
-        a = allPasses.process (4 * u + 2, a);
-        b = allPasses.process (4 * u + 3, b);
+    // Each chain runs through its two stages: section u's left chain through stages 4u and 4u + 2,
+    // its right chain through 4u + 1 and 4u + 3.
+    for (int lane = 0; lane < numLines; ++lane)
+        chain[lane] = allPasses.process (4 * (lane / 2) + lane % 2, chain[lane]);
+    for (int lane = 0; lane < numLines; ++lane)
+        chain[lane] = allPasses.process (4 * (lane / 2) + lane % 2 + 2, chain[lane]);
 
-        const int lineL = 2 * u, lineR = 2 * u + 1;
-        const float eL = lines.read (lineL, a);
-        lines.write (lineL, a);
-        const float eR = lines.read (lineR, b);
-        lines.write (lineR, b);
-
-        const auto l = static_cast<size_t> (lineL), r = static_cast<size_t> (lineR);
-        out[l] = tailToFloat (damping[l].process (lowCut[l].process (eL)));
-        out[r] = tailToFloat (damping[r].process (lowCut[r].process (eR)));
-    };
-
-    runSection (0, feedback[1], feedback[0]);
-    runSection (1, out[0], out[1]);
-    runSection (2, out[3], out[2]);
-    runSection (3, out[4], out[5]);
+    for (int j = 0; j < numLines; ++j)
+        lines.write (j, chain[j]);
 
     feedback[0] = out[6];
     feedback[1] = out[7];
