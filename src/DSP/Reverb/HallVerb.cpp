@@ -14,13 +14,7 @@ using VazirEru::ReverbAlgo::tailToFloat;
 } // namespace
 
 template <int C, int S, int P>
-HallVerb<C, S, P>::HallVerb()
-{
-    for (auto& f : damping)
-        f = FirstOrderFilter (FirstOrderFilter::Form::lowPass, 1000.0);
-    for (auto& f : lowCut)
-        f = FirstOrderFilter (FirstOrderFilter::Form::highPass, 20.0);
-}
+HallVerb<C, S, P>::HallVerb() = default;
 
 template <int C, int S, int P>
 void HallVerb<C, S, P>::initialize (double sampleRate, int, int)
@@ -29,17 +23,14 @@ void HallVerb<C, S, P>::initialize (double sampleRate, int, int)
     // block buffer is all their base needs.
     lines.prepare (sampleRate, 2, 1);
     allPasses.prepare (sampleRate, 2, 1);
-    for (auto& f : damping)
-        f.prepare (sampleRate);
-    for (auto& f : lowCut)
-        f.prepare (sampleRate);
+    damping.prepare (sampleRate);
+    lowCut.prepare (sampleRate);
 }
 
 template <int C, int S, int P>
 void HallVerb<C, S, P>::setDampHi (double hz) noexcept
 {
-    for (auto& f : damping)
-        f.setFreq (hz);
+    damping.setFreq (hz);
 }
 
 template <int C, int S, int P>
@@ -95,12 +86,14 @@ void HallVerb<C, S, P>::processPair (double& left, double& right) noexcept
     // Every line is at least two samples long (see update), so none reads what this sample writes:
     // all eight are read and filtered first, which frees the four sections from waiting on each
     // other. Line 2u is section u's left output, line 2u + 1 its right.
-    float out[static_cast<size_t> (numLines)];
+    std::array<double, static_cast<size_t> (numLines)> delayed, cut, damped;
     for (int j = 0; j < numLines; ++j)
-    {
-        const auto i = static_cast<size_t> (j);
-        out[i] = tailToFloat (damping[i].process (lowCut[i].process (lines.read (j, 0.0f))));
-    }
+        delayed[static_cast<size_t> (j)] = lines.read (j, 0.0f);
+    lowCut.process (delayed, cut);
+    damping.process (cut, damped);
+    float out[static_cast<size_t> (numLines)];
+    for (size_t j = 0; j < numLines; ++j)
+        out[j] = tailToFloat (damped[j]);
 
     // Section inputs, one lane per chain (section u's left chain, then its right): the input plus
     // the loop gain times what the previous section passes on. The last section's outputs come

@@ -53,8 +53,9 @@ public:
     float scale = 1.0f;
     AllPass3DetunedMultiStage<250, Channels, Sections, StagesPerChannel> allPasses;
     VazirEru::ReverbAlgo::DelayMultiChan<250, numLines> lines;
-    std::array<FirstOrderFilter, static_cast<size_t> (numLines)> damping;
-    std::array<FirstOrderFilter, static_cast<size_t> (numLines)> lowCut;
+    // One per line: the damping low-pass and the 20 Hz high-pass before it.
+    FirstOrderFilterBank<static_cast<size_t> (numLines)> damping { FirstOrderFilter::Form::lowPass, 1000.0 };
+    FirstOrderFilterBank<static_cast<size_t> (numLines)> lowCut { FirstOrderFilter::Form::highPass, 20.0 };
 
 protected:
     // Clears every buffer and filter state for the rate and restarts the write positions; the

@@ -11,7 +11,6 @@ namespace
 constexpr double twoPi = 6.28318530718;
 constexpr float pi = 3.14159265358979f;
 
-size_t at (int i) noexcept { return static_cast<size_t> (i); }
 } // namespace
 
 const std::array<ReverbFDN8::Row, ReverbFDN8::numLines> ReverbFDN8::k_matrix = [] {
@@ -27,34 +26,30 @@ const std::array<ReverbFDN8::Row, ReverbFDN8::numLines> ReverbFDN8::k_matrix = [
     return m;
 }();
 
-float ReverbFDN8::DetuneLfo::next() noexcept
+void ReverbFDN8::DetuneLfos::next (Lanes& values) noexcept
 {
-    float q = phaseOffset + phase;
-    if (q >= pi)
-        q -= 2.0f * pi;
-    const float s = fastSine (q);
-    phase = wrapPhase (phase + phaseInc);
-    return s;
+    for (size_t k = 0; k < numLines; ++k)
+    {
+        float q = phaseOffset[k] + phase[k];
+        q = q >= pi ? q - 2.0f * pi : q;
+        values[k] = fastSine (q);
+        phase[k] = wrapPhase (phase[k] + phaseInc[k]);
+    }
+}
+
+void ReverbFDN8::DetuneLfos::calcPhaseInc() noexcept
+{
+    for (size_t k = 0; k < numLines; ++k)
+        phaseInc[k] = static_cast<float> (speedHz[k] / sampleRate * twoPi);
 }
 
 ReverbFDN8::ReverbFDN8()
 {
-    for (auto& f : dampHiL)
-        f = FirstOrderFilter (FirstOrderFilter::Form::lowPass, 5000.0);
-    for (auto& f : dampHiR)
-        f = FirstOrderFilter (FirstOrderFilter::Form::lowPass, 5000.0);
-    for (auto& f : dampLoL)
-        f = FirstOrderFilter (FirstOrderFilter::Form::highPass, 80.0);
-    for (auto& f : dampLoR)
-        f = FirstOrderFilter (FirstOrderFilter::Form::highPass, 80.0);
-
     detuneDepthMs.fill (5.0);
-    for (int k = 0; k < numLines; ++k)
-    {
-        auto& lfo = lfos[at (k)];
-        lfo.phaseOffset = static_cast<float> (k) * pi / 4.0f;
-        lfo.phaseInc = static_cast<float> (lfo.speedHz / lfo.sampleRate * twoPi);
-    }
+    lfos.speedHz.fill (0.25f);
+    for (size_t k = 0; k < numLines; ++k)
+        lfos.phaseOffset[k] = static_cast<float> (k) * pi / 4.0f;
+    lfos.calcPhaseInc();
 
     // The lines start at the delays the first update will give (the scale smoother starts at 1):
     // at length 0 the first sample would pass all eight lines undelayed, a burst of eight copies
@@ -69,16 +64,14 @@ void ReverbFDN8::initialize (double sampleRate, int, int)
     {
         linesL[k].prepare (sampleRate, maxLineMs);
         linesR[k].prepare (sampleRate, maxLineMs);
-        dampHiL[k].prepare (sampleRate);
-        dampHiR[k].prepare (sampleRate);
-        dampLoL[k].prepare (sampleRate);
-        dampLoR[k].prepare (sampleRate);
         // Read and written per sample, never run as a block: one sample of block buffer is all
         // its base needs.
         detunes[k].prepare (sampleRate, 2, 1);
-        lfos[k].sampleRate = sampleRate;
-        lfos[k].phaseInc = static_cast<float> (lfos[k].speedHz / sampleRate * twoPi);
     }
+    for (auto* bank : { &dampHiL, &dampHiR, &dampLoL, &dampLoR })
+        bank->prepare (sampleRate);
+    lfos.sampleRate = sampleRate;
+    lfos.calcPhaseInc();
 }
 
 void ReverbFDN8::setLength (double percent)
@@ -95,20 +88,14 @@ void ReverbFDN8::setRoomSize (double percent)
 
 void ReverbFDN8::setDampHi (double hz)
 {
-    for (size_t k = 0; k < numLines; ++k)
-    {
-        dampHiL[k].setFreq (hz);
-        dampHiR[k].setFreq (hz);
-    }
+    dampHiL.setFreq (hz);
+    dampHiR.setFreq (hz);
 }
 
 void ReverbFDN8::setDampLo (double hz)
 {
-    for (size_t k = 0; k < numLines; ++k)
-    {
-        dampLoL[k].setFreq (hz);
-        dampLoR[k].setFreq (hz);
-    }
+    dampLoL.setFreq (hz);
+    dampLoR.setFreq (hz);
 }
 
 void ReverbFDN8::setDetuneDepth (double ms)
@@ -118,27 +105,21 @@ void ReverbFDN8::setDetuneDepth (double ms)
 
 void ReverbFDN8::setDetuneSpeed (double hz)
 {
-    for (auto& lfo : lfos)
-    {
-        lfo.speedHz = static_cast<float> (hz);
-        lfo.phaseInc = static_cast<float> (hz / lfo.sampleRate * twoPi);
-    }
+    lfos.speedHz.fill (static_cast<float> (hz));
+    for (auto& inc : lfos.phaseInc)
+        inc = static_cast<float> (hz / lfos.sampleRate * twoPi);
 }
 
 void ReverbFDN8::mix (const Row& in, Row& out) noexcept
 {
-    // The fast Walsh-Hadamard transform: Sylvester's matrix in three butterfly passes.
-    out = in;
-    for (size_t h = 1; h < numLines; h *= 2)
-        for (size_t i = 0; i < numLines; i += 2 * h)
-            for (size_t j = i; j < i + h; ++j)
-            {
-                const double a = out[j], b = out[j + h];
-                out[j] = a + b;
-                out[j + h] = a - b;
-            }
-    for (auto& x : out)
-        x *= mixScale;
+    // The fast Walsh-Hadamard transform: Sylvester's matrix in three butterfly passes, on pairs
+    // 1, 2 and 4 apart.
+    const double a0 = in[0] + in[1], a1 = in[0] - in[1], a2 = in[2] + in[3], a3 = in[2] - in[3];
+    const double a4 = in[4] + in[5], a5 = in[4] - in[5], a6 = in[6] + in[7], a7 = in[6] - in[7];
+    const double b0 = a0 + a2, b2 = a0 - a2, b1 = a1 + a3, b3 = a1 - a3;
+    const double b4 = a4 + a6, b6 = a4 - a6, b5 = a5 + a7, b7 = a5 - a7;
+    out = { (b0 + b4) * mixScale, (b1 + b5) * mixScale, (b2 + b6) * mixScale, (b3 + b7) * mixScale,
+            (b0 - b4) * mixScale, (b1 - b5) * mixScale, (b2 - b6) * mixScale, (b3 - b7) * mixScale };
 }
 
 void ReverbFDN8::placeLines (double scale) noexcept
@@ -167,27 +148,28 @@ void ReverbFDN8::update() noexcept
 void ReverbFDN8::processSample (double& left, double& right)
 {
     const double inputL = left, inputR = right;
-    Row a {}, b {};
 
+    // Each line's output passes its swept delay, which moves between 0 and the depth at its
+    // oscillator's rate, and then the damping.
+    Lanes sweep;
+    lfos.next (sweep);
+    Row sweptL, sweptR;
     for (size_t k = 0; k < numLines; ++k)
     {
         const float lineL = VazirEru::ReverbAlgo::tailToFloat (linesL[k].read (inputL));
         const float lineR = VazirEru::ReverbAlgo::tailToFloat (linesR[k].read (inputR));
-
-        // The swept delay moves between 0 and the depth at the oscillator's rate.
-        const float s = lfos[k].next();
-        const float sweepMs = static_cast<float> ((s + 1.0f) * 0.5 * detuneDepthMs[k]);
         auto& detune = detunes[k];
-        detune.setDelayMs (0, sweepMs);
-        detune.setDelayMs (1, sweepMs);
-        const float sweptL = detune.read (0, lineL);
+        detune.setAllDelaysMs (static_cast<float> ((sweep[k] + 1.0f) * 0.5 * detuneDepthMs[k]));
+        sweptL[k] = detune.read (0, lineL);
         detune.write (0, lineL);
-        const float sweptR = detune.read (1, lineR);
+        sweptR[k] = detune.read (1, lineR);
         detune.write (1, lineR);
-
-        a[k] = dampLoL[k].process (dampHiL[k].process (sweptL));
-        b[k] = dampLoR[k].process (dampHiR[k].process (sweptR));
     }
+    Row dampedL, dampedR, a, b;
+    dampHiL.process (sweptL, dampedL);
+    dampHiR.process (sweptR, dampedR);
+    dampLoL.process (dampedL, a);
+    dampLoR.process (dampedR, b);
 
     // Each network's mix takes its own even lines and the other network's odd lines.
     const Row u { a[0], b[1], a[2], b[3], a[4], b[5], a[6], b[7] };

@@ -19,7 +19,7 @@ namespace Pelbo
 class ReverbFDN8 : public ReverbApiFDN, public MixableEffectBase
 {
 public:
-    static constexpr int numLines = 8;
+    static constexpr size_t numLines = 8;
     static constexpr double fullLengthMs = 6500.0;
     static constexpr double mixScale = 0.35355339059327373; // 1 / sqrt(8): the mix keeps energy
     static constexpr double outputScale = 0.35;
@@ -32,17 +32,22 @@ public:
     static constexpr Row lineMsL { 29.7, 37.1, 41.1, 43.7, 49.1, 53.3, 61.1, 67.7 };
     static constexpr Row lineMsR { 31.7, 33.9, 39.1, 47.7, 51.9, 51.1, 57.1, 69.3 };
 
-    // The oscillator of one line's swept delay, in single precision.
-    struct DetuneLfo
+    using Lanes = std::array<float, numLines>;
+
+    // The oscillators of the lines' swept delays, one per line, in single precision, side by side
+    // so that they run as vector operations.
+    struct DetuneLfos
     {
-        // The value at the current phase plus offset, then one step forward.
-        float next() noexcept;
+        // Each oscillator's value at its phase plus offset, then one step forward.
+        void next (Lanes& values) noexcept;
+        // Phase steps for the stored rates and sample rate.
+        void calcPhaseInc() noexcept;
 
         double sampleRate = 44100.0;
-        float speedHz = 0.25f;
-        float phaseOffset = 0.0f;
-        float phase = 0.0f;
-        float phaseInc = 0.0f;
+        Lanes speedHz;
+        Lanes phaseOffset;
+        Lanes phase {};
+        Lanes phaseInc {};
     };
 
     ReverbFDN8();
@@ -63,14 +68,17 @@ public:
     static void mix (const Row& in, Row& out) noexcept;
 
     std::array<VazirEru::ReverbAlgo::FloatDelay, numLines> linesL, linesR;
-    std::array<FirstOrderFilter, numLines> dampHiL, dampHiR; // low-pass damping
-    std::array<FirstOrderFilter, numLines> dampLoL, dampLoR; // high-pass damping
+    // One filter per line of each network: the high damping (low-pass), then the low (high-pass).
+    FirstOrderFilterBank<numLines> dampHiL { FirstOrderFilter::Form::lowPass, 5000.0 };
+    FirstOrderFilterBank<numLines> dampHiR { FirstOrderFilter::Form::lowPass, 5000.0 };
+    FirstOrderFilterBank<numLines> dampLoL { FirstOrderFilter::Form::highPass, 80.0 };
+    FirstOrderFilterBank<numLines> dampLoR { FirstOrderFilter::Form::highPass, 80.0 };
     VazirEru::Smoothing::SmootherGeneric<double> scaleSmoother { 100.0, 1.0 };
     bool needsUpdate = true;
     std::array<double, numLines> detuneDepthMs;
     // Channel 0 sweeps the left line's output, channel 1 the right line's.
     std::array<VazirEru::ReverbAlgo::DelayMultiChan<100, 2>, numLines> detunes;
-    std::array<DetuneLfo, numLines> lfos;
+    DetuneLfos lfos;
     Row gainsL {}, gainsR {};
     double lengthMs = 1000.0; // a circulating signal falls 60 dB in this time
     double roomScale = 1.0;   // every line delay is its table value times the scale

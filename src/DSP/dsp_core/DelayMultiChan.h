@@ -41,6 +41,20 @@ public:
         place (c);
     }
 
+    // Every channel's delay in ms at once, for lines that move together.
+    void setAllDelaysMs (float ms) noexcept
+    {
+        const auto [n, f] = split (ms);
+        for (int c = 0; c < channels; ++c)
+        {
+            const auto i = idx (c);
+            delayMs[i] = ms;
+            const int r = writePos[i] - channels * n;
+            readPos[i] = r < 0 ? r + length : r;
+            fraction[i] = f;
+        }
+    }
+
     // Channel c's delayed value. Below one sample of delay the current input stands in for the
     // slot not yet written.
     float read (int c, float input) const noexcept
@@ -95,16 +109,29 @@ private:
         return pos >= length ? pos - length : pos;
     }
 
+    struct Split
+    {
+        int whole;
+        float fraction;
+    };
+
+    // A delay in whole frames and the fraction of one.
+    Split split (float ms) const noexcept
+    {
+        // Delays beyond the line (or below 0) would read outside the buffer; they stop at its ends.
+        const float longest = static_cast<float> (std::max (length / channels - 1, 0));
+        const float x = std::min (std::max (ms * samplesPerMs, 0.0f), longest);
+        const int n = static_cast<int> (x);
+        return { n, x - static_cast<float> (n) };
+    }
+
     void place (int c) noexcept
     {
         const auto i = idx (c);
-        // Delays beyond the line (or below 0) would read outside the buffer; they stop at its ends.
-        const float longest = static_cast<float> (std::max (length / channels - 1, 0));
-        const float x = std::min (std::max (delayMs[i] * samplesPerMs, 0.0f), longest);
-        const int n = static_cast<int> (x);
+        const auto [n, f] = split (delayMs[i]);
         const int r = writePos[i] - channels * n;
         readPos[i] = r < 0 ? r + length : r;
-        fraction[i] = x - static_cast<float> (n);
+        fraction[i] = f;
     }
 };
 } // namespace VazirEru::ReverbAlgo

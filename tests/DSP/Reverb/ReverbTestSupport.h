@@ -30,6 +30,15 @@ struct SubnormalCount
         add (f.x1);
         add (f.y1);
     }
+    template <size_t N>
+    void add (const FirstOrderFilterBank<N>& bank)
+    {
+        for (size_t k = 0; k < N; ++k)
+        {
+            add (bank.x1[k]);
+            add (bank.y1[k]);
+        }
+    }
     int count = 0;
 };
 
@@ -60,11 +69,8 @@ struct Hall : Engine
     {
         c.add (hall.allPasses.buffer);
         c.add (hall.lines.buffer);
-        for (size_t j = 0; j < 8; ++j)
-        {
-            c.add (hall.damping[j]);
-            c.add (hall.lowCut[j]);
-        }
+        c.add (hall.damping);
+        c.add (hall.lowCut);
         c.add (hall.feedback[0]);
         c.add (hall.feedback[1]);
     }
@@ -95,9 +101,9 @@ struct Plate : Engine
             c.add (plate.linesL[k].buffer);
             c.add (plate.linesR[k].buffer);
             c.add (plate.detunes[k].buffer);
-            for (const auto* f : { &plate.dampHiL[k], &plate.dampHiR[k], &plate.dampLoL[k], &plate.dampLoR[k] })
-                c.add (*f);
         }
+        for (const auto* bank : { &plate.dampHiL, &plate.dampHiR, &plate.dampLoL, &plate.dampLoR })
+            c.add (*bank);
     }
     Pelbo::ReverbFDN8 plate;
 };
