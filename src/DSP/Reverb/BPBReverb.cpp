@@ -60,20 +60,19 @@ void BPBReverb::update() noexcept
     }
 }
 
-void BPBReverb::disperse (std::array<StretchedAllPass, dispersionStages>& chain, double* ping,
-                          double* pong, int n) noexcept
+void BPBReverb::disperse (double* ping, double* pong, int n) noexcept
 {
-    // Each stage reads one array and writes the other; the result ends in `ping` (an even count
-    // of swaps would end in pong, so the last stage copies back when needed).
+    // Each stage reads one array and writes the other; after an odd number of stages the result
+    // lies in pong and is copied back.
     double* in = ping;
     double* out = pong;
-    for (auto& stage : chain)
+    for (size_t s = 0; s < dispersionStages; ++s)
     {
-        stage.process (in, out, n);
+        StretchedAllPass::processPair (dispersionL[s], dispersionR[s], in, out, n);
         std::swap (in, out);
     }
     if (in != ping)
-        std::copy (in, in + n, ping);
+        std::copy (in, in + 2 * n, ping);
 }
 
 void BPBReverb::processPair (double& left, double& right) noexcept
@@ -103,27 +102,25 @@ void BPBReverb::processBuffer (double** channels, int numChannels, int numSample
 {
     double* l = channels[0];
     double* r = channels[numChannels > 1 ? 1 : 0];
-    const int h = StretchedAllPass::stretch;
-    double* pingL = chunks.data() + h;
-    double* pongL = pingL + chunkStride;
-    double* pingR = pongL + chunkStride;
-    double* pongR = pingR + chunkStride;
+    double* ping = chunks.data() + 2 * StretchedAllPass::stretch;
+    double* pong = ping + chunkStride;
 
     for (int start = 0; start < numSamples; start += chunkSize)
     {
         const int n = std::min (chunkSize, numSamples - start);
 
+        // The dispersion takes nothing below the tail floor (see StretchedAllPass::processPair).
+        using VazirEru::ReverbAlgo::flushTail;
         for (int i = 0; i < n; ++i)
         {
-            pingL[i] = lowPass.processSample (0, highPass.processSample (0, l[start + i]));
-            pingR[i] = lowPass.processSample (1, highPass.processSample (1, r[start + i]));
+            ping[2 * i] = flushTail (lowPass.processSample (0, highPass.processSample (0, l[start + i])));
+            ping[2 * i + 1] = flushTail (lowPass.processSample (1, highPass.processSample (1, r[start + i])));
         }
-        disperse (dispersionL, pingL, pongL, n);
-        disperse (dispersionR, pingR, pongR, n);
+        disperse (ping, pong, n);
 
         for (int i = 0; i < n; ++i)
         {
-            double left = pingL[i], right = pingR[i];
+            double left = ping[2 * i], right = ping[2 * i + 1];
             processPair (left, right);
             l[start + i] = left;
             r[start + i] = right;

@@ -68,13 +68,15 @@ private:
     // The band limit and the dispersion are pure feed-forward, so they run over a chunk of the
     // block stage by stage before the diffusers and combs take it sample by sample.
     static constexpr int chunkSize = 64;
-    static constexpr int chunkStride = StretchedAllPass::stretch + chunkSize;
+    static constexpr int chunkStride = 2 * (StretchedAllPass::stretch + chunkSize);
 
     void update() noexcept;
-    void disperse (std::array<StretchedAllPass, dispersionStages>& chain, double* ping, double* pong,
-                   int n) noexcept;
+    // Runs both dispersion chains over n interleaved sample pairs; the result ends in `ping`.
+    void disperse (double* ping, double* pong, int n) noexcept;
+
     void processPair (double& left, double& right) noexcept;
 
-    // Per channel, two chunk arrays with room for a stage's history before their first sample.
-    std::array<double, 4 * chunkStride> chunks {};
+    // Two chunk arrays of interleaved sample pairs, with room for a stage's history before their
+    // first pair.
+    std::array<double, 2 * chunkStride> chunks {};
 };

@@ -6,7 +6,7 @@
 // A feedback comb whose returning signal passes a high-pass and then a low-pass, so that the
 // repetitions lose their lows and highs as they decay.
 template <int maxMs>
-class CombDamp : public VazirEru::ReverbAlgo::Comb<maxMs>
+class CombDamp final : public VazirEru::ReverbAlgo::Comb<maxMs>
 {
 public:
     // Prepares both filters for the rate, then the line.

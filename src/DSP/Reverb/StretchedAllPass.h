@@ -28,19 +28,36 @@ struct StretchedAllPass
         coef = (t - 1.0) / (t + 1.0);
     }
 
-    // Runs the stage over n samples from in to out (distinct arrays). Both have `stretch` writable
-    // slots before index 0, where the stage puts its history: the recursion then reads straight
-    // back through the arrays, four samples apart, which lets the loop run in vectors. A decayed
-    // history is flushed to 0 instead of circling in subnormal numbers.
-    void process (double* in, double* out, int n) noexcept
+    // Runs a left and a right stage over n sample pairs, interleaved left, right, from in to out
+    // (distinct arrays). Both arrays have `stretch` writable pairs before index 0, where the
+    // stages put their histories: the recursion then reads straight back through the arrays,
+    // four pairs apart, and both channels run in one vector. A run of up to 64 samples lowers a
+    // history by at most |coef|^16; once it has decayed below the tail floor it is set to 0 at
+    // the end of the run, so with inputs that are 0 or above the floor it never reaches subnormal
+    // numbers nor circles there.
+    static void processPair (StretchedAllPass& left, StretchedAllPass& right, double* in, double* out,
+                             int n) noexcept
     {
-        std::copy (xHistory, xHistory + stretch, in - stretch);
-        std::copy (yHistory, yHistory + stretch, out - stretch);
-        for (int i = 0; i < n; ++i)
-            out[i] = VazirEru::ReverbAlgo::flushSubnormal (coef * in[i] + in[i - stretch]
-                                                          - coef * out[i - stretch]);
-        std::copy (in + n - stretch, in + n, xHistory);
-        std::copy (out + n - stretch, out + n, yHistory);
+        constexpr int back = 2 * stretch;
+        for (int h = 0; h < stretch; ++h)
+        {
+            in[2 * h - back] = left.xHistory[h];
+            in[2 * h - back + 1] = right.xHistory[h];
+            out[2 * h - back] = left.yHistory[h];
+            out[2 * h - back + 1] = right.yHistory[h];
+        }
+        const double coef[2] = { left.coef, right.coef };
+        for (int i = 0; i < 2 * n; i += 2)
+            for (int c = 0; c < 2; ++c)
+                out[i + c] = coef[c] * in[i + c] + in[i + c - back] - coef[c] * out[i + c - back];
+        using VazirEru::ReverbAlgo::flushTail;
+        for (int h = 0; h < stretch; ++h)
+        {
+            left.xHistory[h] = flushTail (in[2 * (n + h) - back]);
+            right.xHistory[h] = flushTail (in[2 * (n + h) - back + 1]);
+            left.yHistory[h] = flushTail (out[2 * (n + h) - back]);
+            right.yHistory[h] = flushTail (out[2 * (n + h) - back + 1]);
+        }
     }
 
     double freq = 2500.0;

@@ -41,7 +41,7 @@ public:
 
 // The all-pass with a low-pass and a swept delay in its feedback: the diffuser of the spring.
 template <int maxMs>
-class AllPassDampDetuned : public AllPass<maxMs>
+class AllPassDampDetuned final : public AllPass<maxMs>
 {
 public:
     // Prepares the damping and the detune for the rate, then the line.

@@ -23,7 +23,7 @@ public:
         length = static_cast<int> (std::floor (0.1 * rate));
         buffer.assign (static_cast<size_t> (std::max (length, 1)), 0.0f);
         writePos = 0;
-        readPos = 0;
+        longestDelay = static_cast<float> (std::max (length - 1, 0));
         place();
         lfoSampleRate = rate;
         phaseInc = rateHz / rate * period;
@@ -47,8 +47,8 @@ public:
         buffer[at (writePos)] = input;
         x = fraction * p + (1.0f - fraction) * d;
 
+        // The read position follows from the next sweep step, so only the write position moves.
         writePos = writePos + 1 < length ? writePos + 1 : 0;
-        readPos = readPos + 1 < length ? readPos + 1 : 0;
     }
 
     double depthMs = 0.0;
@@ -67,17 +67,16 @@ public:
     double period = 6.28318530718;
 
 private:
+    float longestDelay = 0.0f; // in samples
     static size_t at (int i) noexcept { return static_cast<size_t> (i); }
 
     void place() noexcept
     {
         // A depth beyond the line would read outside the buffer; the delay stops at its end.
-        const float longest = static_cast<float> (std::max (length - 1, 0));
-        const float y = std::min (std::max (delayMs * samplesPerMs, 0.0f), longest);
-        const float n = std::floor (y);
-        const int whole = static_cast<int> (n);
+        const float y = std::min (std::max (delayMs * samplesPerMs, 0.0f), longestDelay);
+        const int whole = static_cast<int> (y); // the floor, y being at least 0
         readPos = writePos - whole < 0 ? writePos - whole + length : writePos - whole;
-        fraction = y - n;
+        fraction = y - static_cast<float> (whole);
     }
 };
 } // namespace VazirEru::ReverbAlgo
