@@ -115,6 +115,7 @@ void HallVerb<C, S, P>::processPair (double& left, double& right) noexcept
 
     for (int j = 0; j < numLines; ++j)
         lines.write (j, chain[j]);
+    lines.advance();
 
     feedback[0] = out[6];
     feedback[1] = out[7];

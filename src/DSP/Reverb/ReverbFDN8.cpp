@@ -161,9 +161,10 @@ void ReverbFDN8::processSample (double& left, double& right)
         auto& detune = detunes[k];
         detune.setAllDelaysMs (static_cast<float> ((sweep[k] + 1.0f) * 0.5 * detuneDepthMs[k]));
         sweptL[k] = detune.read (0, lineL);
-        detune.write (0, lineL);
         sweptR[k] = detune.read (1, lineR);
+        detune.write (0, lineL);
         detune.write (1, lineR);
+        detune.advance();
     }
     Row dampedL, dampedR, a, b;
     dampHiL.process (sweptL, dampedL);

@@ -11,18 +11,13 @@
 namespace VazirEru::ReverbAlgo
 {
 // Several fractional delay lines of at most maxMs, interleaved in one float buffer: sample n of
-// channel c lies at a position congruent to c modulo the channel count. The owner sets, reads
-// and writes each line per sample; run as a block the unit passes it unchanged.
+// channel c lies at a position congruent to c modulo the channel count. The owner sets and reads
+// each line and writes every line once per frame, then moves the frame on (`advance`); run as a
+// block the unit passes it unchanged.
 template <int maxMs, int channels>
 class DelayMultiChan : public MixableEffectBase
 {
 public:
-    DelayMultiChan() noexcept
-    {
-        for (int c = 0; c < channels; ++c)
-            writePos[idx (c)] = readPos[idx (c)] = c;
-    }
-
     // floor(rate * maxMs / 1000 * channels), rounded up to a multiple of the channel count so that
     // every line keeps its own slots after a wrap (22.05 kHz would otherwise give 44100 for 8
     // lines); 44.1 kHz and above come out whole.
@@ -34,104 +29,86 @@ public:
 
     void processBuffer (double**, int, int) override {}
 
-    // Channel c's delay in ms; the read position moves, the buffer stays.
+    // Channel c's delay in ms; the buffer stays.
     void setDelayMs (int c, float ms) noexcept
     {
-        delayMs[idx (c)] = ms;
-        place (c);
+        const auto i = idx (c);
+        delayMs[i] = ms;
+        place (i, ms);
     }
 
     // Every channel's delay in ms at once, for lines that move together.
     void setAllDelaysMs (float ms) noexcept
     {
-        const auto [n, f] = split (ms);
-        for (int c = 0; c < channels; ++c)
+        for (size_t i = 0; i < channels; ++i)
         {
-            const auto i = idx (c);
             delayMs[i] = ms;
-            const int r = writePos[i] - channels * n;
-            readPos[i] = r < 0 ? r + length : r;
-            fraction[i] = f;
+            place (i, ms);
         }
     }
 
-    // Channel c's delayed value. Below one sample of delay the current input stands in for the
-    // slot not yet written.
+    // Channel c's delayed value, between the slots `whole` and `whole + 1` frames back. Below one
+    // sample of delay the current input stands in for the slot not yet written.
     float read (int c, float input) const noexcept
     {
-        const int r = readPos[idx (c)];
-        const int p = r - channels < 0 ? r - channels + length : r - channels;
-        const float newer = r == writePos[idx (c)] ? input : buffer[idx (r)];
-        const float f = fraction[idx (c)];
+        const auto i = idx (c);
+        int r = writeFrame + c - channels * whole[i];
+        r += r < 0 ? length : 0;
+        int p = r - channels;
+        p += p < 0 ? length : 0;
+        const float newer = whole[i] == 0 ? input : buffer[idx (r)];
+        const float f = fraction[i];
         return buffer[idx (p)] * f + newer * (1.0f - f);
     }
 
-    // Stores channel c's input and moves both of its positions on by one frame.
+    // Stores channel c's input in the current frame.
     void write (int c, float x) noexcept
     {
-        const auto i = idx (c);
-        buffer[idx (writePos[i])] = flushTail (x);
-        writePos[i] = advance (writePos[i]);
-        readPos[i] = advance (readPos[i]);
+        buffer[idx (writeFrame + c)] = flushTail (x);
+    }
+
+    // Moves every line on by one frame, once all of them have been written.
+    void advance() noexcept
+    {
+        writeFrame += channels;
+        writeFrame = writeFrame >= length ? 0 : writeFrame;
     }
 
     std::vector<float> buffer;
     int length = 0;
-    std::array<int, static_cast<size_t> (channels)> writePos;
-    std::array<int, static_cast<size_t> (channels)> readPos;
+    int writeFrame = 0; // channel c writes at writeFrame + c
     float sampleRate = 44100.0f;
     float samplesPerMs = 44.1f;
     std::array<float, static_cast<size_t> (channels)> delayMs {};
-    std::array<float, static_cast<size_t> (channels)> fraction {};
+    std::array<int, static_cast<size_t> (channels)> whole {};      // whole frames of each delay
+    std::array<float, static_cast<size_t> (channels)> fraction {}; // and the fraction of one
 
 protected:
-    // Allocates and clears the buffer for the rate, restarts every line at its own slot and places
-    // the read positions for the stored delays. Not for the audio thread.
+    // Allocates and clears the buffer for the rate, restarts the frame and places the lines for
+    // the stored delays. Not for the audio thread.
     void initialize (double rate, int, int) override
     {
         sampleRate = static_cast<float> (rate);
         length = lengthFor (sampleRate);
         samplesPerMs = static_cast<float> (sampleRate * 0.001);
+        longestDelay = static_cast<float> (std::max (length / channels - 1, 0));
         buffer.assign (static_cast<size_t> (std::max (length, channels)), 0.0f);
-        for (int c = 0; c < channels; ++c)
-        {
-            writePos[idx (c)] = c;
-            place (c);
-        }
+        writeFrame = 0;
+        for (size_t i = 0; i < channels; ++i)
+            place (i, delayMs[i]);
     }
 
 private:
     static size_t idx (int i) noexcept { return static_cast<size_t> (i); }
 
-    int advance (int pos) const noexcept
-    {
-        pos += channels;
-        return pos >= length ? pos - length : pos;
-    }
-
-    struct Split
-    {
-        int whole;
-        float fraction;
-    };
-
-    // A delay in whole frames and the fraction of one.
-    Split split (float ms) const noexcept
+    void place (size_t i, float ms) noexcept
     {
         // Delays beyond the line (or below 0) would read outside the buffer; they stop at its ends.
-        const float longest = static_cast<float> (std::max (length / channels - 1, 0));
-        const float x = std::min (std::max (ms * samplesPerMs, 0.0f), longest);
-        const int n = static_cast<int> (x);
-        return { n, x - static_cast<float> (n) };
+        const float x = std::min (std::max (ms * samplesPerMs, 0.0f), longestDelay);
+        whole[i] = static_cast<int> (x);
+        fraction[i] = x - static_cast<float> (whole[i]);
     }
 
-    void place (int c) noexcept
-    {
-        const auto i = idx (c);
-        const auto [n, f] = split (delayMs[i]);
-        const int r = writePos[i] - channels * n;
-        readPos[i] = r < 0 ? r + length : r;
-        fraction[i] = f;
-    }
+    float longestDelay = 0.0f; // in frames
 };
 } // namespace VazirEru::ReverbAlgo

@@ -80,7 +80,7 @@ void checkLinesKeepTheirOwnSamples (double rate, int expectedLength)
     auto input = [] (int c, int n) { return static_cast<float> (1000 * (c + 1) + n % 4000); };
     const int frames = 3 * lines.length / channels;
     testsupport::RealtimeGuard guard;
-    for (int n = 0; n < frames; ++n)
+    for (int n = 0; n < frames; ++n, lines.advance())
         for (int c = 0; c < channels; ++c)
         {
             const float x = input (c, n);
