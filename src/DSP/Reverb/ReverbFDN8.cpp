@@ -30,9 +30,8 @@ void ReverbFDN8::DetuneLfos::next (Lanes& values) noexcept
 {
     for (size_t k = 0; k < numLines; ++k)
     {
-        float q = phaseOffset[k] + phase[k];
-        q = q >= pi ? q - 2.0f * pi : q;
-        values[k] = fastSine (q);
+        const float q = phaseOffset[k] + phase[k];
+        values[k] = fastSine (q - maskedStep (2.0f * pi, atLeastMask (q, pi)));
         phase[k] = wrapPhase (phase[k] + phaseInc[k]);
     }
 }

@@ -40,10 +40,12 @@ public:
     // Every channel's delay in ms at once, for lines that move together.
     void setAllDelaysMs (float ms) noexcept
     {
+        place (0, ms);
         for (size_t i = 0; i < channels; ++i)
         {
             delayMs[i] = ms;
-            place (i, ms);
+            whole[i] = whole[0];
+            fraction[i] = fraction[0];
         }
     }
 
