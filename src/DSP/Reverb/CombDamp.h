@@ -22,6 +22,13 @@ public:
         x = highCut.process (lowCut.process (x));
     }
 
+    // The base comb, with this comb's filters bound directly rather than called through the
+    // virtual feedback hook on every sample.
+    void process (double& x) noexcept override
+    {
+        this->processThrough (x, [this] (double& v) { CombDamp::processFeedback (v); });
+    }
+
     FirstOrderFilter lowCut { FirstOrderFilter::Form::highPass };
     FirstOrderFilter highCut { FirstOrderFilter::Form::lowPass };
 };

@@ -25,18 +25,27 @@ public:
     // One sample in place.
     void process (double& x) noexcept
     {
-        const double delayed = line.read (x);
-        const double y = delayed - coef * x;
-        double returned = y;
-        processFeedback (returned);
-        line.write (x + coef * returned);
-        x = y;
+        processThrough (x, [this] (double& v) { processFeedback (v); });
     }
 
     void setDelayMs (double ms) noexcept { line.setDelayMs (ms); }
 
     FloatDelay line;
     double coef = 0.0;
+
+protected:
+    // The all-pass with the feedback path given directly, so that a derived all-pass can have it
+    // inlined.
+    template <typename FeedbackPath>
+    void processThrough (double& x, FeedbackPath&& feedbackPath) noexcept
+    {
+        const double delayed = line.read (x);
+        const double y = delayed - coef * x;
+        double returned = y;
+        feedbackPath (returned);
+        line.write (x + coef * returned);
+        x = y;
+    }
 };
 
 // The all-pass with a low-pass and a swept delay in its feedback: the diffuser of the spring.
@@ -56,6 +65,12 @@ public:
     {
         x = damping.process (x);
         detune.process (x);
+    }
+
+    // The base all-pass, with this one's damping and detune bound directly.
+    void process (double& x) noexcept
+    {
+        this->processThrough (x, [this] (double& v) { AllPassDampDetuned::processFeedback (v); });
     }
 
     FirstOrderFilter damping { FirstOrderFilter::Form::lowPass };

@@ -22,12 +22,7 @@ public:
     // feedback.
     virtual void process (double& x) noexcept
     {
-        const double delayed = line.read (x);
-        double returned = delayed;
-        processFeedback (returned);
-        returned = flushSubnormal (returned);
-        line.write (returned * feedback + x);
-        x = delayed;
+        processThrough (x, [this] (double& v) { processFeedback (v); });
     }
 
     virtual void processFeedback (double&) noexcept {}
@@ -37,5 +32,18 @@ public:
 
     FloatDelay line;
     double feedback = 0.0;
+
+protected:
+    // The comb with the feedback path given directly, so that a derived comb can have it inlined.
+    template <typename FeedbackPath>
+    void processThrough (double& x, FeedbackPath&& feedbackPath) noexcept
+    {
+        const double delayed = line.read (x);
+        double returned = delayed;
+        feedbackPath (returned);
+        returned = flushSubnormal (returned);
+        line.write (returned * feedback + x);
+        x = delayed;
+    }
 };
 } // namespace VazirEru::ReverbAlgo
