@@ -60,21 +60,6 @@ void BPBReverb::update() noexcept
     }
 }
 
-void BPBReverb::disperse (double* ping, double* pong, int n) noexcept
-{
-    // Each stage reads one array and writes the other; after an odd number of stages the result
-    // lies in pong and is copied back.
-    double* in = ping;
-    double* out = pong;
-    for (size_t s = 0; s < dispersionStages; ++s)
-    {
-        StretchedAllPass::processPair (dispersionL[s], dispersionR[s], in, out, n);
-        std::swap (in, out);
-    }
-    if (in != ping)
-        std::copy (in, in + 2 * n, ping);
-}
-
 void BPBReverb::processPair (double& left, double& right) noexcept
 {
     if (needsUpdate)
@@ -102,8 +87,7 @@ void BPBReverb::processBuffer (double** channels, int numChannels, int numSample
 {
     double* l = channels[0];
     double* r = channels[numChannels > 1 ? 1 : 0];
-    double* ping = chunks.data() + 2 * StretchedAllPass::stretch;
-    double* pong = ping + chunkStride;
+    double* pairs = chunk.data();
 
     for (int start = 0; start < numSamples; start += chunkSize)
     {
@@ -113,14 +97,15 @@ void BPBReverb::processBuffer (double** channels, int numChannels, int numSample
         using VazirEru::ReverbAlgo::flushTail;
         for (int i = 0; i < n; ++i)
         {
-            ping[2 * i] = flushTail (lowPass.processSample (0, highPass.processSample (0, l[start + i])));
-            ping[2 * i + 1] = flushTail (lowPass.processSample (1, highPass.processSample (1, r[start + i])));
+            pairs[2 * i] = flushTail (lowPass.processSample (0, highPass.processSample (0, l[start + i])));
+            pairs[2 * i + 1] = flushTail (lowPass.processSample (1, highPass.processSample (1, r[start + i])));
         }
-        disperse (ping, pong, n);
+        for (size_t s = 0; s < dispersionStages; ++s)
+            StretchedAllPass::processPair (dispersionL[s], dispersionR[s], pairs, n);
 
         for (int i = 0; i < n; ++i)
         {
-            double left = ping[2 * i], right = ping[2 * i + 1];
+            double left = pairs[2 * i], right = pairs[2 * i + 1];
             processPair (left, right);
             l[start + i] = left;
             r[start + i] = right;

@@ -68,15 +68,11 @@ private:
     // The band limit and the dispersion are pure feed-forward, so they run over a chunk of the
     // block stage by stage before the diffusers and combs take it sample by sample.
     static constexpr int chunkSize = 64;
-    static constexpr int chunkStride = 2 * (StretchedAllPass::stretch + chunkSize);
 
     void update() noexcept;
-    // Runs both dispersion chains over n interleaved sample pairs; the result ends in `ping`.
-    void disperse (double* ping, double* pong, int n) noexcept;
 
     void processPair (double& left, double& right) noexcept;
 
-    // Two chunk arrays of interleaved sample pairs, with room for a stage's history before their
-    // first pair.
-    std::array<double, 2 * chunkStride> chunks {};
+    // One chunk of sample pairs, interleaved left, right.
+    std::array<double, 2 * chunkSize> chunk {};
 };

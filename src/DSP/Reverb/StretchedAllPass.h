@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // One stage of the spring's dispersion chain: a first-order all-pass stretched over four samples,
 // y = c * x + x(n - 4) - c * y(n - 4), with c = (t - 1) / (t + 1) and t = tan(pi * freq / rate).
@@ -28,35 +29,53 @@ struct StretchedAllPass
         coef = (t - 1.0) / (t + 1.0);
     }
 
-    // Runs a left and a right stage over n sample pairs, interleaved left, right, from in to out
-    // (distinct arrays). Both arrays have `stretch` writable pairs before index 0, where the
-    // stages put their histories: the recursion then reads straight back through the arrays,
-    // four pairs apart, and both channels run in one vector. A run of up to 64 samples lowers a
-    // history by at most |coef|^16; once it has decayed below the tail floor it is set to 0 at
-    // the end of the run, so with inputs that are 0 or above the floor it never reaches subnormal
-    // numbers nor circles there.
-    static void processPair (StretchedAllPass& left, StretchedAllPass& right, double* in, double* out,
-                             int n) noexcept
+    // Runs a left and a right stage in place over n sample pairs, interleaved left, right. Both
+    // channels run as one vector of two, and the four-back inputs and outputs of the recursion
+    // stay in registers.
+    // A run of up to 64 samples lowers a history by at most |coef|^16; once it has decayed below
+    // the tail floor it is set to 0 at the end of the run, so with inputs that are 0 or above the
+    // floor it never reaches subnormal numbers nor circles there.
+    static void processPair (StretchedAllPass& left, StretchedAllPass& right, double* pairs, int n) noexcept
     {
-        constexpr int back = 2 * stretch;
+        using Pair = double __attribute__ ((vector_size (2 * sizeof (double))));
+        Pair xs[stretch], ys[stretch];
         for (int h = 0; h < stretch; ++h)
         {
-            in[2 * h - back] = left.xHistory[h];
-            in[2 * h - back + 1] = right.xHistory[h];
-            out[2 * h - back] = left.yHistory[h];
-            out[2 * h - back + 1] = right.yHistory[h];
+            xs[h] = Pair { left.xHistory[h], right.xHistory[h] };
+            ys[h] = Pair { left.yHistory[h], right.yHistory[h] };
         }
-        const double coef[2] = { left.coef, right.coef };
-        for (int i = 0; i < 2 * n; i += 2)
-            for (int c = 0; c < 2; ++c)
-                out[i + c] = coef[c] * in[i + c] + in[i + c - back] - coef[c] * out[i + c - back];
-        using VazirEru::ReverbAlgo::flushTail;
-        for (int h = 0; h < stretch; ++h)
+        const Pair coef { left.coef, right.coef };
+
+        // Sample h of each group of four meets history slot h, written four samples earlier.
+        int i = 0;
+        auto step = [&] (int h) {
+            Pair x;
+            std::memcpy (&x, pairs + 2 * (i + h), sizeof x);
+            const Pair y = coef * x + xs[h] - coef * ys[h];
+            xs[h] = x;
+            ys[h] = y;
+            std::memcpy (pairs + 2 * (i + h), &y, sizeof y);
+        };
+        for (; i + stretch <= n; i += stretch)
         {
-            left.xHistory[h] = flushTail (in[2 * (n + h) - back]);
-            right.xHistory[h] = flushTail (in[2 * (n + h) - back + 1]);
-            left.yHistory[h] = flushTail (out[2 * (n + h) - back]);
-            right.yHistory[h] = flushTail (out[2 * (n + h) - back + 1]);
+            step (0);
+            step (1);
+            step (2);
+            step (3);
+        }
+        const int rest = n - i;
+        for (int h = 0; h < rest; ++h)
+            step (h);
+
+        // After a remainder the oldest slot is the one after the last written.
+        using VazirEru::ReverbAlgo::flushTail;
+        for (int j = 0; j < stretch; ++j)
+        {
+            const int h = (rest + j) % stretch;
+            left.xHistory[j] = flushTail (xs[h][0]);
+            right.xHistory[j] = flushTail (xs[h][1]);
+            left.yHistory[j] = flushTail (ys[h][0]);
+            right.yHistory[j] = flushTail (ys[h][1]);
         }
     }
 

@@ -110,17 +110,23 @@ TEST (Detune, BelowOneSampleOfDelayItInterpolatesBetweenTheCurrentAndThePrevious
 {
     VazirEru::ReverbAlgo::Detune detune;
     detune.depthMs = 1.0 / 48.0; // swept between 0 and one sample
-    detune.rateHz = 1.0;
+    detune.rateHz = 5.0;
     detune.prepare (48000.0);
 
+    // The oscillator, stepped alongside: its value s sets a delay of (s + 1) / 2 of a sample.
+    double phase = 0.0;
+    const double step = 5.0 / 48000.0 * 6.28318530718;
     double previous = 0.0;
-    for (int n = 1; n < 2000; ++n)
+    for (int n = 1; n < 20000; ++n)
     {
-        const double input = 0.25 * n;
+        const double input = 0.01 * n;
+        const double s = fastSine (static_cast<float> (phase));
+        phase += step;
+        if (phase >= 3.14159265359)
+            phase -= 6.28318530718;
+
         double x = input;
-        const double s = fastSine (static_cast<float> (detune.phase));
         detune.process (x);
-        // The delay is (s + 1) / 2 of a sample.
         const double expected = input - (s + 1.0) * 0.5 * (input - previous);
         ASSERT_NEAR (x, expected, 1.0e-3) << n;
         previous = input;
