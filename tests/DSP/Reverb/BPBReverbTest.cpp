@@ -79,4 +79,44 @@ TEST (BPBReverb, ImpulseFirstArrivesAfterTheShortestCombOfEachSide)
     EXPECT_NEAR (firstArrival (ir.channel (0), ir.numSamples()) / 48.0, 35.7 + 1.5, 0.1);
     EXPECT_NEAR (firstArrival (ir.channel (1), ir.numSamples()) / 48.0, 32.9 + 1.35, 0.1);
 }
+// With the detunes at depth 0 they pass the combs' delayed values straight on, and each side's
+// output is the mean of its three combs times 1.5.
+TEST (BPBReverb, OutputIsTheMeanOfEachSidesCombsTimesOneAndAHalf)
+{
+    BPBReverb spring;
+    for (auto& d : spring.detunes)
+        d.depthMs = 0.0;
+    spring.prepare (48000.0, 2, 4096);
+    testsupport::Block block (4096);
+    block.fillNoise (0.5);
+    reverbtest::run (spring, block);
+
+    testsupport::Block one (1);
+    for (int n = 0; n < 64; ++n)
+    {
+        // Every comb is longer than a sample, so what it will deliver is already in its line.
+        double combs[6];
+        for (size_t i = 0; i < 6; ++i)
+            combs[i] = static_cast<float> (spring.combs[i].line.read (0.0));
+        reverbtest::run (spring, one);
+        ASSERT_DOUBLE_EQ (one.channel (0)[0], (combs[0] + combs[1] + combs[2]) / 3.0 * 1.5) << n;
+        ASSERT_DOUBLE_EQ (one.channel (1)[0], (combs[3] + combs[4] + combs[5]) / 3.0 * 1.5) << n;
+        ASSERT_NE (combs[0], 0.0);
+    }
+}
+
+TEST (BPBReverb, BuffersAt44100)
+{
+    BPBReverb spring;
+    spring.prepare (44100.0, 2, 4096);
+    for (const auto& comb : spring.combs)
+        EXPECT_EQ (comb.line.length, 44100) << "one second";
+    for (const auto& detune : spring.detunes)
+        EXPECT_EQ (detune.length, 4410) << "100 ms";
+    for (const auto& diffuser : spring.diffusers)
+    {
+        EXPECT_EQ (diffuser.line.length, 441) << "10 ms";
+        EXPECT_EQ (diffuser.detune.length, 4410);
+    }
+}
 } // namespace

@@ -130,4 +130,30 @@ TEST (HallVerb, TimeZeroKeepsEachSectionToItselfAndATailCrossesBetweenTheSides)
         EXPECT_GT (testsupport::rms (ir.channel (0), ir.numSamples()), 1.0e-4);
     }
 }
+// The output is half the sum of the sections' outputs on each side: the left chains' filtered
+// lines 0, 2, 4, 6 and the right chains' 1, 3, 5, 7, each back in single precision.
+TEST (HallVerb, OutputIsHalfTheSumOfEachSidesSectionOutputs)
+{
+    Hall hall;
+    hall.time = 60.0;
+    hall.prepare (48000.0, 2, 4096);
+    testsupport::Block block (4096);
+    block.fillNoise (0.5);
+    reverbtest::run (hall, block);
+
+    testsupport::Block one (1);
+    for (int n = 0; n < 64; ++n)
+    {
+        reverbtest::run (hall, one);
+        double left = 0.0, right = 0.0;
+        for (size_t j = 0; j < 8; j += 2)
+        {
+            left += static_cast<float> (hall.damping.y1[j]);
+            right += static_cast<float> (hall.damping.y1[j + 1]);
+        }
+        ASSERT_DOUBLE_EQ (one.channel (0)[0], 0.5 * left) << n;
+        ASSERT_DOUBLE_EQ (one.channel (1)[0], 0.5 * right) << n;
+        ASSERT_NE (left, 0.0);
+    }
+}
 } // namespace

@@ -90,7 +90,8 @@ TEST (ReverbFDN8, SizeGlidesTheLineDelaysToTheirScaledTables)
 
 // An impulse on the left first reaches the left output after line 0 (29.7 ms) and its swept
 // delay (0..5 ms); the right output it reaches only through an odd left line, the mixing and a
-// right line: no sooner than 37.1 + 31.7 ms.
+// right line: no sooner than 37.1 + 31.7 ms. The impulse is the very first sample the engine
+// sees: its lines are in place before the first update.
 TEST (ReverbFDN8, LeftImpulseReachesTheRightOnlyThroughTheMixing)
 {
     ReverbFDN8 plate;
@@ -103,5 +104,41 @@ TEST (ReverbFDN8, LeftImpulseReachesTheRightOnlyThroughTheMixing)
     EXPECT_LE (left, 29.7 + 5.0);
     EXPECT_GE (right, 37.1 + 31.7);
     EXPECT_LE (right, 37.1 + 31.7 + 10.0);
+}
+// Each side's output is 0.35 times the sum of its network's eight filtered line outputs.
+TEST (ReverbFDN8, OutputIsAFixedShareOfTheFilteredLines)
+{
+    ReverbFDN8 plate;
+    plate.prepare (48000.0, 2, 4096);
+    testsupport::Block block (4096);
+    block.fillNoise (0.5);
+    reverbtest::run (plate, block);
+
+    testsupport::Block one (1);
+    for (int n = 0; n < 64; ++n)
+    {
+        reverbtest::run (plate, one);
+        double left = 0.0, right = 0.0;
+        for (size_t k = 0; k < 8; ++k)
+        {
+            left += plate.dampLoL.y1[k];
+            right += plate.dampLoR.y1[k];
+        }
+        ASSERT_DOUBLE_EQ (one.channel (0)[0], 0.35 * left) << n;
+        ASSERT_DOUBLE_EQ (one.channel (1)[0], 0.35 * right) << n;
+        ASSERT_NE (left, 0.0);
+    }
+}
+
+TEST (ReverbFDN8, LinesHoldOneSecondAndSweptDelaysATenthAt44100)
+{
+    ReverbFDN8 plate;
+    plate.prepare (44100.0, 2, 4096);
+    for (size_t k = 0; k < 8; ++k)
+    {
+        EXPECT_EQ (plate.linesL[k].length, 44100);
+        EXPECT_EQ (plate.linesR[k].length, 44100);
+        EXPECT_EQ (plate.detunes[k].length, 8820) << "two interleaved channels of 100 ms";
+    }
 }
 } // namespace
