@@ -101,7 +101,8 @@ void HallVerb<C, S, P>::processPair (double& left, double& right) noexcept
     const double g = loopGain;
     const float inputL = static_cast<float> (left);
     const float inputR = static_cast<float> (right);
-    const double passed[static_cast<size_t> (numLines)] = { feedback[1], feedback[0], out[0], out[1], out[3], out[2], out[4], out[5] };
+    const double passed[static_cast<size_t> (numLines)] = { feedback[1], feedback[0], out[0], out[1],
+                                                            out[3],      out[2],      out[4], out[5] };
     float chain[static_cast<size_t> (numLines)];
     for (size_t lane = 0; lane < numLines; ++lane)
         chain[lane] = tailToFloat ((lane % 2 == 0 ? inputL : inputR) + g * passed[lane]);

@@ -47,9 +47,16 @@ public:
     double loopGain = 0.0; // applied to every signal passed from one section to the next
     double size = 50.0;    // room size in percent
     bool needsUpdate = true;
-    std::array<float, static_cast<size_t> (numStages)> allPassBaseMs { 13.3f, 15.1f, 23.1f, 21.9f, 17.7f, 19.9f, 31.3f, 29.1f,
-                                                 21.9f, 23.7f, 33.1f, 31.7f, 27.1f, 29.9f, 37.3f, 33.7f };
-    std::array<float, static_cast<size_t> (numLines)> lineBaseMs { 49.7f, 51.3f, 53.3f, 57.3f, 63.3f, 67.3f, 71.3f, 73.7f };
+    // Unscaled delays in ms. Section u owns stages 4u .. 4u + 3 (4u and 4u + 2 in its left
+    // chain, 4u + 1 and 4u + 3 in its right) and lines 2u (left) and 2u + 1 (right).
+    std::array<float, static_cast<size_t> (numStages)> allPassBaseMs {
+        13.3f, 15.1f, 23.1f, 21.9f, // section 0
+        17.7f, 19.9f, 31.3f, 29.1f, // section 1
+        21.9f, 23.7f, 33.1f, 31.7f, // section 2
+        27.1f, 29.9f, 37.3f, 33.7f  // section 3
+    };
+    std::array<float, static_cast<size_t> (numLines)> lineBaseMs { 49.7f, 51.3f, 53.3f, 57.3f,
+                                                                   63.3f, 67.3f, 71.3f, 73.7f };
     float scale = 1.0f;
     AllPass3DetunedMultiStage<250, Channels, Sections, StagesPerChannel> allPasses;
     VazirEru::ReverbAlgo::DelayMultiChan<250, numLines> lines;

@@ -10,7 +10,6 @@ namespace
 {
 constexpr double twoPi = 6.28318530718;
 constexpr float pi = 3.14159265358979f;
-
 } // namespace
 
 const std::array<ReverbFDN8::Row, ReverbFDN8::numLines> ReverbFDN8::k_matrix = [] {

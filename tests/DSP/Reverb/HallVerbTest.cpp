@@ -83,32 +83,36 @@ TEST (HallVerb, BuffersHoldAQuarterSecondPerLineAndStageAndStayWholeFramesAtLowR
 }
 
 // With a depth of 5 ms each stage's delay swings 2.5 ms (times the sine's peak) either way of its
-// table value, at the oscillator rate.
+// table value at the oscillator rate; the delay is read back from where each stage reads.
 TEST (HallVerb, ModulationSwingsEachStageByHalfTheDepth)
 {
     Hall hall;
     hall.setDetuneDepth (5.0);
     hall.setDetuneSpeed (5.0);
     hall.prepare (48000.0, 2, 4096);
+    const auto& stages = hall.allPasses;
 
     testsupport::Block block (1);
-    float lowest[16], highest[16];
-    std::fill (std::begin (lowest), std::end (lowest), 1.0e9f);
-    std::fill (std::begin (highest), std::end (highest), -1.0e9f);
+    double lowest[16], highest[16];
+    std::fill (std::begin (lowest), std::end (lowest), 1.0e9);
+    std::fill (std::begin (highest), std::end (highest), -1.0e9);
     for (int n = 0; n < 9600; ++n) // one period
     {
         reverbtest::run (hall, block);
-        for (size_t k = 0; k < 16; ++k)
+        // The frame has moved on since this sample's stages were placed.
+        const int frame = (stages.writeFrame - 16 + stages.length) % stages.length;
+        for (int k = 0; k < 16; ++k)
         {
-            const float d = hall.allPasses.delayMs[k] + hall.allPasses.lfo.value[k] * hall.allPasses.detuneSwingMs[k];
-            lowest[k] = std::min (lowest[k], d);
-            highest[k] = std::max (highest[k], d);
+            const int back = (frame + k - stages.readPos[(size_t) k] + stages.length) % stages.length;
+            const double ms = (back / 16 + stages.fraction[(size_t) k]) / 48.0;
+            lowest[k] = std::min (lowest[k], ms);
+            highest[k] = std::max (highest[k], ms);
         }
     }
     for (size_t k = 0; k < 16; ++k)
     {
-        EXPECT_NEAR (highest[k] - hall.allPasses.delayMs[k], 2.5 * 0.99481, 1.0e-3) << k;
-        EXPECT_NEAR (hall.allPasses.delayMs[k] - lowest[k], 2.5 * 0.99481, 1.0e-3) << k;
+        EXPECT_NEAR (highest[k] - hall.allPassBaseMs[k], 2.5 * 0.99481, 2.0e-3) << k;
+        EXPECT_NEAR (hall.allPassBaseMs[k] - lowest[k], 2.5 * 0.99481, 2.0e-3) << k;
     }
 }
 
