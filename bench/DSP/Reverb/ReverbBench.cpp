@@ -1,7 +1,6 @@
 #include "DSP/Reverb/BPBReverb.h"
 #include "DSP/Reverb/HallVerb.h"
 #include "DSP/Reverb/ReverbFDN8.h"
-#include "DSP/dsp_core/ReverbMath.h"
 #include "support/BenchHelpers.h"
 
 #include <memory>
