@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -14,7 +15,8 @@ public:
     static constexpr int pollIntervalMs = 20;
 
     explicit MessageThreadFlag (std::function<void()> actionToRun)
-        : action (std::move (actionToRun))
+        : action (std::move (actionToRun)),
+          messageThread (juce::MessageManager::existsAndIsCurrentThread() ? juce::Thread::getCurrentThreadId() : nullptr)
     {
         startTimer (pollIntervalMs);
     }
@@ -24,6 +26,11 @@ public:
     // Any thread.
     void raise() noexcept { raised.store (true); }
     bool isRaised() const noexcept { return raised.load(); }
+    // Any thread, without the framework's lock around its own answer to the same question.
+    bool isOnMessageThread() const noexcept
+    {
+        return messageThread != nullptr && juce::Thread::getCurrentThreadId() == messageThread;
+    }
 
     // Message thread: runs the action once if the flag was raised, and lowers it.
     void applyIfRaised()
@@ -37,6 +44,8 @@ private:
 
     std::atomic<bool> raised { false };
     std::function<void()> action;
+    // The thread the flag was made on, when that was the message thread.
+    const juce::Thread::ThreadID messageThread;
 
     JUCE_DECLARE_NON_COPYABLE (MessageThreadFlag)
 };

@@ -377,7 +377,7 @@ void QuarvoAudioProcessor::markStateChanged()
 {
     // The state tree belongs to the message thread; a mark from elsewhere waits for it.
     changedMark.raise();
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (changedMark.isOnMessageThread())
         changedMark.applyIfRaised();
 }
 

@@ -114,6 +114,7 @@ private:
     ParameterTable::Callback makeParameterCallback (const juce::String& paramID);
     // The callbacks' builders, with access to the rack's units (ParameterCallbacks.h).
     struct ParameterCallbacks;
+    // The tests' view of the rack's units and flags.
     friend struct QuarvoAudioProcessorTestAccess;
 
     // One chunk of at most preparedBlockSize samples, host channels to host channels.
