@@ -204,8 +204,11 @@ void checkEveryCallbackReachesItsOwner (QuarvoAudioProcessor& p, juce::StringArr
 
         const int ownerGroup = (int) row.owner;
         for (int group = 0; group < 6; ++group)
-            if (group != ownerGroup)
-                EXPECT_TRUE (before[(size_t) group] == after[(size_t) group]) << "changed " << ownerName (group);
+        {
+            if (group == ownerGroup)
+                continue;
+            EXPECT_TRUE (before[(size_t) group] == after[(size_t) group]) << "changed " << ownerName (group);
+        }
 
         if (row.owner != Owner::Nobody && before[(size_t) ownerGroup] == after[(size_t) ownerGroup])
         {
@@ -276,8 +279,7 @@ TEST_F (CallbacksTest, PowerSwitchesTheModuleWithItsAlignmentsOnly)
         for (auto other : allTypes)
         {
             switched (Access::moduleAlign (p, other), other == type);
-            if (other != type)
-                EXPECT_TRUE (p.getModule (other).getIsPowered());
+            EXPECT_EQ (p.getModule (other).getIsPowered(), other != type);
         }
         switched (Access::bassThroughAlign (p), type == Type::IR);
         switched (Access::bassMonoAlign (p), type == Type::Width);
