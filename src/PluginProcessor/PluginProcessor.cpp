@@ -376,20 +376,14 @@ void QuarvoAudioProcessor::parameterChanged (const juce::String& paramID)
 void QuarvoAudioProcessor::markStateChanged()
 {
     // The state tree belongs to the message thread; a mark from elsewhere waits for it.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
-    {
-        changedMarkPending.store (true);
-        return;
-    }
-
-    changedMarkPending.store (false);
-    getStateTree().setProperty (hasChangedId, true, nullptr);
+    changedMark.raise();
+    if (changedMark.isOnMessageThread())
+        changedMark.applyIfRaised();
 }
 
 void QuarvoAudioProcessor::applyPendingChangedMark()
 {
-    if (changedMarkPending.exchange (false))
-        getStateTree().setProperty (hasChangedId, true, nullptr);
+    changedMark.applyIfRaised();
 }
 
 void QuarvoAudioProcessor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)

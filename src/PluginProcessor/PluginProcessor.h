@@ -7,6 +7,7 @@
 #include "DSP/Common/SmootherGeneric.h"
 #include "DSP/dsp_core/SafetyLimiter.h"
 #include "PRM/ParameterManager.h"
+#include "PluginProcessor/MessageThreadFlag.h"
 #include "PluginProcessor/ModuleFactory.h"
 #include "PluginProcessor/ParameterTable.h"
 
@@ -111,6 +112,10 @@ private:
 
     // The value callback of one parameter (ProcessorParameterCallbacks.cpp).
     ParameterTable::Callback makeParameterCallback (const juce::String& paramID);
+    // The callbacks' builders, with access to the rack's units (ParameterCallbacks.h).
+    struct ParameterCallbacks;
+    // The tests' view of the rack's units and flags.
+    friend struct QuarvoAudioProcessorTestAccess;
 
     // One chunk of at most preparedBlockSize samples, host channels to host channels.
     void processChunk (juce::AudioBuffer<float>& buffer, int start, int numChannels, int numSamples,
@@ -146,7 +151,7 @@ private:
     std::atomic<bool> stateJustRestored { false };
     bool isRestoringState = false;
     // A "has_changed" mark made off the message thread, written into the state there.
-    std::atomic<bool> changedMarkPending { false };
+    MessageThreadFlag changedMark { [this] { getStateTree().setProperty (hasChangedId, true, nullptr); } };
 
     // The module type in each slot, three bits per slot from slot 0 up; written whole, so a
     // reader never sees half an order.
@@ -162,6 +167,8 @@ private:
     juce::dsp::Gain<double> inputGain;
     double lastOutputGainDb = 0.0;
     juce::dsp::Gain<double> outputGain;
+    // Input minus output level, in dB, that the gain link keeps.
+    double gainLinkOffsetDb = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuarvoAudioProcessor)
 };
