@@ -36,22 +36,37 @@ ParameterManager::ParamData& ParameterManager::ParamData::operator= (const Param
 
 //==============================================================================
 ParameterManager::UpdateFifo::UpdateFifo()
+    : places (new Place[(size_t) capacity])
 {
-    buffer.resize (capacity);
 }
 
-void ParameterManager::UpdateFifo::addToFIFO (const juce::String* ids, int count)
+bool ParameterManager::UpdateFifo::push (int index) noexcept
 {
-    if (ids == nullptr || count < 1)
-        return;
+    // Room first: holding a reservation, a writer's place can only be one the reader has
+    // already emptied. At most capacity - 1 indices wait.
+    if (reserved.fetch_add (1, std::memory_order_acq_rel) >= capacity - 1)
+    {
+        reserved.fetch_sub (1, std::memory_order_acq_rel);
+        return false;
+    }
 
-    // AbstractFifo keeps one slot free, so a full queue holds capacity - 1 identifiers.
-    const juce::AbstractFifo::ScopedWrite write (fifo, 1);
+    const auto position = writePosition.fetch_add (1, std::memory_order_relaxed);
+    auto& place = places[(size_t) (position % (std::uint64_t) capacity)];
+    place.index = index;
+    place.filledAt.store (position + 1, std::memory_order_release);
+    return true;
+}
 
-    if (write.blockSize1 > 0)
-        buffer.getReference (write.startIndex1) = ids[0];
-    else if (write.blockSize2 > 0)
-        buffer.getReference (write.startIndex2) = ids[0];
+bool ParameterManager::UpdateFifo::pop (int& index) noexcept
+{
+    auto& place = places[(size_t) (readPosition % (std::uint64_t) capacity)];
+    if (place.filledAt.load (std::memory_order_acquire) != readPosition + 1)
+        return false;
+
+    index = place.index;
+    ++readPosition;
+    reserved.fetch_sub (1, std::memory_order_acq_rel);
+    return true;
 }
 
 //==============================================================================
@@ -76,12 +91,16 @@ void ParameterManager::addParams (juce::Array<ParamData> records,
                                                                   std::move (parameterLayout));
     parameterLayout = {};
 
-    for (const auto& record : records)
-        apvts->addParameterListener (record.paramID, this);
+    for (auto& entry : entries)
+    {
+        entry->value = apvts->getRawParameterValue (entry->record.paramID);
+        apvts->addParameterListener (entry->record.paramID, this);
+    }
 
-    // Every queued identifier belongs to a record, so update() never collects more than this
-    // many at once and need not grow its list on the audio thread.
-    pendingIds.ensureStorageAllocated ((int) params.size());
+    // Every queued index belongs to a record, so update() never takes more than this many at
+    // once and need not grow its lists on the audio thread.
+    pendingIndices.reserve (entries.size());
+    isPending.assign (entries.size(), 0);
 }
 
 void ParameterManager::addParam (ParamData record)
@@ -168,18 +187,32 @@ void ParameterManager::addParam (ParamData record)
     if (parameter != nullptr)
         parameterLayout.add (std::move (parameter));
 
-    params.emplace (record.paramID, record);
-    updateFifo.addToFIFO (&record.paramID, 1);
+    const int index = (int) entries.size();
+    if (! indexById.emplace (record.paramID, index).second)
+    {
+        jassertfalse; // two records with one identifier: the first one stays
+        return;
+    }
+
+    entries.push_back (std::make_unique<Entry>());
+    entries.back()->record = record;
+    updateFifo.push (index);
 }
 
 //==============================================================================
+ParameterManager::Entry* ParameterManager::findEntry (const juce::String& paramID) const
+{
+    const auto it = indexById.find (paramID);
+    return it != indexById.end() ? entries[(size_t) it->second].get() : nullptr;
+}
+
 void ParameterManager::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    const auto it = params.find (parameterID);
-    if (it == params.end())
+    const auto it = indexById.find (parameterID);
+    if (it == indexById.end())
         return;
 
-    auto& record = it->second;
+    auto& record = entries[(size_t) it->second]->record;
 
     if (record.isMetaParam)
     {
@@ -189,7 +222,7 @@ void ParameterManager::parameterChanged (const juce::String& parameterID, float 
     }
 
     if (! record.metaCallbacksLocked)
-        updateFifo.addToFIFO (&parameterID, 1);
+        updateFifo.push (it->second);
 
     if (listener != nullptr && ! callListenerOnAudioThread)
         listener->parameterChanged (parameterID);
@@ -197,46 +230,39 @@ void ParameterManager::parameterChanged (const juce::String& parameterID, float 
 
 void ParameterManager::update()
 {
-    auto& fifo = updateFifo.fifo;
-
-    while (fifo.getNumReady() > 0)
-    {
-        juce::String id;
-        {
-            const juce::AbstractFifo::ScopedRead read (fifo, 1);
-            id = read.blockSize1 > 0 ? updateFifo.buffer.getReference (read.startIndex1)
-                                     : updateFifo.buffer.getReference (read.startIndex2);
-        }
-
-        if (! pendingIds.contains (id))
-            pendingIds.add (id);
-    }
-
-    if (pendingIds.isEmpty())
+    // Before the tree exists the queue keeps what it holds.
+    if (apvts == nullptr)
         return;
 
-    for (const auto& id : pendingIds)
+    // Takes what is ready, also what arrives meanwhile; each record once, in order of first
+    // arrival.
+    int index = 0;
+    while (updateFifo.pop (index))
     {
-        const auto it = params.find (id);
-        if (it == params.end())
+        if (isPending[(size_t) index] != 0)
             continue;
-
-        const auto& record = it->second;
-
-        if (record.callback)
-            record.callback (readPlainValue (id));
-        else if (callListenerOnAudioThread && listener != nullptr)
-            listener->parameterChanged (id);
+        isPending[(size_t) index] = 1;
+        pendingIndices.push_back (index);
     }
 
-    pendingIds.clearQuick();
+    for (const int i : pendingIndices)
+    {
+        isPending[(size_t) i] = 0;
+        const auto& entry = *entries[(size_t) i];
+
+        if (entry.record.callback)
+            entry.record.callback (entry.value != nullptr ? entry.value->load() : readPlainValue (entry.record.paramID));
+        else if (callListenerOnAudioThread && listener != nullptr)
+            listener->parameterChanged (entry.record.paramID);
+    }
+
+    pendingIndices.clear();
 }
 
 void ParameterManager::runCallback (const juce::String& paramID)
 {
-    const auto it = params.find (paramID);
-    if (it != params.end() && it->second.callback)
-        it->second.callback (readPlainValue (paramID));
+    if (const auto* entry = findEntry (paramID); entry != nullptr && entry->record.callback)
+        entry->record.callback (entry->value != nullptr ? entry->value->load() : readPlainValue (paramID));
 }
 
 //==============================================================================
@@ -252,6 +278,10 @@ float ParameterManager::readPlainValue (const juce::String& paramID) const
 
 float ParameterManager::getValue (juce::String paramID) const
 {
+    if (auto* entry = findEntry (paramID))
+        if (entry->value != nullptr)
+            return entry->value->load();
+
     return readPlainValue (paramID);
 }
 
@@ -287,12 +317,12 @@ void ParameterManager::resetParamToDefault (const juce::String& paramID)
 
 void ParameterManager::lockMetaParamCallbacks (const juce::String& paramID)
 {
-    params.at (paramID).metaCallbacksLocked = true;
+    entries[(size_t) indexById.at (paramID)]->record.metaCallbacksLocked = true;
 }
 
 void ParameterManager::unlockMetaParamCallbacks (const juce::String& paramID)
 {
-    params.at (paramID).metaCallbacksLocked = false;
+    entries[(size_t) indexById.at (paramID)]->record.metaCallbacksLocked = false;
 }
 
 void ParameterManager::endBulkChange() noexcept

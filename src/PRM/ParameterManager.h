@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 // Owns the host parameters and their value tree, and carries every parameter change to the
 // audio thread: a change on any thread only queues the parameter's identifier; update(), at the
@@ -59,19 +60,36 @@ public:
         virtual void parameterChanged (const juce::String& paramID) = 0;
     };
 
-    // Single-reader queue of changed identifiers. The slots are made once, so writing and
-    // reading only move a reference-counted string.
-    struct UpdateFifo
+    // The queue of changed parameters, by record index. Any number of threads may write at once
+    // (the editor on the message thread, a host automating on its own audio thread, a preset
+    // load); update() alone reads. A writer reserves room and claims a place with atomic steps
+    // only, and the reader never waits for a writer: a place claimed but not yet filled is taken
+    // at the next update, together with every place after it.
+    class UpdateFifo
     {
+    public:
         static constexpr int capacity = 2048;
 
         UpdateFifo();
 
-        // Queues the first of the given identifiers; when the queue is full it is dropped.
-        void addToFIFO (const juce::String* ids, int count);
+        // Any thread. Queues the index; when capacity - 1 indices wait, drops it and returns false.
+        bool push (int index) noexcept;
+        // The reading thread only. Takes the index at the front; false when none is ready there.
+        bool pop (int& index) noexcept;
 
-        juce::AbstractFifo fifo { capacity };
-        juce::Array<juce::String> buffer;
+    private:
+        struct Place
+        {
+            // One more than the write position that last filled the place; the reader knows the
+            // place is ready when this matches its own position.
+            std::atomic<std::uint64_t> filledAt { 0 };
+            int index = 0;
+        };
+
+        std::unique_ptr<Place[]> places;
+        std::atomic<int> reserved { 0 };
+        std::atomic<std::uint64_t> writePosition { 0 };
+        std::uint64_t readPosition = 0;
     };
 
     explicit ParameterManager (Listener* listenerToUse);
@@ -129,15 +147,28 @@ public:
     };
 
 private:
+    // The manager's own copy of a record, with where the tree keeps its plain value.
+    struct Entry
+    {
+        ParamData record;
+        std::atomic<float>* value = nullptr;
+    };
+
     void addParam (ParamData record);
     float readPlainValue (const juce::String& paramID) const;
+    Entry* findEntry (const juce::String& paramID) const;
 
     bool callListenerOnAudioThread = true;
     juce::AudioProcessorValueTreeState::ParameterLayout parameterLayout;
     std::unique_ptr<juce::AudioProcessorValueTreeState> apvts;
-    juce::StringArray pendingIds;
+    // The indices update() has taken from the queue, in order of first arrival, and a mark per
+    // record so that each is taken once; sized in addParams, so update() never allocates.
+    std::vector<int> pendingIndices;
+    std::vector<char> isPending;
     UpdateFifo updateFifo;
-    std::map<juce::String, ParamData> params;
+    // Records in the order they were added; a record's position is its queue index.
+    std::vector<std::unique_ptr<Entry>> entries;
+    std::map<juce::String, int> indexById;
     Listener* listener = nullptr;
     std::atomic<int> bulkChangeDepth { 0 };
 

@@ -16,6 +16,11 @@ inline constexpr float crossoverEnd = 20000.0f;
 // parameter tree any value passes; during a bulk change only 20..20000 is kept, so a saved pair
 // comes back as it was, whichever partner the framework happens to set first.
 // The manager must outlive the range and every parameter made with it.
+// A whole frequency set on a crossover is held as the float its log travel gives back for it,
+// up to this many float steps below itself (200 Hz as 199.999985, 1000 Hz as 999.999878); a
+// partner bound made from such a value (3.5 times a held 200 Hz) lies within it as well.
+inline constexpr int maxHeldStepsBelowWhole = 8;
+
 juce::NormalisableRange<float> makeCrossoverRange (const ParameterManager& manager,
                                                    const juce::String& lowId,
                                                    const juce::String& highId,

@@ -16,8 +16,6 @@ using ModuleOrder::typeInSlot;
 constexpr double masterGainRampSeconds = 0.05;
 // Below this distance from the origin a sample pair counts as silence for the correlation.
 constexpr double correlationSilence = 1.0e-5;
-// How often a changed mark made on another thread reaches the state tree.
-constexpr int pendingMarkIntervalMs = 50;
 
 // Host samples to double; a sample that is not finite becomes silence, so it cannot reach the
 // filters' memories and stay there.
@@ -74,8 +72,6 @@ QuarvoAudioProcessor::QuarvoAudioProcessor()
     // A background thread below normal priority: it only polls files.
     fileWatcherThread.startThread (juce::Thread::Priority::low);
 
-    pendingMarkWriter.startTimer (pendingMarkIntervalMs);
-
     // Without it (a fresh system) the processor starts on the table defaults with no current
     // preset; a missing default is no fault, so it is not even tried.
     const auto defaultPreset = getPresetRootDirectory().getChildFile ("Basic/BA Default.kqp");
@@ -85,8 +81,6 @@ QuarvoAudioProcessor::QuarvoAudioProcessor()
 
 QuarvoAudioProcessor::~QuarvoAudioProcessor()
 {
-    pendingMarkWriter.stopTimer();
-
     // No poll may run on a half-destroyed processor.
     fileWatcherThread.removeAllClients();
     fileWatcherThread.stopThread (1000);
@@ -378,20 +372,14 @@ void QuarvoAudioProcessor::parameterChanged (const juce::String& paramID)
 void QuarvoAudioProcessor::markStateChanged()
 {
     // The state tree belongs to the message thread; a mark from elsewhere waits for it.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
-    {
-        changedMarkPending.store (true);
-        return;
-    }
-
-    changedMarkPending.store (false);
-    getStateTree().setProperty (hasChangedId, true, nullptr);
+    changedMark.raise();
+    if (changedMark.isOnMessageThread())
+        changedMark.applyIfRaised();
 }
 
 void QuarvoAudioProcessor::applyPendingChangedMark()
 {
-    if (changedMarkPending.exchange (false))
-        getStateTree().setProperty (hasChangedId, true, nullptr);
+    changedMark.applyIfRaised();
 }
 
 void QuarvoAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

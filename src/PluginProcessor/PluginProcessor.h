@@ -11,6 +11,7 @@
 #include "PRM/Preferences.h"
 #include "PRM/PresetManager.h"
 #include "PRM/StateHost.h"
+#include "PluginProcessor/MessageThreadFlag.h"
 #include "PluginProcessor/ModuleFactory.h"
 #include "PluginProcessor/ParameterTable.h"
 
@@ -140,6 +141,10 @@ private:
 
     // The value callback of one parameter (ProcessorParameterCallbacks.cpp).
     ParameterTable::Callback makeParameterCallback (const juce::String& paramID);
+    // The callbacks' builders, with access to the rack's units (ParameterCallbacks.h).
+    struct ParameterCallbacks;
+    // The tests' view of the rack's units and flags.
+    friend struct QuarvoAudioProcessorTestAccess;
 
     // One chunk of at most preparedBlockSize samples, host channels to host channels.
     void processChunk (juce::AudioBuffer<float>& buffer, int start, int numChannels, int numSamples,
@@ -186,7 +191,7 @@ private:
     std::atomic<bool> stateJustRestored { false };
     bool isRestoringState = false;
     // A "has_changed" mark made off the message thread, written into the state there.
-    std::atomic<bool> changedMarkPending { false };
+    MessageThreadFlag changedMark { [this] { getStateTree().setProperty (hasChangedId, true, nullptr); } };
 
     // The module type in each slot (ModuleOrder's packing); written whole by the audio thread,
     // so a reader never sees half an order.
@@ -206,18 +211,6 @@ private:
     };
     ModuleOrderCommand currentOrderCommand;
 
-    // Writes a changed mark made on another thread into the state tree, on the message thread.
-    class PendingMarkWriter : public juce::Timer
-    {
-    public:
-        explicit PendingMarkWriter (QuarvoAudioProcessor& p) : processor (p) {}
-        void timerCallback() override { processor.applyPendingChangedMark(); }
-
-    private:
-        QuarvoAudioProcessor& processor;
-    };
-    PendingMarkWriter pendingMarkWriter { *this };
-
     juce::AudioBuffer<double> doubleBuffer;
     int preparedBlockSize = 0;
     bool monoToStereo = false;
@@ -228,6 +221,8 @@ private:
     juce::dsp::Gain<double> inputGain;
     double lastOutputGainDb = 0.0;
     juce::dsp::Gain<double> outputGain;
+    // Input minus output level, in dB, that the gain link keeps.
+    double gainLinkOffsetDb = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuarvoAudioProcessor)
 };

@@ -1,5 +1,7 @@
 #include "PluginProcessor/ValueTexts.h"
 
+#include "PluginProcessor/FrequencyRanges.h"
+
 #include <cmath>
 
 namespace ValueTexts
@@ -10,10 +12,21 @@ namespace
 juce::String general (float value) { return juce::String ((double) value, 0); }
 juce::String fixed (float value, int places) { return juce::String ((double) value, places); }
 
-// Whole hertz toward zero. The log ranges hand back their round values a float step low (the
-// default 200 Hz reads as 199.999985), which plain truncation would show as "199hz"; a relative
-// nudge far below any visible step keeps such values whole.
-int wholeHertz (float value) { return (int) (value * 1.000001f); }
+// A crossover's whole hertz: the fraction is dropped, except that a value no further below a whole
+// frequency than the crossover range's own conversions take it counts as that frequency. So the
+// default 200 Hz, held as 199.999985, reads 200, while 999.999 reads 999.
+float crossoverHertz (float value)
+{
+    if (! std::isfinite (value))
+        return 0.0f;
+
+    const float nextWhole = std::floor (value) + 1.0f;
+    float lowestHeldForm = nextWhole;
+    for (int step = 0; step < FrequencyRanges::maxHeldStepsBelowWhole; ++step)
+        lowestHeldForm = std::nextafter (lowestHeldForm, 0.0f);
+
+    return value >= lowestHeldForm ? nextWhole : nextWhole - 1.0f;
+}
 } // namespace
 
 juce::String percent (float value, const juce::String& label)
@@ -40,8 +53,9 @@ juce::String onOff (bool isOn)
 
 juce::String crossoverFrequency (float value)
 {
-    if (value < 1000.0f)
-        return juce::String (wholeHertz (value)) + "hz";
+    const float hertz = crossoverHertz (value);
+    if (hertz < 1000.0f)
+        return juce::String ((int) hertz) + "hz";
     return fixed (value / 1000.0f, 1) + "khz";
 }
 
@@ -52,9 +66,10 @@ juce::String cutFrequency (float value)
     return fixed (value / 1000.0f, 1) + "kHz";
 }
 
+// The bass ranges step by whole hertz, so their values are whole already.
 juce::String bassFrequency (float value)
 {
-    return juce::String (wholeHertz (value)) + "hz";
+    return juce::String ((int) value) + "hz";
 }
 
 juce::String balance (float value)

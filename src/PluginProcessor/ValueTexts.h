@@ -12,7 +12,8 @@ juce::String moduleGain (float value, const juce::String& label);
 // Below -99 dB the gain counts as silence.
 juce::String masterGain (float value, const juce::String& label);
 juce::String onOff (bool isOn);
-// Crossovers drop the fraction and write "hz"/"khz"; the cut filters round and write "Hz"/"kHz".
+// Crossovers drop the fraction and write "hz"/"khz" (a whole frequency as the crossover range holds
+// it counts as whole); the cut filters round and write "Hz"/"kHz".
 juce::String crossoverFrequency (float value);
 juce::String cutFrequency (float value);
 juce::String bassFrequency (float value);

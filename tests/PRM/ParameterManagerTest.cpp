@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -127,6 +129,75 @@ TEST_F (ParameterManagerTest, ChangeOnAnotherThreadIsQueuedAndAppliedOnceByUpdat
 
     manager().update();
     EXPECT_EQ (calls.size(), 1u);
+}
+
+// A host automating on its own thread while the editor moves controls on the message thread: two
+// writers at once, and the audio thread draining the queue all the while. No change is lost,
+// however the threads interleave: after each burst, the last value of every parameter has reached
+// its callback.
+TEST_F (ParameterManagerTest, TwoWritersAndTheAudioThreadShareTheQueueWithoutLosingAChange)
+{
+    constexpr int numParams = 64;
+    constexpr int bursts = 300;
+    juce::Array<ParamData> records;
+    std::array<std::atomic<float>, numParams> lastSeen {};
+    for (int i = 0; i < numParams; ++i)
+    {
+        auto record = floatRecord ("p" + juce::String (i));
+        record.range = { 0.0f, (float) bursts, 1.0f };
+        record.callback = [&lastSeen, i] (float value) { lastSeen[(size_t) i].store (value); };
+        records.add (record);
+    }
+    create (records);
+    manager().update();
+
+    juce::StringArray ids;
+    for (const auto& record : records)
+        ids.add (record.paramID);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> updates { 0 };
+    std::thread audio ([&]
+                       {
+                           testsupport::RealtimeGuard guard;
+                           while (running.load())
+                           {
+                               manager().update();
+                               ++updates;
+                           }
+                       });
+
+    int lost = 0;
+    for (int burst = 1; burst <= bursts && lost == 0; ++burst)
+    {
+        // Each writer owns half of the parameters; both start together.
+        std::atomic<int> ready { 0 };
+        auto write = [&] (int firstParam)
+        {
+            ++ready;
+            while (ready.load() < 2) {}
+            for (int i = firstParam; i < numParams; i += 2)
+                set (ids[i], (float) burst);
+        };
+        std::thread host (write, 1);
+        write (0);
+        host.join();
+
+        // Two whole updates after the writers are done.
+        const int seen = updates.load();
+        while (updates.load() < seen + 2)
+            std::this_thread::yield();
+
+        for (int i = 0; i < numParams; ++i)
+            if (lastSeen[(size_t) i].load() != (float) burst)
+            {
+                ADD_FAILURE() << ids[i] << " missed burst " << burst;
+                ++lost;
+            }
+    }
+
+    running = false;
+    audio.join();
 }
 
 TEST_F (ParameterManagerTest, CallbacksRunInOrderOfFirstChange)

@@ -304,6 +304,52 @@ TEST_F (ParameterTableTest, CrossoverDefaultsShowTheirRoundValues)
         EXPECT_EQ (manager().getAPVTS()->getParameter (id)->getCurrentValueAsText(), "200hz") << id;
     for (const char* id : { "format_hifreq", "dirt_hifreq", "space_hifreq" })
         EXPECT_EQ (manager().getAPVTS()->getParameter (id)->getCurrentValueAsText(), "2.0khz") << id;
+
+    // Only the float steps of the range's own conversions count as a whole number: 999.999 is not
+    // 1000, while 999.9999 is the float that 1000 Hz is held as. The bass ranges step by whole
+    // hertz and count nothing.
+    const auto& crossover = record ("format_hifreq");
+    EXPECT_EQ (crossover.floatToText (999.999f, 5), "999hz");
+    EXPECT_EQ (crossover.floatToText (999.9999f, 5), "1.0khz");
+    EXPECT_EQ (record ("bass_mono").floatToText (319.9999f, 5), "319hz");
+    EXPECT_EQ (record ("ir_bass_sep").floatToText (999.999f, 5), "999hz");
+}
+
+// Whatever whole frequency a host or a typed text sets, the text shows that number; from 1000 Hz
+// on the crossovers show kilohertz.
+TEST_F (ParameterTableTest, EveryWholeFrequencySetReadsAsItself)
+{
+    auto expectSelf = [this] (const char* id, int from, int to, bool hasKilohertz)
+    {
+        auto& p = param (id);
+        int failures = 0;
+        for (int hz = from; hz <= to && failures < 5; ++hz)
+        {
+            manager().setValue (id, (float) hz, true);
+            const auto text = p.getCurrentValueAsText();
+            const bool asKilohertz = hasKilohertz && hz >= 1000;
+            const bool ok = asKilohertz ? text.endsWith ("khz") && std::abs (text.getDoubleValue() - hz / 1000.0) <= 0.0501
+                                        : text == juce::String (hz) + "hz";
+            if (! ok)
+            {
+                ADD_FAILURE() << id << " set to " << hz << " reads " << text;
+                ++failures;
+            }
+        }
+    };
+
+    // Each crossover with its partner out of the way.
+    manager().setValue ("ir_lofreq", 70.0f, true);
+    expectSelf ("ir_hifreq", 245, 5714, true);
+    manager().setValue ("ir_hifreq", 5714.0f, true);
+    expectSelf ("ir_lofreq", 70, 1632, true);
+    // And at the bound that a held partner sets: 3.5 times a low crossover of 200 Hz.
+    manager().setValue ("ir_lofreq", 200.0f, true);
+    manager().setValue ("ir_hifreq", 700.0f, true);
+    EXPECT_EQ (param ("ir_hifreq").getCurrentValueAsText(), "700hz");
+
+    expectSelf ("bass_mono", 20, 320, false);
+    expectSelf ("ir_bass_sep", 20, 1000, false);
 }
 
 TEST_F (ParameterTableTest, CrossoverSnapKeepsEveryBandAtLeastAFactorOf3Point5)

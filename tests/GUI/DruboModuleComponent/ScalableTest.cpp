@@ -39,6 +39,17 @@ TEST (ScalableTest, FactorReachesScalableChildrenBeforeTheParentLaysOut)
     EXPECT_EQ (hidden.scaleFactor, 1.0f);
 }
 
+TEST (ScalableTest, EveryCallLaysOutAgainEvenWithAnUnchangedFactor)
+{
+    Layouts log;
+    Element lone ("lone", log);
+
+    lone.setScaleFactor (2.0f);
+    EXPECT_EQ (log, (Layouts { "lone@2" }));
+    lone.setScaleFactor (2.0f);
+    EXPECT_EQ (log, (Layouts { "lone@2", "lone@2" }));
+}
+
 TEST (ScalableTest, AnObjectThatIsNoComponentOnlyStoresTheFactor)
 {
     struct Model final : Scalable

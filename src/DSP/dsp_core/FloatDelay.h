@@ -1,0 +1,71 @@
+#pragma once
+
+#include "DSP/dsp_core/ReverbMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace VazirEru::ReverbAlgo
+{
+// One fractional delay line in a float buffer, the line of the reverbs' combs, all-passes and
+// feedback networks. Its owner reads it, then writes it, once per sample.
+struct FloatDelay
+{
+    // Allocates and clears floor(rate * maxMs / 1000) samples, restarts the write position and
+    // places the read position for the stored delay. Not for the audio thread.
+    void prepare (double rate, double maxMs)
+    {
+        sampleRate = rate;
+        length = static_cast<int> (std::floor (rate * maxMs / 1000.0));
+        buffer.assign (static_cast<size_t> (std::max (length, 1)), 0.0f);
+        writePos = 0;
+        place();
+    }
+
+    // The read position follows the new delay from the present write position; the buffer stays.
+    void setDelayMs (double ms) noexcept
+    {
+        delayMs = ms;
+        place();
+    }
+
+    // The delayed value, interpolated between the two slots around the delay. Below one sample of
+    // delay the current input stands in for the slot not yet written.
+    double read (double input) const noexcept
+    {
+        const int p = readPos == 0 ? length - 1 : readPos - 1;
+        const double newer = readPos == writePos ? input : static_cast<double> (buffer[at (readPos)]);
+        return static_cast<double> (buffer[at (p)]) * fraction + (1.0 - fraction) * newer;
+    }
+
+    // Stores x (as float) and moves both positions on by one sample.
+    void write (double x) noexcept
+    {
+        buffer[at (writePos)] = tailToFloat (x);
+        writePos = writePos + 1 < length ? writePos + 1 : 0;
+        readPos = readPos + 1 < length ? readPos + 1 : 0;
+    }
+
+    std::vector<float> buffer;
+    int length = 0;
+    int writePos = 0;
+    int readPos = 0;
+    double sampleRate = 44100.0;
+    double delayMs = 0.0;
+    double fraction = 0.0;
+
+private:
+    static size_t at (int i) noexcept { return static_cast<size_t> (i); }
+
+    void place() noexcept
+    {
+        // A delay beyond the line (or below 0) would read outside the buffer; it stops at the ends.
+        const double longest = std::max (length - 1, 0);
+        const double x = std::min (std::max (delayMs * 0.001 * sampleRate, 0.0), longest);
+        const int n = static_cast<int> (x);
+        readPos = writePos - n < 0 ? writePos - n + length : writePos - n;
+        fraction = x - n;
+    }
+};
+} // namespace VazirEru::ReverbAlgo

@@ -1,0 +1,122 @@
+#include "DSP/Reverb/BPBReverb.h"
+#include "DSP/Reverb/ReverbTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using reverbtest::firstArrival;
+using reverbtest::impulseResponse;
+
+TEST (BPBReverb, CombFeedbackLosesSixtyDecibelsOverTheDecayAndZeroDecayGivesNone)
+{
+    struct Case
+    {
+        double decayMs, comb0, comb5;
+    };
+    for (const auto c : { Case { 1000.0, 0.7814478488541827, 0.7025868224350987 }, Case { 0.0, 0.0, 0.0 } })
+    {
+        BPBReverb spring;
+        spring.decayMs = c.decayMs;
+        spring.prepare (48000.0, 2, 4096);
+        testsupport::Block block (1);
+        reverbtest::run (spring, block);
+        EXPECT_NEAR (spring.combs[0].feedback, c.comb0, 1.0e-12) << c.decayMs;
+        EXPECT_NEAR (spring.combs[5].feedback, c.comb5, 1.0e-12) << c.decayMs;
+        EXPECT_DOUBLE_EQ (spring.combs[0].getDelayMs(), 35.7);
+    }
+}
+
+TEST (BPBReverb, SizeGlidesTheCombDelaysToTheirScaledTables)
+{
+    BPBReverb spring;
+    spring.prepare (48000.0, 2, 4096);
+    spring.roomScale = VazirEru::ReverbAlgo::sizeScale (0.0);
+    spring.needsUpdate = true;
+
+    testsupport::Block block (96000);
+    reverbtest::run (spring, block);
+    EXPECT_FALSE (spring.needsUpdate);
+    for (size_t i = 0; i < BPBReverb::numCombs; ++i)
+    {
+        EXPECT_DOUBLE_EQ (spring.combs[i].getDelayMs(), BPBReverb::combSettings[i].delayMs * 0.2) << i;
+        EXPECT_NEAR (spring.combs[i].feedback, std::pow (0.001, spring.combs[i].getDelayMs() / 1000.0), 1.0e-12);
+    }
+}
+
+TEST (BPBReverb, DispersionCoefficientFollowsTheRateAndStaysStableAtLowRates)
+{
+    struct Case
+    {
+        double rate, coef;
+    };
+    const Case cases[] = { { 22050.0, -0.45766341649268616 }, { 44100.0, -0.6949124613321853 },
+                           { 48000.0, -0.716589866095638 }, { 96000.0, -0.848436815395604 } };
+    for (const auto& c : cases)
+    {
+        BPBReverb spring;
+        spring.prepare (c.rate, 2, 4096);
+        EXPECT_NEAR (spring.dispersionL[0].coef, c.coef, 1.0e-9) << c.rate;
+        EXPECT_NEAR (spring.dispersionR[34].coef, c.coef, 1.0e-9) << c.rate;
+    }
+
+    StretchedAllPass stage;
+    stage.freq = 20000.0;
+    stage.prepare (22050.0);
+    EXPECT_LT (std::abs (stage.coef), 1.0);
+}
+
+// Dispersion and diffusers pass part of an impulse at once; each comb repeats it after its delay
+// and its detune (half its depth at the oscillator's start). The earliest combs are 0 on the left
+// (35.7 ms + about 1.5 ms) and 3 on the right (32.9 ms + about 1.35 ms).
+TEST (BPBReverb, ImpulseFirstArrivesAfterTheShortestCombOfEachSide)
+{
+    BPBReverb spring;
+    spring.prepare (48000.0, 2, 4096);
+    auto ir = impulseResponse (spring, 4800);
+    EXPECT_NEAR (firstArrival (ir.channel (0), ir.numSamples()) / 48.0, 35.7 + 1.5, 0.1);
+    EXPECT_NEAR (firstArrival (ir.channel (1), ir.numSamples()) / 48.0, 32.9 + 1.35, 0.1);
+}
+// With the detunes at depth 0 they pass the combs' delayed values straight on, and each side's
+// output is the mean of its three combs times 1.5.
+TEST (BPBReverb, OutputIsTheMeanOfEachSidesCombsTimesOneAndAHalf)
+{
+    BPBReverb spring;
+    for (auto& d : spring.detunes)
+        d.depthMs = 0.0;
+    spring.prepare (48000.0, 2, 4096);
+    testsupport::Block block (4096);
+    block.fillNoise (0.5);
+    reverbtest::run (spring, block);
+
+    testsupport::Block one (1);
+    for (int n = 0; n < 64; ++n)
+    {
+        // Every comb is longer than a sample, so what it will deliver is already in its line.
+        double combs[6];
+        for (size_t i = 0; i < 6; ++i)
+            combs[i] = static_cast<float> (spring.combs[i].line.read (0.0));
+        reverbtest::run (spring, one);
+        ASSERT_DOUBLE_EQ (one.channel (0)[0], (combs[0] + combs[1] + combs[2]) / 3.0 * 1.5) << n;
+        ASSERT_DOUBLE_EQ (one.channel (1)[0], (combs[3] + combs[4] + combs[5]) / 3.0 * 1.5) << n;
+        ASSERT_NE (combs[0], 0.0);
+    }
+}
+
+TEST (BPBReverb, BuffersAt44100)
+{
+    BPBReverb spring;
+    spring.prepare (44100.0, 2, 4096);
+    for (const auto& comb : spring.combs)
+        EXPECT_EQ (comb.line.length, 44100) << "one second";
+    for (const auto& detune : spring.detunes)
+        EXPECT_EQ (detune.length, 4410) << "100 ms";
+    for (const auto& diffuser : spring.diffusers)
+    {
+        EXPECT_EQ (diffuser.line.length, 441) << "10 ms";
+        EXPECT_EQ (diffuser.detune.length, 4410);
+    }
+}
+} // namespace
