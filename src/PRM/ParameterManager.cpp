@@ -259,6 +259,12 @@ void ParameterManager::update()
     pendingIndices.clear();
 }
 
+void ParameterManager::runCallback (const juce::String& paramID)
+{
+    if (const auto* entry = findEntry (paramID); entry != nullptr && entry->record.callback)
+        entry->record.callback (entry->value != nullptr ? entry->value->load() : readPlainValue (paramID));
+}
+
 //==============================================================================
 float ParameterManager::readPlainValue (const juce::String& paramID) const
 {

@@ -109,6 +109,10 @@ public:
     // last call, each once, in order of first change. Never allocates once addParams has run.
     void update();
 
+    // Runs one parameter's callback with its current value now, on the calling thread, as
+    // update() would. Allocates nothing; an identifier without a record is ignored.
+    void runCallback (const juce::String& paramID);
+
     void setValue (const juce::String& paramID, float plainValue, bool notifyHost);
     float getValue (juce::String paramID) const;
     juce::RangedAudioParameter* getParam (const juce::String& paramID) const;
@@ -127,6 +131,8 @@ public:
     void beginBulkChange() noexcept { ++bulkChangeDepth; }
     void endBulkChange() noexcept;
     bool isInBulkChange() const noexcept { return bulkChangeDepth.load() > 0; }
+    // How many bulk changes are open; 1 inside the outermost one alone.
+    int getBulkChangeDepth() const noexcept { return bulkChangeDepth.load(); }
 
     class ScopedBulkChange
     {

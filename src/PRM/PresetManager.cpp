@@ -458,8 +458,11 @@ bool PresetManager::loadPreset (const Preset& preset)
 
     const bool wasLoading = isLoading;
     isLoading = true;
-    processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
+    const bool applied = processor.applyState (bytes.getData(), (int) bytes.getSize());
     isLoading = wasLoading;
+
+    if (! applied)
+        return false; // the processor kept its state, so the current preset stays too
 
     setCurrentPreset (file, preset.getPresetCategory().toString());
     return true;

@@ -107,7 +107,7 @@ public:
     void setCurrentPreset (const juce::File& file, const juce::String& category);
 
     // False, with state and current preset untouched, when the file is missing, too large or
-    // does not hold a state of this processor.
+    // does not hold a state of this processor, or when the processor refuses it.
     bool loadPreset (const Preset& preset);
 
     // False when the bytes did not reach the disk; the previous file of that name, the current

@@ -17,4 +17,9 @@ public:
 
     virtual void getStateInformation (juce::MemoryBlock& destData) = 0;
     virtual void setStateInformation (const void* data, int sizeInBytes) = 0;
+
+    // setStateInformation with its outcome: false when the host refused the bytes, which then
+    // changed nothing. The preset library loads through this, so a refused preset does not
+    // become the current one.
+    virtual bool applyState (const void* data, int sizeInBytes) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "DSP/Common/GainInSlices.h"
 #include "DSP/Common/StereoPairs.h"
+#include "PluginProcessor/ModuleOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,24 +12,10 @@ const juce::Identifier QuarvoAudioProcessor::hasChangedId { "has_changed" };
 
 namespace
 {
-constexpr int bitsPerSlot = 3;
-constexpr std::uint32_t slotMask = (1u << bitsPerSlot) - 1u;
+using ModuleOrder::typeInSlot;
 constexpr double masterGainRampSeconds = 0.05;
 // Below this distance from the origin a sample pair counts as silence for the correlation.
 constexpr double correlationSilence = 1.0e-5;
-
-std::uint32_t packDefaultOrder() noexcept
-{
-    std::uint32_t packed = 0;
-    for (std::uint32_t slot = 0; slot < (std::uint32_t) QuarvoAudioProcessor::numModules; ++slot)
-        packed |= slot << (bitsPerSlot * slot);
-    return packed;
-}
-
-int typeInSlot (std::uint32_t packed, int slot) noexcept
-{
-    return (int) ((packed >> (bitsPerSlot * (std::uint32_t) slot)) & slotMask);
-}
 
 // Host samples to double; a sample that is not finite becomes silence, so it cannot reach the
 // filters' memories and stay there.
@@ -53,7 +40,7 @@ QuarvoAudioProcessor::QuarvoAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      slotOrder (packDefaultOrder())
+      slotOrder (ModuleOrder::defaultOrder())
 {
     correlationSmoother.init (44100.0);
 
@@ -65,17 +52,19 @@ QuarvoAudioProcessor::QuarvoAudioProcessor()
 
     parameterManager.addParams (parameterRecords, *this, stateType, nullptr);
 
-    auto state = getStateTree();
-    state.setProperty (processorOrderId, juce::Array<juce::var> { 0, 1, 2, 3, 4 }, nullptr);
+    // Listeners belong to a tree handle, not to the shared tree, so the processor listens on the
+    // value-tree state's own handle, which every replacement of the state redirects.
+    auto& state = parameterManager.getAPVTS()->state;
+    state.setProperty (processorOrderId, ModuleOrder::toVar (ModuleOrder::defaultOrder()), nullptr);
     // Added after the default order is set, so setting it posts nothing.
     state.addListener (this);
 
     // From now on the processor hears of every change at once, on the thread that made it.
     parameterManager.setCallListenerOnAudioThread (false);
 
-    // The preset library is built on this folder; it is created first when missing.
-    getPresetRootDirectory();
-    // ---- The preset library and the favourites are created here once they are wired in.
+    presetManager = std::make_unique<PresetManager> (*this, *parameterManager.getAPVTS(), preferences,
+                                                     getPresetRootDirectory(), presetExtension, &fileWatcherThread);
+    favoritesManager = std::make_unique<FavoritesManager> (preferences, *presetManager);
 
     inputGain.setRampDurationSeconds (masterGainRampSeconds);
     outputGain.setRampDurationSeconds (masterGainRampSeconds);
@@ -83,9 +72,11 @@ QuarvoAudioProcessor::QuarvoAudioProcessor()
     // A background thread below normal priority: it only polls files.
     fileWatcherThread.startThread (juce::Thread::Priority::low);
 
-    // ---- The default preset, getPresetRootDirectory() child "Basic/BA Default.kqp", is loaded
-    // ---- here through the preset library once it is wired in. Until then the processor starts on
-    // ---- the table defaults with no current preset.
+    // Without it (a fresh system) the processor starts on the table defaults with no current
+    // preset; a missing default is no fault, so it is not even tried.
+    const auto defaultPreset = getPresetRootDirectory().getChildFile ("Basic/BA Default.kqp");
+    if (defaultPreset.existsAsFile())
+        presetManager->loadPreset (PresetManager::Preset (defaultPreset, presetManager->getCatFromLocation (defaultPreset)));
 }
 
 QuarvoAudioProcessor::~QuarvoAudioProcessor()
@@ -94,7 +85,8 @@ QuarvoAudioProcessor::~QuarvoAudioProcessor()
     fileWatcherThread.removeAllClients();
     fileWatcherThread.stopThread (1000);
 
-    getStateTree().removeListener (this);
+    if (auto* apvts = parameterManager.getAPVTS())
+        apvts->state.removeListener (this);
 }
 
 //==============================================================================
@@ -198,7 +190,7 @@ void QuarvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     outL = outputPeaks[0];
     outR = numChannels > 1 ? outputPeaks[1] : outputPeaks[0];
 
-    // ---- The reorder step runs here once the module order is wired in.
+    runReorderStep();
 
     setIsPowered (! hostBypass && ! masterBypass);
 }
@@ -343,25 +335,29 @@ juce::ValueTree QuarvoAudioProcessor::getStateTree() const
 
 void QuarvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = getStateTree();
-    if (! state.isValid())
+    auto* apvts = parameterManager.getAPVTS();
+    if (apvts == nullptr)
         return;
 
-    applyPendingChangedMark();
-    // ---- While the preset library saves a preset, "has_changed" is set to false here first.
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
 
+    applyPendingChangedMark();
+
+    // A preset being saved is, once written, the unchanged current preset, in the file and live.
+    if (presetManager != nullptr && presetManager->isCurrentlySavingPreset())
+        apvts->state.setProperty (hasChangedId, false, nullptr);
+
+    // The copy is taken after the parameters' latest values are written into the live tree, so
+    // a save right after a control move keeps the move.
+    destData.reset();
     juce::MemoryOutputStream stream (destData, false);
-    state.writeToStream (stream);
+    apvts->copyState().writeToStream (stream);
 }
 
 void QuarvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // State bytes come from outside: the wrapper's settings file, a state file the user picks, a
-    // preset. The framework's reader trusts the counts inside them, so they may replace the
-    // state only after a bounded reader of ours has passed them.
-    // ---- Wire that check, then the state replacement, here. Until then no outside state is
-    // ---- applied and the current state stays whole.
-    juce::ignoreUnused (data, sizeInBytes);
+    // The wrapper has no use for the outcome: a refused state simply leaves this one in place.
+    applyState (data, sizeInBytes);
 }
 
 void QuarvoAudioProcessor::parameterChanged (const juce::String& paramID)
@@ -386,15 +382,15 @@ void QuarvoAudioProcessor::applyPendingChangedMark()
     changedMark.applyIfRaised();
 }
 
-void QuarvoAudioProcessor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
+void QuarvoAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    // ---- A new "processor_order" is handed to the audio thread here once the module order is
-    // ---- wired in.
+    if (property == processorOrderId && tree == getStateTree())
+        updateProcessorOrder();
 }
 
 void QuarvoAudioProcessor::valueTreeRedirected (juce::ValueTree&)
 {
-    // ---- A replaced state hands its "processor_order" to the audio thread here likewise.
+    updateProcessorOrder();
 }
 
 //==============================================================================

@@ -6,7 +6,11 @@
 #include "DSP/Common/PelboDspEffect.h"
 #include "DSP/Common/SmootherGeneric.h"
 #include "DSP/dsp_core/SafetyLimiter.h"
+#include "PRM/FavoritesManager.h"
 #include "PRM/ParameterManager.h"
+#include "PRM/Preferences.h"
+#include "PRM/PresetManager.h"
+#include "PRM/StateHost.h"
 #include "PluginProcessor/MessageThreadFlag.h"
 #include "PluginProcessor/ModuleFactory.h"
 #include "PluginProcessor/ParameterTable.h"
@@ -27,7 +31,8 @@
 class QuarvoAudioProcessor : public juce::AudioProcessor,
                              public ParameterManager::Listener,
                              private juce::ValueTree::Listener,
-                             public MixableEffectBase
+                             public MixableEffectBase,
+                             public StateHost
 {
 public:
     using Type = PelboDspEffect::Type;
@@ -56,7 +61,9 @@ public:
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
+    // Message thread. Writes the state tree with the parameters' latest values.
     void getStateInformation (juce::MemoryBlock& destData) override;
+    // Message thread. Outside bytes: see applyState.
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -68,6 +75,17 @@ public:
 
     // Any thread, at once for every parameter change: marks the state as changed.
     void parameterChanged (const juce::String& paramID) override;
+
+    // Message thread. Replaces the whole state by the one in the bytes, or refuses them and
+    // changes nothing: they must hold one tree of type "Quarvo" whose "processor_order" holds
+    // each module type once and whose parameter values are finite numbers (brought into their
+    // ranges). Crossover pairs come back as stored; a pair a hand-edited state left closer than
+    // the crossover rule allows is moved apart once the restore is done.
+    bool applyState (const void* data, int sizeInBytes) override;
+
+    // Message thread. Sets every parameter of one module back to its default; the master
+    // section keeps its values.
+    void resetModuleParamsToDefault (Type type);
 
     //==============================================================================
     // The user's application-data folder, then "Vorlix Audio", then "Tarmel". Creates nothing.
@@ -86,11 +104,22 @@ public:
     PelboDspEffect& getModuleInSlot (int slot) noexcept;
     // The slot 0..4 of the module of this type.
     int getModuleIndex (Type type) const noexcept;
+    // Message thread: a copy of "processor_order", the order the user sees. The audio follows it
+    // once the moving modules have faded out.
+    juce::Array<juce::var> getOrderArray() const;
+    // Held for writing by whoever sets "processor_order"; getOrderArray reads under it.
+    juce::ReadWriteLock& getOrderLock() noexcept { return orderLock; }
+    // By type, so a reorder never hands a reader another module's meter or queue.
+    MeterSource* getMeterSource (Type type) noexcept { return &getModule (type); }
+    SampleFIFO<float>* getProcessorFFTFifo (Type type) noexcept { return &getModule (type).fftFifo; }
 
     // Smoothed stereo correlation after the Width module, -1..1; any thread.
     double getCorrelation() const noexcept { return correlation.load (std::memory_order_relaxed); }
 
     ParameterManager& getParameterManager() noexcept { return parameterManager; }
+    Preferences& getPreferences() noexcept { return preferences; }
+    PresetManager& getPresetManager() noexcept { return *presetManager; }
+    FavoritesManager& getFavoritesManager() noexcept { return *favoritesManager; }
     juce::ValueTree getStateTree() const;
     // The records of the 114 parameters in host order; the editor's controls take them by
     // reference.
@@ -123,6 +152,17 @@ private:
     void measureCorrelation (double** channels, int numChannels, int numSamples) noexcept;
     void markStateChanged();
     void applyPendingChangedMark();
+
+    // Order (ProcessorModuleOrder.cpp). Message thread: hands the state's order to the audio
+    // thread. Audio thread, at the end of each block: carries the newest order out.
+    void updateProcessorOrder();
+    void runReorderStep() noexcept;
+
+    // State (ProcessorState.cpp).
+    bool sanitiseIncomingState (juce::ValueTree& tree) const;
+    void applyCrossoverPartnerRule();
+    class CrossoverHold;
+
     double powerFactor() const noexcept { return getIsPowered() ? 1.0 : 0.0; }
     void retargetMasterGains() noexcept;
 
@@ -130,11 +170,11 @@ private:
     juce::String presetExtension { ".kqp" };
     juce::TimeSliceThread fileWatcherThread { "File Watcher Thread" };
     juce::ReadWriteLock orderLock;
-    // ---- Preferences: "settings.pref" in getDataDirectory(), polled by fileWatcherThread, is
-    // ---- built here once the preferences store is wired in.
+    Preferences preferences { getDataDirectory().getChildFile ("settings.pref").getFullPathName(), &fileWatcherThread };
     ParameterManager parameterManager { this };
-    // ---- The preset library (getPresetRootDirectory(), presetExtension, fileWatcherThread) and the
-    // ---- favourites (on the preferences and the library) are owned here once they are wired in.
+    // Built once the parameter tree exists; they go before the manager that owns it.
+    std::unique_ptr<PresetManager> presetManager;
+    std::unique_ptr<FavoritesManager> favoritesManager;
     juce::String stateType { "Quarvo" };
     juce::Array<ParameterManager::ParamData> parameterRecords;
 
@@ -153,9 +193,23 @@ private:
     // A "has_changed" mark made off the message thread, written into the state there.
     MessageThreadFlag changedMark { [this] { getStateTree().setProperty (hasChangedId, true, nullptr); } };
 
-    // The module type in each slot, three bits per slot from slot 0 up; written whole, so a
-    // reader never sees half an order.
+    // The module type in each slot (ModuleOrder's packing); written whole by the audio thread,
+    // so a reader never sees half an order.
     std::atomic<std::uint32_t> slotOrder;
+
+    // The newest order the message thread has posted and the audio thread not yet taken: one
+    // place, overwritten by each post, so no order is ever dropped and the last one wins.
+    std::atomic<std::uint32_t> orderMailbox { 0 };
+
+    // The reorder the audio thread is carrying out (audio thread only).
+    struct ModuleOrderCommand
+    {
+        enum State { fading = 1, idle = 2 };
+
+        std::uint32_t newOrder = 0;
+        int state = idle;
+    };
+    ModuleOrderCommand currentOrderCommand;
 
     juce::AudioBuffer<double> doubleBuffer;
     int preparedBlockSize = 0;

@@ -1,3 +1,5 @@
+#include "PluginProcessor/PluginProcessor.h"
+
 #include "support/DesktopWindows.h"
 
 #include <juce_events/juce_events.h>
@@ -9,25 +11,48 @@
 namespace
 {
 const juce::String appTitle { "Hovrin Tarmel" };
-} // namespace
 
-// The real app binary, started as a user starts it: it comes up without a sound card, shows its
-// window, and quits cleanly when the window is closed.
-TEST (StandaloneApp, StartsShowsItsWindowAndQuitsCleanlyWhenClosed)
+// The wrapper keeps its settings, the processor state among them, in ~/.config.
+juce::File wrapperSettingsFile()
 {
-    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    return juce::File ("~/.config").getChildFile (appTitle + ".settings");
+}
 
-    juce::ScopedJuceInitialiser_GUI gui;
+std::unique_ptr<juce::PropertiesFile> openWrapperSettings()
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    return std::make_unique<juce::PropertiesFile> (wrapperSettingsFile(), options);
+}
+
+struct AppRun
+{
+    bool finished = false;
+    juce::uint32 exitCode = 1;
+    juce::String output;
+};
+
+// Starts the real app binary as a user does, waits for its window and closes it.
+AppRun runAppAndCloseIt()
+{
+    AppRun run;
     testsupport::tolerateXErrorsAsTheAppDoes();
     testsupport::ForeignWindows windows;
-    ASSERT_TRUE (windows.isOpen());
+    if (! windows.isOpen())
+    {
+        ADD_FAILURE() << "no connection to the X display";
+        return run;
+    }
 
     const juce::File app (QUARVO_APP_PATH);
-    ASSERT_TRUE (app.existsAsFile()) << app.getFullPathName();
-
     juce::ChildProcess process;
-    ASSERT_TRUE (process.start (juce::StringArray { app.getFullPathName() },
-                                juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    if (! app.existsAsFile()
+        || ! process.start (juce::StringArray { app.getFullPathName() },
+                            juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    {
+        ADD_FAILURE() << "cannot start " << app.getFullPathName();
+        return run;
+    }
 
     unsigned long window = 0;
     for (int waited = 0; waited < 30000 && window == 0 && process.isRunning(); waited += 100)
@@ -39,26 +64,72 @@ TEST (StandaloneApp, StartsShowsItsWindowAndQuitsCleanlyWhenClosed)
     if (window == 0)
     {
         process.kill();
-        FAIL() << "no window titled \"" << appTitle << "\" appeared; output:\n" << process.readAllProcessOutput();
+        ADD_FAILURE() << "no window titled \"" << appTitle << "\" appeared; output:\n" << process.readAllProcessOutput();
+        return run;
     }
 
     // A close that reaches the window before the app listens for it is lost, as it would be with
     // a real window manager; like an impatient user, ask again until the app has gone.
-    bool finished = false;
-    for (int attempt = 0; attempt < 30 && ! finished; ++attempt)
+    for (int attempt = 0; attempt < 30 && ! run.finished; ++attempt)
     {
         windows.askToClose (window);
-        finished = process.waitForProcessToFinish (1000);
+        run.finished = process.waitForProcessToFinish (1000);
     }
-    if (! finished)
+    if (! run.finished)
         process.kill();
-    const auto output = process.readAllProcessOutput();
-    ASSERT_TRUE (finished) << "still running after its window was closed; output:\n" << output;
-    EXPECT_EQ (process.getExitCode(), 0u) << output;
-    EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << output;
+    run.output = process.readAllProcessOutput();
+    run.exitCode = process.getExitCode();
+    return run;
+}
 
-    // Closing the window saved the processor state on the way out (the wrapper keeps its settings
-    // in ~/.config), and the processor made its data folders when it was built.
-    EXPECT_TRUE (juce::File ("~/.config").getChildFile (appTitle + ".settings").loadFileAsString().contains ("filterState"));
+void expectCleanRun (const AppRun& run)
+{
+    ASSERT_TRUE (run.finished) << "still running after its window was closed; output:\n" << run.output;
+    EXPECT_EQ (run.exitCode, 0u) << run.output;
+    EXPECT_FALSE (run.output.contains ("JUCE Assertion failure")) << run.output;
+}
+
+} // namespace
+
+// The app comes up without a sound card, shows its window, and quits cleanly when the window is
+// closed, saving its state. Started again, it restores the state the wrapper kept: what it saves
+// on the way out then is that state, not the defaults. (One test: two copies of the app on one
+// display could not tell their windows apart.)
+TEST (StandaloneApp, StartsQuitsCleanlyAndRestoresItsLastSession)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    juce::ScopedJuceInitialiser_GUI gui;
+    wrapperSettingsFile().deleteFile();
+
+    expectCleanRun (runAppAndCloseIt());
+    EXPECT_TRUE (wrapperSettingsFile().loadFileAsString().contains ("filterState"));
     EXPECT_TRUE (juce::File ("~/.config/Vorlix Audio/Tarmel/Presets").isDirectory());
+
+    juce::MemoryBlock previous;
+    {
+        QuarvoAudioProcessor processor;
+        processor.getParameterManager().setValue ("dirt_mix", 37.0f, true);
+        processor.getStateTree().setProperty (QuarvoAudioProcessor::processorOrderId,
+                                              juce::Array<juce::var> { 4, 3, 2, 1, 0 }, nullptr);
+        processor.getStateInformation (previous);
+    }
+    openWrapperSettings()->setValue ("filterState", previous.toBase64Encoding());
+
+    expectCleanRun (runAppAndCloseIt());
+
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (saved.fromBase64Encoding (openWrapperSettings()->getValue ("filterState")));
+    const auto state = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
+    EXPECT_EQ (state[QuarvoAudioProcessor::processorOrderId], juce::var (juce::Array<juce::var> { 4, 3, 2, 1, 0 }));
+
+    bool sawMix = false;
+    for (const auto& child : state)
+    {
+        if (child["id"].toString() == "dirt_mix")
+        {
+            sawMix = true;
+            EXPECT_FLOAT_EQ ((float) child["value"], 37.0f);
+        }
+    }
+    EXPECT_TRUE (sawMix);
 }

@@ -1,5 +1,6 @@
 #include "PRM/PresetTestFixture.h"
 
+#include <limits>
 #include <unistd.h>
 
 namespace
@@ -80,6 +81,8 @@ TEST_F (CurrentPreset, RefusedPresetLoadsNothingKeepsTheStateAndReportsFailure)
         { "truncated state", truncated },
         { "child count far beyond the bytes", hugeCount },
         { "a tree of another kind", testsupport::bytesOf (juce::ValueTree ("preferences")) },
+        // Well formed and of the right kind, but the processor refuses it: no current preset.
+        { "a state the processor refuses", testsupport::bytesOf (stateWithGain (std::numeric_limits<float>::quiet_NaN())) },
     };
 
     const auto before = processor.snapshot();

@@ -5,6 +5,8 @@
 #include "PRM/StateHost.h"
 #include "PRM/StateStreamValidator.h"
 
+#include <cmath>
+
 namespace testsupport
 {
 // A processor that keeps its state as the real one does: the parameter tree (type "Quarvo")
@@ -53,16 +55,25 @@ public:
         apvts().copyState().writeToStream (out); // the copy carries the parameters' latest values
     }
 
-    void setStateInformation (const void* data, int sizeInBytes) override
+    void setStateInformation (const void* data, int sizeInBytes) override { applyState (data, sizeInBytes); }
+
+    // Refuses what the real processor refuses first: another root type, or a value that is no
+    // finite number.
+    bool applyState (const void* data, int sizeInBytes) override
     {
         auto tree = StateStreamValidator::read (data, (size_t) juce::jmax (0, sizeInBytes));
 
         if (! tree.hasType (stateType))
-            return;
+            return false;
+
+        for (const auto& child : tree)
+            if (child.hasProperty ("value") && ! std::isfinite ((double) child["value"]))
+                return false;
 
         restoring = true;
         apvts().replaceState (tree);
         restoring = false;
+        return true;
     }
 
     // The state's bytes as they are now, for comparing before and after.

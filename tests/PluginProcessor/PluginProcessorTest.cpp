@@ -2,6 +2,7 @@
 
 #include "support/AudioTestHelpers.h"
 #include "support/CapturingLogger.h"
+#include "support/FileTestHelpers.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
@@ -401,28 +402,6 @@ TEST_F (ProcessorTest, NoAllocationOnTheAudioThreadInAnyModeOfAnyModule)
     run (5);
 }
 
-TEST_F (ProcessorTest, WritesItsStateTreeAndAppliesNoUncheckedOutsideState)
-{
-    QuarvoAudioProcessor processor;
-
-    juce::MemoryBlock bytes;
-    processor.getStateInformation (bytes);
-    auto written = juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
-    EXPECT_EQ (written.getType().toString(), "Quarvo");
-    EXPECT_EQ (written.getNumChildren(), ParameterTable::numParameters);
-    EXPECT_TRUE (written.hasProperty (QuarvoAudioProcessor::processorOrderId));
-
-    // Other state bytes, well formed or not, leave the state as it is.
-    written.setProperty (QuarvoAudioProcessor::processorOrderId, juce::Array<juce::var> { 4, 3, 2, 1, 0 }, nullptr);
-    juce::MemoryOutputStream other;
-    written.writeToStream (other);
-    const char garbage[] = { 'Q', 'u', 'a', 'r', 'v', 'o', 0, '\x7f', '\x7f', '\x7f' };
-    processor.setStateInformation (other.getData(), (int) other.getDataSize());
-    processor.setStateInformation (garbage, (int) sizeof (garbage));
-    EXPECT_EQ (*processor.getStateTree()[QuarvoAudioProcessor::processorOrderId].getArray(),
-               (juce::Array<juce::var> { 0, 1, 2, 3, 4 }));
-}
-
 // A change marks the state as changed; the state tree is the message thread's, so a change made
 // on another thread is written into it there.
 TEST_F (ProcessorTest, ChangesMarkTheStateFromTheMessageThreadOnly)
@@ -435,9 +414,15 @@ TEST_F (ProcessorTest, ChangesMarkTheStateFromTheMessageThreadOnly)
     other.join();
     EXPECT_FALSE (state.hasProperty (QuarvoAudioProcessor::hasChangedId));
 
+    // A save writes it at once; otherwise the message loop brings it shortly.
     juce::MemoryBlock bytes;
     processor.getStateInformation (bytes);
     EXPECT_TRUE ((bool) juce::ValueTree::readFromData (bytes.getData(), bytes.getSize())[QuarvoAudioProcessor::hasChangedId]);
+
+    state.removeProperty (QuarvoAudioProcessor::hasChangedId, nullptr);
+    std::thread again ([&] { processor.parameterChanged ("dirt_mix"); });
+    again.join();
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return state.hasProperty (QuarvoAudioProcessor::hasChangedId); }));
 
     state.removeProperty (QuarvoAudioProcessor::hasChangedId, nullptr);
     set (processor, "dirt_mix", 50.0f);
