@@ -78,7 +78,8 @@ std::array<float, 2> SmallMeter::stepChannels (float leftValue, float rightValue
         if (position > c.held || (renewOnEqual && position == c.held))
         {
             c.held = position;
-            c.line = MeterScale::peakLine (c.bar, position, scaleFactor);
+            // Silence holds no line: one at the very bottom would read as a trace of level.
+            c.line = position > 0.0f ? MeterScale::peakLine (c.bar, position, scaleFactor) : juce::Rectangle<float>();
             startTimer (c.holdTimer, peakHoldTime);
         }
 

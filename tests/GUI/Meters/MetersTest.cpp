@@ -272,6 +272,8 @@ TEST_F (MetersTest, MainMeterLightsAboveZeroDecibelsInRedAndReadsTheHigherHeldPe
     meter.timerCallback (SmallMeter::rightHoldTimer);
     frames (meter, 2);
     EXPECT_EQ (meter.getReadout(), "-Inf");
+    EXPECT_TRUE (meter.getChannel (0).peakLine.isEmpty()); // no line at the bottom of the bars
+    EXPECT_TRUE (meter.getChannel (1).peakLine.isEmpty());
 
     // The input meter reads the input pair, up to the top of its scale.
     MainMeter input (source, MainMeter::Input, masterGainRange());
