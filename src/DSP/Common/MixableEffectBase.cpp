@@ -4,8 +4,12 @@
 
 float blockPeak (const double* samples, int numSamples) noexcept
 {
-    return numSamples > 0 ? static_cast<float> (juce::FloatVectorOperations::findMaximum (samples, numSamples))
-                          : 0.0f;
+    if (numSamples <= 0)
+        return 0.0f;
+
+    // The swing below zero counts as much as the one above: a block peaking at -1 is at 0 dBFS.
+    const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
+    return static_cast<float> (std::max (range.getEnd(), -range.getStart()));
 }
 
 void MixableEffectBase::setIsPowered (bool on)

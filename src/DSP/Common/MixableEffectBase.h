@@ -100,5 +100,5 @@ private:
     int maxChannels = 0;
 };
 
-// Largest sample value (signed, not magnitude) of the first n samples, 0 for an empty range.
+// Largest magnitude of the first n samples, 0 for an empty range.
 float blockPeak (const double* samples, int numSamples) noexcept;

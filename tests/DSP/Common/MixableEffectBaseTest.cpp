@@ -51,7 +51,7 @@ constexpr double rate = 44100.0;
 constexpr int rampSteps = 1543; // floor (0.035 * 44100)
 } // namespace
 
-TEST (MixableEffectBase, MetersTakeTheSignedMaximumOfEachChannel)
+TEST (MixableEffectBase, MetersTakeTheLargestMagnitudeOfEachChannel)
 {
     struct Case
     {
@@ -60,10 +60,11 @@ TEST (MixableEffectBase, MetersTakeTheSignedMaximumOfEachChannel)
         float expectedL, expectedR;
     };
     const Case cases[] = {
-        { 2, {}, {}, 0.0f, 0.0f },                                   // empty block
-        { 2, { 0.25 }, { -0.5 }, 0.25f, -0.5f },                     // one sample
-        { 1, { 0.1, 0.7, 0.3 }, {}, 0.7f, 0.7f },                    // mono mirrors channel 0
-        { 2, { -0.9, -0.2, -0.4 }, { -0.3, -0.6, -0.1 }, -0.2f, -0.1f }, // all negative
+        { 2, {}, {}, 0.0f, 0.0f },                                     // empty block
+        { 2, { 0.25 }, { -0.5 }, 0.25f, 0.5f },                        // one sample
+        { 1, { 0.1, 0.7, 0.3 }, {}, 0.7f, 0.7f },                      // mono mirrors channel 0
+        { 2, { -0.9, -0.2, -0.4 }, { -0.3, -0.6, -0.1 }, 0.9f, 0.6f }, // all negative
+        { 2, { 0.1, -1.0, 0.05 }, { -0.2, 0.3, -0.4 }, 1.0f, 0.4f },   // the larger swing is below zero
     };
 
     for (const auto& c : cases)

@@ -56,7 +56,7 @@ TEST (PelboDspEffect, ModuleIsMeteredAndOwnedThroughTheBase)
     }
     EXPECT_FLOAT_EQ (module->inL, 0.8f);
     EXPECT_FLOAT_EQ (module->outL, 0.4f);
-    EXPECT_FLOAT_EQ (module->inR, 0.0f); // signed maximum, not magnitude
+    EXPECT_FLOAT_EQ (module->inR, 0.4f); // magnitude: a negative peak counts
 
     module->setIsMulti (false);
     EXPECT_FALSE (module->getIsMulti());

@@ -9,7 +9,8 @@ namespace
 std::vector<gallery::Entry> galleryEntries()
 {
     std::vector<gallery::Entry> all;
-    for (const auto& group : { gallery::sliderEntries(), gallery::buttonEntries() })
+    for (const auto& group : { gallery::sliderEntries(), gallery::buttonEntries(), gallery::selectorEntries(),
+                               gallery::meterEntries() })
         all.insert (all.end(), group.begin(), group.end());
     return all;
 }

@@ -73,4 +73,6 @@ juce::Image renderSheet (const std::vector<Entry>& entries, Stage& stage, std::v
 // --- The groups of entries ------------------------------------------------------------------
 std::vector<Entry> sliderEntries();
 std::vector<Entry> buttonEntries();
+std::vector<Entry> selectorEntries();
+std::vector<Entry> meterEntries();
 } // namespace gallery

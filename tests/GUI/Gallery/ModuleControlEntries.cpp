@@ -3,10 +3,12 @@
 #include "GUI/EmbeddedPictures.h"
 #include "GUI/Gallery/Gallery.h"
 #include "GUI/Stylesheet.h"
+#include "GUI/TwoThumbSliderAttachment/TwoThumbSliderAttachment.h"
 
 #include <array>
 
-// The gallery's entries for the module slider in every mode and for the module buttons.
+// The gallery's entries for the module slider in every mode (the range bars bound to their two
+// parameters) and for the module buttons.
 namespace gallery
 {
 namespace
@@ -41,18 +43,27 @@ std::function<std::unique_ptr<juce::Component> (Stage&)> boundSlider (SliderLook
     };
 }
 
-// A range slider with the range and value texts of its two cut parameters; their own
-// attachment comes with the editor.
-std::function<std::unique_ptr<juce::Component> (Stage&)> rangeSlider (int mode, const char* lowParamID, juce::Colour ring)
+// A range slider bound to its two cut parameters as its owner binds it.
+struct BoundRangeSlider : DruboModuleSlider
+{
+    using DruboModuleSlider::DruboModuleSlider;
+    juce::String lowParamID, highParamID;
+    std::unique_ptr<TwoThumbSliderAttachment> attachment;
+};
+
+std::function<std::unique_ptr<juce::Component> (Stage&)> rangeSlider (int mode, const char* lowParamID, const char* highParamID,
+                                                                      juce::Colour ring)
 {
     return [=] (Stage& stage) -> std::unique_ptr<juce::Component>
     {
-        const auto& low = stage.record (lowParamID);
-        auto slider = std::make_unique<DruboModuleSlider> ("");
+        auto slider = std::make_unique<BoundRangeSlider> ("");
+        slider->lowParamID = lowParamID;
+        slider->highParamID = highParamID;
         slider->setMode (mode);
         slider->setRingColor (ring);
-        slider->setNormalisableRange ({ low.range.start, low.range.end, low.range.interval, low.range.skew });
-        slider->textFromValueFunction = [toText = low.floatToText] (double v) { return toText ((float) v, 100); };
+        slider->textFromValueFunction = [toText = stage.record (lowParamID).floatToText] (double v) { return toText ((float) v, 100); };
+        slider->attachment = std::make_unique<TwoThumbSliderAttachment> (stage.parameters(), lowParamID, highParamID, *slider);
+        slider->attachment->initialize();
         return slider;
     };
 }
@@ -78,12 +89,14 @@ std::function<void (juce::Component&, Stage&)> offAt (double proportion)
     };
 }
 
+// Sets a range slider's two parameters, low first, as a preset would.
 std::function<void (juce::Component&, Stage&)> between (double low, double high, bool pointerOver = false)
 {
     return [=] (juce::Component& c, Stage& stage)
     {
-        auto& slider = dynamic_cast<juce::Slider&> (c);
-        slider.setMinAndMaxValues (low, high);
+        const auto& slider = dynamic_cast<BoundRangeSlider&> (c);
+        stage.manager().setValue (slider.lowParamID, (float) low, true);
+        stage.manager().setValue (slider.highParamID, (float) high, true);
         if (pointerOver)
             stage.hover (c);
     };
@@ -208,14 +221,14 @@ std::vector<Entry> sliderEntries()
             { "at minimum, pointer over it", at (0.0, true) },
             { "at maximum", at (1.0) } },
           cardFace },
-        { "Slider, mode 4: master cut", "Master low and high cut, values in the master column.", { 90, 26 },
-          rangeSlider (4, "master_locut", Stylesheet::TWO_WAY_FILL),
+        { "Slider, mode 4: master cut", "Master low and high cut, values in the master column; bound to \"master_locut\" and \"master_hicut\".", { 90, 26 },
+          rangeSlider (4, "master_locut", "master_hicut", Stylesheet::TWO_WAY_FILL),
           { { "open: 20 Hz to 20 kHz", between (20.0, 20000.0) },
             { "200 Hz to 5 kHz, pointer over it", between (200.0, 5000.0, true) },
             { "thumbs meeting at 1 kHz", between (1000.0, 1000.0) } },
           cardFace },
-        { "Slider, mode 5: Space cut", "Space advanced page: the reverb's high-pass and low-pass.", { 160, 15 },
-          rangeSlider (5, "space_highpass", Stylesheet::BLUE_01),
+        { "Slider, mode 5: Space cut", "Space advanced page: the reverb's high-pass and low-pass, bound to both.", { 160, 15 },
+          rangeSlider (5, "space_highpass", "space_lowpass", Stylesheet::BLUE_01),
           { { "open: 20 Hz to 20 kHz", between (20.0, 20000.0) },
             { "300 Hz to 8 kHz, pointer over it", between (300.0, 8000.0, true) },
             { "thumbs meeting at 1 kHz", between (1000.0, 1000.0) } } },

@@ -1,0 +1,73 @@
+#include "GUI/WidthComponent/CorrelationMeter.h"
+
+#include "GUI/EmbeddedPictures.h"
+#include "GUI/PresetBrowserCover.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Colour tickColour (0xff929292);
+
+// The Width panel's display lies under the open browser right of this fraction of the content.
+constexpr float coveredFraction = 0.48f;
+constexpr int framePeriodMs = 22;
+} // namespace
+
+CorrelationMeter::CorrelationMeter (std::function<double()> readValue)
+    : value (std::move (readValue)),
+      background (EmbeddedPictures::image ("Correlation_BG_png"))
+{
+    startTimer (framePeriodMs);
+    // Not opaque: at most scales the fitted scale picture leaves a sliver of the bounds bare, and
+    // the X11 peer clears what it repaints, so an opaque display would show black there.
+    setOpaque (false);
+    setPaintingIsUnclipped (true);
+}
+
+CorrelationMeter::CorrelationMeter (const std::atomic<double>& atomicValue)
+    : CorrelationMeter ([&atomicValue] { return atomicValue.load (std::memory_order_relaxed); })
+{
+}
+
+CorrelationMeter::~CorrelationMeter()
+{
+    stopTimer();
+}
+
+float CorrelationMeter::dotPosition (double v, bool enabled) noexcept
+{
+    if (! enabled || std::isnan (v))
+        return 0.5f;
+    return (float) ((juce::jlimit (-1.0, 1.0, v) + 1.0) * 0.5);
+}
+
+CorrelationMeter::Geometry CorrelationMeter::geometry (int width, float scale, float t) noexcept
+{
+    const auto margin = (int) (4.5f * scale);
+    const auto track = std::max (0, width - 2 * margin);
+    const auto radius = 4.0f * scale;
+    const auto centreX = (float) margin + t * (float) track;
+
+    return { { (float) (margin + track / 2) - scale, 0.0f, 2.0f * scale, 8.0f * scale },
+             { centreX - radius, 0.0f, 2.0f * radius, 2.0f * radius } };
+}
+
+void CorrelationMeter::paint (juce::Graphics& g)
+{
+    g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::centred, false);
+
+    const auto t = dotPosition (value != nullptr ? value() : 0.0, isEnabled());
+    const auto shape = geometry (getWidth(), scaleFactor, t);
+
+    g.setColour (tickColour);
+    g.fillRect (shape.tick);
+    g.setColour (dotColour);
+    g.fillEllipse (shape.dot);
+}
+
+void CorrelationMeter::timerCallback()
+{
+    if (! isUnderOpenPresetBrowser (*this, coveredFraction))
+        repaint();
+}

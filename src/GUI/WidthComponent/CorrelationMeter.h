@@ -1,0 +1,54 @@
+#pragma once
+
+#include "GUI/DruboModuleComponent/Scalable.h"
+#include "GUI/HelpEmitter.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+
+// The stereo correlation display of the Width panel's advanced page: a thin scale with a tick at
+// its centre and a dot between -1 (left end, opposite phase) and +1 (right end, equal channels).
+// It samples the processor's smoothed value at every frame and adds no smoothing of its own.
+class CorrelationMeter : public juce::Component,
+                         public Scalable,
+                         public juce::Timer,
+                         public HelpEmitter
+{
+public:
+    // Reads the value at every paint, on the message thread; the source outlives the display.
+    explicit CorrelationMeter (std::function<double()> readValue);
+    // The same on an atomic value, read with relaxed loads.
+    explicit CorrelationMeter (const std::atomic<double>& value);
+    ~CorrelationMeter() override;
+
+    // The text the panel stores, not the framework component's own.
+    using HelpEmitter::getHelpText;
+
+    void paint (juce::Graphics&) override;
+    void resized() override {}
+    void timerCallback() override;
+
+    // Set by the panel to its accent colour; transparent until then.
+    juce::Colour dotColour { 0x00000000 };
+
+    // Where the dot stands on the track, 0 (left end) to 1 (right end): the value's place
+    // between -1 and +1. A value past either end stays at that end, one that is no number at
+    // the centre, so the dot never leaves the track; a disabled display shows the centre.
+    static float dotPosition (double value, bool enabled) noexcept;
+
+    // The tick and the dot for a display of this width at this scale with the dot at t.
+    struct Geometry
+    {
+        juce::Rectangle<float> tick;
+        juce::Rectangle<float> dot;
+    };
+    static Geometry geometry (int width, float scale, float t) noexcept;
+
+private:
+    std::function<double()> value;
+    juce::Image background;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorrelationMeter)
+};

@@ -1,0 +1,352 @@
+#include "GUI/Meters/Meters.h"
+
+#include "GUI/EffectParameters.h"
+#include "GUI/GlyphRecorder.h"
+#include "GUI/Meters/MeterScale.h"
+#include "GUI/PresetBrowserCover.h"
+#include "GUI/Stylesheet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using juce::Rectangle;
+
+float gainOf (float db)
+{
+    return std::pow (10.0f, db / 20.0f);
+}
+
+// The gain faders' range, as the editor hands it to the main meters.
+juce::NormalisableRange<float> masterGainRange()
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    guitest::EffectParameters parameters;
+    return parameters.record ("master_input").range;
+}
+
+// Colours as painted: blending may move a channel by a step or two.
+void expectColour (juce::Colour painted, juce::Colour expected)
+{
+    const auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 2; };
+    EXPECT_TRUE (near (painted.getAlpha(), expected.getAlpha()) && near (painted.getRed(), expected.getRed())
+                 && near (painted.getGreen(), expected.getGreen()) && near (painted.getBlue(), expected.getBlue()))
+        << painted.toString() << " is not " << expected.toString();
+}
+
+TEST (MeterScaleTest, LevelsMapOntoEachScaleAndStayOnIt)
+{
+    struct Case
+    {
+        float sample;
+        float smallPosition;
+        float mainPosition;
+    };
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] {
+        { gainOf (-60.0f), 0.0407f, 0.1014f },
+        { gainOf (-18.0f), 0.5f, 0.5f },
+        { gainOf (-6.0f), 0.8056f, 0.6774f },
+        { 1.0f, 1.0f, 0.7773f },
+        { -1.0f, 1.0f, 0.7773f }, // the sign does not matter
+        { gainOf (6.0f), 1.0f, 0.8848f },
+        { gainOf (12.0f), 1.0f, 1.0f },
+        { gainOf (30.0f), 1.0f, 1.0f }, // above the top: a full bar
+        { 0.0f, 0.0f, 0.0f },           // silence: the bottom
+        { gainOf (-120.0f), 0.0f, 0.0f },
+        { nan, 0.0f, 0.0f },
+    };
+    const auto small = MeterScale::smallMeterRange();
+    const auto main = masterGainRange();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sample);
+        EXPECT_NEAR (MeterScale::levelToPosition (c.sample, small, 0.0f), c.smallPosition, 1e-4f);
+        EXPECT_NEAR (MeterScale::levelToPosition (c.sample, main, main.end), c.mainPosition, 1e-4f);
+    }
+}
+
+TEST (MeterScaleTest, ReadoutShowsOneDecimalOrMinusInfinity)
+{
+    const auto range = masterGainRange();
+    struct Case
+    {
+        float db;
+        const char* text;
+    };
+    const Case cases[] {
+        { -12.34f, "-12.3dB" }, { 0.0f, "0.0dB" }, { -0.02f, "0.0dB" }, { 6.5f, "6.5dB" },
+        { 12.0f, "12.0dB" },    { -98.9f, "-98.9dB" }, { -99.5f, "-Inf" }, { -100.0f, "-Inf" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (MeterScale::readoutText (range.convertTo0to1 (c.db), range), c.text) << c.db;
+}
+
+TEST (MeterScaleTest, BarsFollowTheSizeAndScale)
+{
+    const auto small1 = MeterScale::smallMeterBars (5, 16);
+    EXPECT_EQ (small1.left, (Rectangle<float> (0, 0, 2, 16)));
+    EXPECT_EQ (small1.right, (Rectangle<float> (3, 0, 2, 16)));
+    EXPECT_EQ (small1.cornerSize, 1.0f);
+
+    const auto small2 = MeterScale::smallMeterBars (10, 32);
+    EXPECT_EQ (small2.left, (Rectangle<float> (0, 0, 4, 32)));
+    EXPECT_EQ (small2.right, (Rectangle<float> (6, 0, 4, 32)));
+    EXPECT_EQ (small2.cornerSize, 2.0f);
+
+    const auto main1 = MeterScale::mainMeterLayout (59, 244, 1.0f);
+    EXPECT_EQ (main1.textArea, (Rectangle<int> (0, 0, 59, 24)));
+    EXPECT_EQ (main1.bars.left, (Rectangle<float> (26, 24, 2, 200)));
+    EXPECT_EQ (main1.bars.right, (Rectangle<float> (31, 24, 2, 200)));
+    EXPECT_EQ (main1.bars.cornerSize, 1.0f);
+
+    const auto main2 = MeterScale::mainMeterLayout (118, 489, 2.0f);
+    EXPECT_EQ (main2.textArea, (Rectangle<int> (0, 0, 118, 48)));
+    EXPECT_EQ (main2.bars.left, (Rectangle<float> (52, 48, 4, 400)));
+    EXPECT_EQ (main2.bars.right, (Rectangle<float> (62, 48, 4, 400)));
+    EXPECT_EQ (main2.bars.cornerSize, 2.0f);
+
+    // Too small for its margins: nothing negative.
+    const auto tiny = MeterScale::mainMeterLayout (3, 10, 1.0f);
+    EXPECT_GE (tiny.bars.left.getHeight(), 0.0f);
+    EXPECT_EQ (tiny.textArea.getHeight(), 10);
+
+    EXPECT_EQ (MeterScale::peakLine ({ 0, 0, 4, 32 }, 0.5f, 2.0f), (Rectangle<float> (0, 15, 4, 2)));
+}
+
+class MetersTest : public ::testing::Test
+{
+protected:
+    // Paints like the frame timer does, n times.
+    static void frames (juce::Component& meter, int n)
+    {
+        juce::Image canvas (juce::Image::ARGB, meter.getWidth(), meter.getHeight(), true);
+        for (int i = 0; i < n; ++i)
+        {
+            juce::Graphics g (canvas);
+            meter.paint (g);
+        }
+    }
+
+    static juce::Image frame (juce::Component& meter)
+    {
+        juce::Image canvas (juce::Image::ARGB, meter.getWidth(), meter.getHeight(), true);
+        juce::Graphics g (canvas);
+        meter.paint (g);
+        return canvas;
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    MeterSource source;
+};
+
+TEST_F (MetersTest, SmallMeterShowsTheOutputPairThroughItsFollower)
+{
+    SmallMeter meter (source);
+    meter.setBounds (0, 0, 10, 32);
+    meter.setScaleFactor (2.0f);
+    EXPECT_TRUE (meter.isTimerRunning (SmallMeter::frameTimer));
+    EXPECT_EQ (meter.getTimerInterval (SmallMeter::frameTimer), 16);
+    EXPECT_FALSE (meter.isOpaque()); // the panel shows around the rounded bars
+
+    // A steady -18 dBFS fills half the bar, 0 dBFS the whole bar; the input pair is not shown.
+    source.outL = gainOf (-18.0f);
+    source.outR = -1.0f;
+    source.inL = 1.0f;
+    frames (meter, 40);
+    EXPECT_NEAR (meter.getChannel (0).shown, 0.5f, 1e-3f);
+    EXPECT_NEAR (meter.getChannel (1).shown, 1.0f, 1e-3f);
+
+    // Silence: 31.87 % of the remaining way per frame, so 1 % of the height is left after 12.
+    source.outL = 0.0f;
+    source.outR = 0.0f;
+    frames (meter, 12);
+    EXPECT_NEAR (meter.getChannel (1).shown, std::exp (-4.605f), 1e-4f);
+    frames (meter, 1);
+    EXPECT_LT (meter.getChannel (1).shown, 0.01f);
+}
+
+TEST_F (MetersTest, PeakLineHoldsForTwoSecondsThenFollowsTheLevel)
+{
+    SmallMeter meter (source);
+    meter.setBounds (0, 0, 10, 32);
+    meter.setScaleFactor (2.0f);
+
+    source.outL = gainOf (-6.0f);
+    frames (meter, 1);
+    const auto peak = MeterScale::smallMeterRange().convertTo0to1 (-6.0f);
+    EXPECT_NEAR (meter.getChannel (0).held, peak, 1e-5f);
+    EXPECT_EQ (meter.getChannel (0).peakLine, MeterScale::peakLine (meter.getChannel (0).bar, meter.getChannel (0).held, 2.0f));
+    EXPECT_TRUE (meter.isTimerRunning (SmallMeter::leftHoldTimer));
+    EXPECT_EQ (meter.getTimerInterval (SmallMeter::leftHoldTimer), 2000);
+    EXPECT_FALSE (meter.isTimerRunning (SmallMeter::rightHoldTimer)); // silence holds nothing
+
+    // A lower level leaves the hold where it was.
+    source.outL = gainOf (-30.0f);
+    frames (meter, 5);
+    EXPECT_NEAR (meter.getChannel (0).held, peak, 1e-5f);
+
+    // When the hold ends the line goes, and the next frame puts it at the present level.
+    meter.timerCallback (SmallMeter::leftHoldTimer);
+    EXPECT_EQ (meter.getChannel (0).held, 0.0f);
+    EXPECT_TRUE (meter.getChannel (0).peakLine.isEmpty());
+    EXPECT_FALSE (meter.isTimerRunning (SmallMeter::leftHoldTimer));
+    frames (meter, 1);
+    EXPECT_NEAR (meter.getChannel (0).held, MeterScale::smallMeterRange().convertTo0to1 (-30.0f), 1e-5f);
+
+    // At silence a small meter's line stays away once its hold has ended.
+    source.outL = 0.0f;
+    meter.timerCallback (SmallMeter::leftHoldTimer);
+    frames (meter, 3);
+    EXPECT_TRUE (meter.getChannel (0).peakLine.isEmpty());
+}
+
+TEST_F (MetersTest, SmallMeterPaintsItsLitPartInTheFillColourAndReadsSilenceWhenDisabled)
+{
+    SmallMeter meter (source);
+    meter.setBounds (0, 0, 10, 32);
+    meter.setScaleFactor (2.0f);
+    meter.setFillColor (Stylesheet::RED_01);
+
+    source.outL = gainOf (-18.0f);
+    source.outR = gainOf (-18.0f);
+    frames (meter, 40);
+    auto image = frame (meter);
+    EXPECT_EQ (image.getPixelAt (2, 26), Stylesheet::RED_01);        // lower half lit
+    EXPECT_EQ (image.getPixelAt (7, 8), Stylesheet::SMALL_METER_BG); // upper half empty
+    EXPECT_EQ (image.getPixelAt (5, 20).getAlpha(), 0);              // nothing between the bars
+
+    // A new colour reaches the lit part at the next frame; the empty part keeps its own.
+    meter.setFillColor (Stylesheet::BLUE_01);
+    image = frame (meter);
+    EXPECT_EQ (image.getPixelAt (2, 26), Stylesheet::BLUE_01);
+    EXPECT_EQ (image.getPixelAt (7, 8), Stylesheet::SMALL_METER_BG);
+
+    // Switched off with its panel: the bars fall to nothing within a fraction of a second.
+    juce::Component panel;
+    panel.addAndMakeVisible (meter);
+    panel.setEnabled (false);
+    frames (meter, 20);
+    EXPECT_LT (meter.getChannel (0).shown, 0.001f);
+    EXPECT_LT (meter.getChannel (1).shown, 0.001f);
+}
+
+TEST_F (MetersTest, MainMeterLightsAboveZeroDecibelsInRedAndReadsTheHigherHeldPeak)
+{
+    MainMeter meter (source, MainMeter::Output, masterGainRange());
+    meter.setBounds (0, 0, 59, 244);
+    meter.setScaleFactor (1.0f);
+    EXPECT_EQ (meter.getFillColour(), juce::Colour (0x990f0f0f));
+    EXPECT_NEAR (meter.getZeroPosition(), 0.7772821f, 1e-5f);
+    EXPECT_FALSE (meter.isOpaque());
+    EXPECT_EQ (meter.getReadout(), "-Inf");
+
+    // Bars from y 24 to 224: 0 dB lies at y 68.5, +6 dB at y 47.
+    const auto red = Stylesheet::MAIN_METER_PEAK;
+    source.outL = 1.0f;
+    source.outR = gainOf (6.0f);
+    source.inL = 0.0f;
+    source.inR = 0.0f; // the input pair is not shown
+    frames (meter, 40);
+    const auto image = frame (meter);
+    const auto lit = Stylesheet::SMALL_METER_BG.overlaidWith (meter.getFillColour()); // drawn over the empty bar
+    expectColour (image.getPixelAt (27, 60), Stylesheet::SMALL_METER_BG); // left: empty above 0 dB
+    expectColour (image.getPixelAt (27, 120), lit);
+    expectColour (image.getPixelAt (32, 55), red); // right: red between 0 and +6 dB
+    expectColour (image.getPixelAt (32, 120), lit);
+    expectColour (image.getPixelAt (32, 40), Stylesheet::SMALL_METER_BG);
+    EXPECT_EQ (meter.getReadout(), "6.0dB");
+
+    // The readout writes the higher peak in the meter's font, one decimal.
+    const auto written = guitest::recordText (meter);
+    EXPECT_EQ (written.text(), "6.0dB");
+    ASSERT_FALSE (written.glyphs.empty());
+    EXPECT_NEAR (written.glyphs.front().font.getHeightInPoints(), 13.0f, 0.01f);
+
+    // Once both holds have ended at silence: "-Inf".
+    source.outL = 0.0f;
+    source.outR = 0.0f;
+    meter.timerCallback (SmallMeter::leftHoldTimer);
+    meter.timerCallback (SmallMeter::rightHoldTimer);
+    frames (meter, 2);
+    EXPECT_EQ (meter.getReadout(), "-Inf");
+    EXPECT_TRUE (meter.getChannel (0).peakLine.isEmpty()); // no line at the bottom of the bars
+    EXPECT_TRUE (meter.getChannel (1).peakLine.isEmpty());
+
+    // The input meter reads the input pair, up to the top of its scale.
+    MainMeter input (source, MainMeter::Input, masterGainRange());
+    input.setBounds (0, 0, 118, 489);
+    input.setScaleFactor (2.0f);
+    EXPECT_NEAR (input.getFont().getHeightInPoints(), 26.0f, 0.01f);
+    source.inL = gainOf (40.0f);
+    frames (input, 1);
+    EXPECT_EQ (input.getReadout(), "12.0dB");
+}
+
+// The editor content's stand-in: five panel slots across 982 pixels and the browser switch.
+struct Content : juce::Component, PresetBrowserHost
+{
+    Content()
+    {
+        setSize (982, 520);
+        for (int slot = 0; slot < 5; ++slot)
+        {
+            addAndMakeVisible (panels[slot]);
+            panels[slot].setBounds (20 + slot * 190, 60, 160, 426);
+        }
+    }
+    bool presetWindowIsVisible() const override { return browserOpen; }
+
+    bool browserOpen = false;
+    juce::Component panels[5];
+};
+
+TEST_F (MetersTest, DisplaysRightOfTheirFractionFreezeWhileThePresetBrowserIsOpen)
+{
+    Content content;
+    juce::Component display;
+    const auto coveredSlots = [&] (float fraction)
+    {
+        juce::String covered;
+        for (auto& panel : content.panels)
+        {
+            panel.addAndMakeVisible (display);
+            covered << (isUnderOpenPresetBrowser (display, fraction) ? "x" : "-");
+        }
+        return covered;
+    };
+
+    EXPECT_EQ (coveredSlots (0.35f), "-----");
+    content.browserOpen = true;
+    EXPECT_EQ (coveredSlots (0.35f), "--xxx"); // the level meters
+    EXPECT_EQ (coveredSlots (0.48f), "---xx"); // the correlation display
+
+    // A panel gliding to another slot is judged where it is drawn.
+    content.panels[0].addAndMakeVisible (display);
+    content.panels[0].setTransform (juce::AffineTransform::translation (600.0f, 0.0f));
+    EXPECT_TRUE (isUnderOpenPresetBrowser (display, 0.35f));
+    content.panels[0].setTransform ({});
+
+    // The main meters stand in the content itself; a panel outside a content is never covered.
+    content.addAndMakeVisible (display);
+    display.setBounds (900, 0, 10, 10);
+    EXPECT_FALSE (isUnderOpenPresetBrowser (display, 0.35f));
+    juce::Component loosePanel;
+    loosePanel.addAndMakeVisible (display);
+    EXPECT_FALSE (isUnderOpenPresetBrowser (display, 0.0f));
+
+    // A covered meter ignores its timers, the hold timers too; it goes on when the browser closes.
+    SmallMeter meter (source);
+    meter.setBounds (0, 0, 5, 16);
+    content.panels[3].addAndMakeVisible (meter);
+    source.outL = 1.0f;
+    frames (meter, 1);
+    meter.timerCallback (SmallMeter::leftHoldTimer);
+    EXPECT_EQ (meter.getChannel (0).held, 1.0f);
+    content.browserOpen = false;
+    meter.timerCallback (SmallMeter::leftHoldTimer);
+    EXPECT_EQ (meter.getChannel (0).held, 0.0f);
+}
+} // namespace
