@@ -12,13 +12,6 @@ using juce::Path;
 using juce::Point;
 using juce::Rectangle;
 
-Path roundedRect (Rectangle<float> area, float corner)
-{
-    Path path;
-    path.addRoundedRectangle (area, corner);
-    return path;
-}
-
 void hairlineAround (juce::Graphics& g, const Path& shape, Colour colour = look::hairline, float thickness = 0.6f)
 {
     g.setColour (colour);

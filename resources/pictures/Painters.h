@@ -6,6 +6,13 @@
 // own size, in screen units.
 namespace pictures
 {
+inline juce::Path roundedRect (juce::Rectangle<float> area, float corner)
+{
+    juce::Path path;
+    path.addRoundedRectangle (area, corner);
+    return path;
+}
+
 // --- Controls -----------------------------------------------------------------------------
 void knobBody (Canvas&, bool dark);
 void knobPointer (Canvas&, bool onDarkKnob);

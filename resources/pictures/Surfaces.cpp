@@ -13,13 +13,6 @@ using juce::Path;
 using juce::Point;
 using juce::Rectangle;
 
-Path roundedRect (Rectangle<float> area, float corner)
-{
-    Path path;
-    path.addRoundedRectangle (area, corner);
-    return path;
-}
-
 void line (juce::Graphics& g, Point<float> from, Point<float> to, float thickness, Colour colour)
 {
     g.setColour (colour);

@@ -5,7 +5,7 @@
 void MultiWidth::initialize (double sampleRate, int, int)
 {
     for (MixableEffectBase* unit : std::initializer_list<MixableEffectBase*> { &haas, &midSide, &chorus, &monoizer })
-        unit->prepare (sampleRate, 2, 4096);
+        unit->prepare (sampleRate, 2, unitBlockSize);
 }
 
 void MultiWidth::processBuffer (double** channels, int numChannels, int numSamples)
