@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -13,13 +14,19 @@ inline constexpr int numSlots = 5;
 inline constexpr int bitsPerSlot = 3;
 inline constexpr std::uint32_t slotMask = (1u << bitsPerSlot) - 1u;
 
-// Format, Dirt, ReAmp, Width, Space in slots 0 to 4.
-constexpr std::uint32_t defaultOrder() noexcept
+// Packs the module type of each slot, slot 0 first.
+constexpr std::uint32_t pack (const std::array<int, numSlots>& typeInSlot) noexcept
 {
     std::uint32_t packed = 0;
     for (std::uint32_t slot = 0; slot < (std::uint32_t) numSlots; ++slot)
-        packed |= slot << (bitsPerSlot * slot);
+        packed |= ((std::uint32_t) typeInSlot[slot] & slotMask) << (bitsPerSlot * slot);
     return packed;
+}
+
+// Format, Dirt, ReAmp, Width, Space in slots 0 to 4.
+constexpr std::uint32_t defaultOrder() noexcept
+{
+    return pack ({ 0, 1, 2, 3, 4 });
 }
 
 constexpr int typeInSlot (std::uint32_t packed, int slot) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PluginProcessor/ModuleOrder.h"
 #include "PluginProcessor/PluginProcessor.h"
 
 #include <array>
@@ -16,10 +17,10 @@ struct QuarvoAudioProcessorTestAccess
     // packed as the processor packs it.
     static void setSlotOrder (Processor& p, const std::array<Type, 5>& typeInSlot)
     {
-        std::uint32_t packed = 0;
-        for (std::uint32_t slot = 0; slot < 5; ++slot)
-            packed |= (std::uint32_t) typeInSlot[slot] << (3 * slot);
-        p.slotOrder.store (packed);
+        std::array<int, ModuleOrder::numSlots> types {};
+        for (size_t slot = 0; slot < types.size(); ++slot)
+            types[slot] = (int) typeInSlot[slot];
+        p.slotOrder.store (ModuleOrder::pack (types));
     }
 
     static std::atomic<bool>& stateJustRestored (Processor& p) { return p.stateJustRestored; }
