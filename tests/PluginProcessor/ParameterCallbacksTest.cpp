@@ -2,6 +2,7 @@
 
 #include "DSP/Dirt/DirtDspEffect.h"
 #include "DSP/Format/FormatDspEffect.h"
+#include "DSP/Space/SpaceDspEffect.h"
 #include "DSP/Width/WidthDspEffect.h"
 #include "PluginProcessor/ProcessorTestAccess.h"
 #include "support/AudioTestHelpers.h"
@@ -142,7 +143,9 @@ void appendModule (Bytes& bytes, const PelboDspEffect& module)
         size = sizeof (DirtDspEffect);
     else if (dynamic_cast<const WidthDspEffect*> (&module) != nullptr)
         size = sizeof (WidthDspEffect);
-    // The ReAmp and Space modules' classes join here when they replace their stand-ins.
+    else if (dynamic_cast<const SpaceDspEffect*> (&module) != nullptr)
+        size = sizeof (SpaceDspEffect);
+    // The ReAmp module's class joins here when it replaces its stand-in.
 
     const auto* mostDerived = static_cast<const unsigned char*> (dynamic_cast<const void*> (&module));
     bytes.insert (bytes.end(), mostDerived, mostDerived + size);
