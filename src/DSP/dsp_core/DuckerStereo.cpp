@@ -30,18 +30,34 @@ void DuckerStereo::process (double& left, double& right, double detection) noexc
     double detectionLeft = detection, detectionRight = detection;
     processDetectionSignal (detectionLeft, detectionRight);
     const double level = (std::abs (detectionLeft) + std::abs (detectionRight)) * 0.5;
-    const double levelDb = Utility::levelDb (level, floorGain, floorDb);
 
     const double threshold = thresholdSmoother.step (thresholdDb);
     const double r = ratioSmoother.step (ratio);
-    double gain = std::min (0.0, (threshold - levelDb) * (1.0 - 1.0 / r));
+    if (threshold != thresholdOfGain)
+    {
+        thresholdOfGain = threshold;
+        thresholdGain = std::pow (10.0, threshold / 20.0);
+    }
+
+    // At or below the threshold a ratio of 1 or more asks for no reduction: the level's
+    // logarithm is needed only above it (or where even the floor lies above the threshold).
+    double gain = 0.0;
+    if (level > thresholdGain || r < 1.0 || threshold < floorDb)
+        gain = std::min (0.0, (threshold - Utility::levelDb (level, floorGain, floorDb)) * (1.0 - 1.0 / r));
     limitGainRange (gain);
 
     double attenuation = -gain;
     gainFollower.process (attenuation);
     gainDb = -attenuation;
-    // Most of the time nothing is ducked: skip the power.
-    const double g = gainDb == 0.0 ? 1.0 : std::pow (10.0, gainDb / 20.0);
+    // The gain holds still while nothing is ducked and while a peak is held: the exponential is
+    // worked out only when it moves. 10^(dB / 20) = e^(dB * ln(10) / 20).
+    if (gainDb != gainDbOfLinear)
+    {
+        constexpr double ln10Over20 = 0.11512925464970229;
+        gainDbOfLinear = gainDb;
+        gainLinear = std::exp (gainDb * ln10Over20);
+    }
+    const double g = gainLinear;
 
     applyLookahead (left, right);
     const double k = amountSmoother.step (amount);

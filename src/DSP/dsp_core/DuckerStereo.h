@@ -49,5 +49,13 @@ public:
     Smoothing::SmootherGeneric<double> ratioSmoother { 20.0, 1.0 };
     Smoothing::SmootherGeneric<double> thresholdSmoother { 20.0, 0.0 };
     Smoothing::SmootherGeneric<double> amountSmoother { 20.0, 1.0 };
+
+private:
+    // The applied threshold as a linear level, worked out again only when the threshold moves.
+    double thresholdOfGain = 0.0;
+    double thresholdGain = 1.0;
+    // The applied gain as a linear factor, likewise.
+    double gainDbOfLinear = 0.0;
+    double gainLinear = 1.0;
 };
 } // namespace VazirEru::Compression
