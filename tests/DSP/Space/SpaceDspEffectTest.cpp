@@ -300,3 +300,35 @@ TEST (SpaceDspEffect, LongBlocksMatchShortOnes)
     }
 }
 } // namespace
+
+namespace
+{
+// A one-channel block is processed as a pair of equal sides, side chain included: it comes out as
+// the right side of a stereo block with both sides equal.
+TEST (SpaceDspEffect, OneChannelBlocksAreThePairOfEqualSides)
+{
+    constexpr double rate = 48000.0;
+    const int n = 9600;
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        SCOPED_TRACE (modeNames[mode]);
+        SpaceModule mono (rate, mode, true), stereo (rate, mode, true);
+        for (auto* rig : { &mono, &stereo })
+        {
+            rig->module->ducker.thresholdDb = -30.0;
+            rig->module->preDelayMs = 5.0;
+            // Past the glide from mono after construction, which mixes a stereo pair's sides.
+            rig->module->widthSmoother.current = 1.0;
+        }
+
+        testsupport::Block one (n, 1), two (n);
+        fillProgramme (two, rate, n);
+        two.buffer.copyFrom (1, 0, two.buffer, 0, 0, n);
+        one.buffer.copyFrom (0, 0, two.buffer, 0, 0, n);
+        mono.run (one);
+        stereo.run (two);
+        for (int i = 0; i < n; ++i)
+            ASSERT_NEAR (one.channel (0)[i], two.channel (1)[i], 1e-12) << i;
+    }
+}
+} // namespace
