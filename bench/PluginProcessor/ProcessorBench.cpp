@@ -52,8 +52,9 @@ struct Rack
 };
 
 // The heaviest mode of each module, as its own benchmarks measure them: Format "Flatten" and Dirt
-// "Rectify", Width "Detune", Space "Spring", in three bands. ReAmp passes through until its module
-// is wired in, so its modes cost nothing yet; revisit its entry then.
+// "Rectify", Width "Detune", Space "Plate" (with "Spring" close behind), in three bands. ReAmp
+// passes through until its module is wired in, so its modes cost nothing yet; revisit its entry
+// then.
 struct WorstCaseModule
 {
     const char* prefix;
@@ -61,7 +62,7 @@ struct WorstCaseModule
 };
 
 const WorstCaseModule worstCaseModules[] {
-    { "format", 2 }, { "dirt", 2 }, { "ir", 0 }, { "width", 2 }, { "space", 2 },
+    { "format", 2 }, { "dirt", 2 }, { "ir", 0 }, { "width", 2 }, { "space", 1 },
 };
 } // namespace
 
