@@ -1,17 +1,20 @@
 #include "PluginProcessor/ParameterCallbacks.h"
 
-// The ReAmp and Space modules' own controls.
+#include "DSP/Space/SpaceDspEffect.h"
+#include "DSP/dsp_core/ReverbMath.h"
+
+// The ReAmp and Space modules' own controls. The Space module's act (space, below).
 //
-// NOT WIRED YET. Until IRDspEffect and SpaceDspEffect replace their pass-through stand-ins in
-// ModuleFactory, every callback here is bound to its parameter but leaves the module alone; only
-// the processor's own part of "ir_bass_sep" (its dry-path alignment) already acts. Next to each
+// ReAmp: NOT WIRED YET. Until IRDspEffect replaces its pass-through stand-in in ModuleFactory,
+// every ReAmp callback here is bound to its parameter but leaves the module alone; only the
+// processor's own part of "ir_bass_sep" (its dry-path alignment) already acts. Next to each
 // callback stands, as code to put in place of the no-op, exactly what it must do to the module:
-// the names are those of the modules' own classes (IRMixer, PhoneDist, MicMixer, MultiVerb,
-// DuckerStereo); a name in [brackets] is another name the same field goes by. Whoever wires a
-// module in fills its function below, reaches the module with
+// the names are those of the module's own classes (IRMixer, PhoneDist, MicMixer); a name in
+// [brackets] is another name the same field goes by. Whoever wires the module in fills its
+// function below, reaches the module with
 //     withModule<IRDspEffect> (p, Type::IR, [&] (IRDspEffect& reamp) { ... });
-// (SpaceDspEffect and Type::Space likewise), computes what depends only on the value before that
-// call, and gives the callbacks table test the module's class for its size.
+// as the Space callbacks do, computes what depends only on the value before that call, and gives
+// the callbacks table test the module's class for its size.
 
 ParameterTable::Callback QuarvoAudioProcessor::ParameterCallbacks::reAmp (QuarvoAudioProcessor& p,
                                                                          const juce::String& id)
@@ -79,48 +82,78 @@ ParameterTable::Callback QuarvoAudioProcessor::ParameterCallbacks::reAmp (Quarvo
 ParameterTable::Callback QuarvoAudioProcessor::ParameterCallbacks::space (QuarvoAudioProcessor& p,
                                                                          const juce::String& id)
 {
-    // Every write below that covers the four MultiVerb units goes to them in the order low, mid,
-    // high band, full band (space.forEachModeUnit, or bandUnits[0..2] then fullBandUnit), whatever
-    // the module's mode and band switch.
+    // Every write that covers the four MultiVerb units goes to them in the order low, mid, high
+    // band, full band, whatever the module's mode and band switch, so a later switch finds the
+    // setting in place.
 
-    // Predelay: space.preDelayMs = (double) v;   // ms; the module glides to it
+    // The predelay target in ms; the module glides to it.
     if (id == "space_predelay")
-        return [&p] (float v) { juce::ignoreUnused (p, v); };
+        return [&p] (float v)
+        {
+            withModule<SpaceDspEffect> (p, Type::Space, [v] (SpaceDspEffect& space) { space.preDelayMs = (double) v; });
+        };
 
-    // Size, with s = 0.8 * v, r = 0.2 * std::pow (25.0, s / 100.0), q = v / 100, in each unit:
-    //     hall.size = s; hall.needsUpdate = true;
-    //     plate: room scale r and its recompute flag (the steps of Pelbo::ReverbFDN8::setRoomSize (s));
-    //     spring.roomScale = r; spring.needsUpdate = true;
-    //     slap: feedback of both delay lines = (slap.maxFeedbackPct * q + 0.0) / 100.0   (max 99)
-    // v 0: hall 0, scale 0.2, feedback 0; v 50: 40, 0.7248, 0.495; v 100: 80, 2.6265, 0.99.
+    // The hall takes 0.8 times the size (0..80), the plate and the spring the room scale of that
+    // (0.2 .. 2.6265), the slapback a feedback of up to its maximum (0..0.99).
     if (id == "space_size")
-        return [&p] (float v) { juce::ignoreUnused (p, v); };
+        return [&p] (float v)
+        {
+            const double hallSize = 0.8 * (double) v;
+            const double roomScale = VazirEru::ReverbAlgo::sizeScale (hallSize);
+            const double share = (double) v / 100.0;
+            withModule<SpaceDspEffect> (p, Type::Space, [=] (SpaceDspEffect& space)
+            {
+                space.forEachModeUnit ([=] (MultiVerb& unit)
+                {
+                    unit.hall.size = hallSize;
+                    unit.hall.needsUpdate = true;
+                    // What ReverbFDN8::setRoomSize (hallSize) does, with the scale worked out once.
+                    unit.plate.roomScale = roomScale;
+                    unit.plate.needsUpdate = true;
+                    unit.spring.roomScale = roomScale;
+                    unit.spring.needsUpdate = true;
+                    unit.slap.setFeedback (unit.slap.maxFeedbackPct * share / 100.0);
+                });
+            });
+        };
 
-    // Stereo, with w = v / 100:
-    //     space.stereoWidth = w;
-    //     in each unit: slap.setSpread ((double) v), which stores the stereo amount and recomputes
-    //     from the stored time amount t: pan 20 - min (20, t) (Panner::setPanPct); left delay
-    //     0 + (100 - 0) * t / 100 ms; right delay left + left * 0.1 * w; each glides over the
-    //     slapback's ramp (jumps below one step, stays when unchanged).
-    // t 50: left 50 ms, right 55 ms at v 100 and 52.5 ms at v 50, pan 0; t 10: pan 10.
+    // The reverb's width and the slapback's spread; the slapback recomputes its delay times and
+    // pan from the spread and its stored time.
     if (id == "space_stereo")
-        return [&p] (float v) { juce::ignoreUnused (p, v); };
+        return [&p] (float v)
+        {
+            withModule<SpaceDspEffect> (p, Type::Space, [v] (SpaceDspEffect& space)
+            {
+                space.stereoWidth = (double) v / 100.0;
+                space.forEachModeUnit ([v] (MultiVerb& unit) { unit.slap.setSpread ((double) v); });
+            });
+        };
 
-    // Duck: threshold t = v / 100 * (-48) dB (0 % 0 dB, 50 % -24 dB, 100 % -48 dB):
-    //     space.ducker.thresholdDb = t;
-    //     where the ducker has a knee: width = -(kneeFactor) * t; lower edge t - width / 2; upper
-    //     edge t + width / 2 (this module's knee factor is 0: both edges at the threshold).
+    // The ducker's threshold: 0 dB at 0 %, -48 dB at 100 %. Its knee is hard, so the threshold is
+    // all it takes.
     if (id == "space_duck")
-        return [&p] (float v) { juce::ignoreUnused (p, v); };
+        return [&p] (float v)
+        {
+            const double thresholdDb = (double) v / 100.0 * -48.0;
+            withModule<SpaceDspEffect> (p, Type::Space, [thresholdDb] (SpaceDspEffect& space)
+            {
+                space.ducker.thresholdDb = thresholdDb;
+            });
+        };
 
-    // The cuts of the reverb signal: the filter takes v Hz and recomputes its coefficients with
-    // BiquadRBJ::calcCoeffs from its stored type, Q, gain and sample rate; its history stays.
-    //     space.lowPass.setFreq ((double) v);    // "space_lowpass"
-    //     space.highPass.setFreq ((double) v);   // "space_highpass"
-    // The coefficient calculation holds the frequency below Nyquist, so 20 kHz at 32 kHz stays
-    // stable; a low-pass below the high-pass is taken as it comes.
-    if (id == "space_lowpass" || id == "space_highpass")
-        return [&p] (float v) { juce::ignoreUnused (p, v); };
+    // The cuts of the reverb signal: the filter takes the frequency and recomputes its
+    // coefficients from its stored type, Q, gain and rate, held below Nyquist; its history stays.
+    // A low-pass below the high-pass is taken as it comes.
+    if (id == "space_lowpass")
+        return [&p] (float v)
+        {
+            withModule<SpaceDspEffect> (p, Type::Space, [v] (SpaceDspEffect& space) { space.lowPass.setFreq ((double) v); });
+        };
+    if (id == "space_highpass")
+        return [&p] (float v)
+        {
+            withModule<SpaceDspEffect> (p, Type::Space, [v] (SpaceDspEffect& space) { space.highPass.setFreq ((double) v); });
+        };
 
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "DSP/Dirt/DirtDspEffect.h"
 #include "DSP/Format/FormatDspEffect.h"
+#include "DSP/Space/SpaceDspEffect.h"
 #include "DSP/Width/WidthDspEffect.h"
 #include "PluginProcessor/ProcessorTestAccess.h"
 #include "support/AudioTestHelpers.h"
@@ -142,7 +143,9 @@ void appendModule (Bytes& bytes, const PelboDspEffect& module)
         size = sizeof (DirtDspEffect);
     else if (dynamic_cast<const WidthDspEffect*> (&module) != nullptr)
         size = sizeof (WidthDspEffect);
-    // The ReAmp and Space modules' classes join here when they replace their stand-ins.
+    else if (dynamic_cast<const SpaceDspEffect*> (&module) != nullptr)
+        size = sizeof (SpaceDspEffect);
+    // The ReAmp module's class joins here when it replaces its stand-in.
 
     const auto* mostDerived = static_cast<const unsigned char*> (dynamic_cast<const void*> (&module));
     bytes.insert (bytes.end(), mostDerived, mostDerived + size);
@@ -452,6 +455,149 @@ TEST_F (CallbacksTest, WidthBalanceKeepsTheNearSideAndFadesTheFarOne)
         EXPECT_NEAR (width.balancePanner.leftGain.getTargetValue(), c.left, 1e-9) << c.balance;
         EXPECT_NEAR (width.balancePanner.rightGain.getTargetValue(), c.right, 1e-9) << c.balance;
     }
+}
+
+//==============================================================================
+// The Space module's own controls. They reach all four mode units, whatever the mode and band
+// switch.
+class SpaceCallbacksTest : public CallbacksTest
+{
+protected:
+    SpaceCallbacksTest() { p.prepareToPlay (48000.0, 512); }
+
+    // Runs one block of noise through the rack with the Space module fully wet in one mode.
+    void runBlockInMode (int mode)
+    {
+        apply (p, "space_mode", (float) mode);
+        apply (p, "space_mix", 100.0f);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::Random random (2);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, random.nextFloat() - 0.5f);
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+    }
+
+    // Runs a parameter's callback as the update would, even with an unchanged value.
+    void runCallback (const juce::String& id, float value)
+    {
+        for (const auto& record : p.getParameterRecords())
+            if (record.paramID == id)
+                record.callback (value);
+    }
+
+    QuarvoAudioProcessor p;
+    SpaceDspEffect& space = dynamic_cast<SpaceDspEffect&> (p.getModule (Type::Space));
+};
+
+// Size: the hall takes 0.8 of it, the plate and the spring the room scale of that, the slapback
+// a feedback of up to 0.99 in both lines; every engine is told to take it up.
+TEST_F (SpaceCallbacksTest, SizeReachesEveryEngine)
+{
+    runBlockInMode (MultiVerb::hallMode);
+    ASSERT_FALSE (space.fullBandUnit.hall.needsUpdate);
+
+    struct Case
+    {
+        float size;
+        double hallSize, roomScale, feedback;
+    };
+    for (const auto& c : { Case { 50.0f, 40.0, 0.7248, 0.495 }, Case { 0.0f, 0.0, 0.2, 0.0 }, Case { 100.0f, 80.0, 2.6265, 0.99 } })
+    {
+        SCOPED_TRACE (c.size);
+        apply (p, "space_size", c.size);
+        space.forEachModeUnit ([&c] (MultiVerb& unit) {
+            EXPECT_NEAR (unit.hall.size, c.hallSize, 1e-12);
+            EXPECT_NEAR (unit.plate.roomScale, c.roomScale, 5e-5);
+            EXPECT_NEAR (unit.spring.roomScale, c.roomScale, 5e-5);
+            EXPECT_TRUE (unit.hall.needsUpdate && unit.plate.needsUpdate && unit.spring.needsUpdate);
+            EXPECT_NEAR (unit.slap.delayLeft.getFeedback(), c.feedback, 1e-12);
+            EXPECT_NEAR (unit.slap.delayRight.getFeedback(), c.feedback, 1e-12);
+        });
+    }
+}
+
+// Stereo: the reverb's width, and the slapback's right delay up to 10 % longer than its left one,
+// which the time sets; below a time of 20 the slapback leans right by the difference. The same
+// value again leaves a glide in progress alone.
+TEST_F (SpaceCallbacksTest, StereoSetsTheWidthAndTheSlapbackSpread)
+{
+    struct Case
+    {
+        float time, stereo;
+        double leftMs, rightMs, pan;
+    };
+    for (const auto& c : { Case { 50.0f, 100.0f, 50.0, 55.0, 0.0 }, Case { 50.0f, 50.0f, 50.0, 52.5, 0.0 },
+                           Case { 50.0f, 0.0f, 50.0, 50.0, 0.0 }, Case { 10.0f, 100.0f, 10.0, 11.0, 0.1 } })
+    {
+        SCOPED_TRACE (testing::Message() << "time " << c.time << " stereo " << c.stereo);
+        apply (p, "space_main_intensity", c.time);
+        apply (p, "space_stereo", c.stereo);
+        EXPECT_EQ (space.stereoWidth, c.stereo / 100.0);
+        space.forEachModeUnit ([&c] (MultiVerb& unit) {
+            EXPECT_NEAR (unit.slap.delayLeftMs.getTargetValue(), c.leftMs, 1e-12);
+            EXPECT_NEAR (unit.slap.delayRightMs.getTargetValue(), c.rightMs, 1e-12);
+            EXPECT_NEAR (unit.slap.panner.pan, c.pan, 1e-12);
+        });
+    }
+
+    apply (p, "space_main_intensity", 50.0f);
+    apply (p, "space_stereo", 100.0f);
+    runBlockInMode (MultiVerb::slapMode);
+    apply (p, "space_stereo", 0.0f);
+    runBlockInMode (MultiVerb::slapMode);
+    auto& glide = space.fullBandUnit.slap.delayRightMs;
+    ASSERT_TRUE (glide.isSmoothing());
+    const double halfWay = glide.getCurrentValue();
+    runCallback ("space_stereo", 0.0f);
+    EXPECT_EQ (glide.getCurrentValue(), halfWay);
+    runBlockInMode (MultiVerb::slapMode);
+    EXPECT_FALSE (glide.isSmoothing()) << "done 20 ms after the first change, not restarted";
+    EXPECT_EQ (glide.getCurrentValue(), 50.0);
+}
+
+TEST_F (SpaceCallbacksTest, DuckAndPredelayTakeTheirValues)
+{
+    for (const auto& [duck, thresholdDb] : { std::pair { 0.0f, 0.0 }, { 50.0f, -24.0 }, { 100.0f, -48.0 } })
+    {
+        apply (p, "space_duck", duck);
+        EXPECT_EQ (space.ducker.thresholdDb, thresholdDb) << duck;
+    }
+    apply (p, "space_predelay", 37.0f);
+    EXPECT_EQ (space.preDelayMs, 37.0);
+}
+
+// The cuts take the new frequency into their coefficients at the running rate and keep their
+// memory; at 32 kHz the 20 kHz low cut is held below Nyquist and stays stable.
+TEST_F (SpaceCallbacksTest, CutsRecomputeTheirCoefficientsAndKeepTheirMemory)
+{
+    runBlockInMode (MultiVerb::slapMode); // at time 0 the echo comes at once
+
+    for (const char* id : { "space_lowpass", "space_highpass" })
+    {
+        SCOPED_TRACE (id);
+        const bool isLowPass = juce::String (id) == "space_lowpass";
+        auto& filter = isLowPass ? space.lowPass : space.highPass;
+        const auto memory = filter.getState (0);
+        ASSERT_NE (memory.y1, 0.0);
+
+        apply (p, id, 5000.0f);
+        const double hz = get (p, id);
+        EXPECT_EQ (filter.getFreq(), hz);
+        const auto expected = BiquadRBJ::calcCoeffs (isLowPass ? VazirEru::FilterIIR::lowPass : VazirEru::FilterIIR::highPass,
+                                                     hz, 0.5, 0.0, 48000.0);
+        EXPECT_EQ (filter.getCoefficients().b0, expected.b0);
+        EXPECT_EQ (filter.getCoefficients().a1, expected.a1);
+        EXPECT_EQ (filter.getState (0).y1, memory.y1);
+        EXPECT_EQ (filter.getState (0).x2, memory.x2);
+    }
+
+    apply (p, "space_lowpass", 20000.0f);
+    p.prepareToPlay (32000.0, 512);
+    const auto& k = space.lowPass.getCoefficients();
+    EXPECT_LT (std::abs (k.a2), 1.0);
+    EXPECT_LT (std::abs (k.a1), 1.0 + k.a2);
 }
 
 //==============================================================================
