@@ -11,7 +11,7 @@ using testsupport::peakResidentKiB;
 class StateStreamFuzz : public testsupport::PresetFixture
 {
 protected:
-    std::vector<juce::MemoryBlock> seedInputs()
+    std::vector<juce::MemoryBlock> goodStates()
     {
         juce::ValueTree preferencesTree ("preferences");
         preferencesTree.setProperty ("scale_fac_id", 1.25, nullptr);
@@ -39,7 +39,7 @@ TEST_F (StateStreamFuzz, ValidatorAndReaderAgreeOnEveryInput)
     createManager();
     ASSERT_TRUE (presets->loadPreset (preset ("Basic/Bright.kqp")));
 
-    Mutator mutator (seedInputs(), testsupport::fuzzSeed());
+    Mutator mutator (goodStates(), testsupport::fuzzRandomStart());
     const int count = testsupport::fuzzInputCount (20000);
     int accepted = 0;
 
@@ -72,7 +72,7 @@ TEST_F (StateStreamFuzz, RefusedPresetAndPreferencesFilesLeaveTheStateAsItWas)
     createManager();
     ASSERT_TRUE (presets->loadPreset (preset ("Basic/Bright.kqp")));
 
-    Mutator mutator (seedInputs(), testsupport::fuzzSeed() + 1);
+    Mutator mutator (goodStates(), testsupport::fuzzRandomStart() + 1);
     const int count = testsupport::fuzzInputCount (2000);
     const auto fuzzPreset = preset ("Basic/Fuzz.kqp");
     const auto peakBefore = peakResidentKiB();

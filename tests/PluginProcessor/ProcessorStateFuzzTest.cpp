@@ -21,7 +21,7 @@ juce::MemoryBlock stateBytes (QuarvoAudioProcessor& processor)
 
 // Good states to mutate: the defaults, and one with another order, a current preset and values
 // at the ends of their ranges.
-std::vector<juce::MemoryBlock> seedInputs (QuarvoAudioProcessor& processor)
+std::vector<juce::MemoryBlock> goodStates (QuarvoAudioProcessor& processor)
 {
     auto defaults = stateBytes (processor);
 
@@ -74,7 +74,7 @@ TEST (ProcessorStateFuzz, RefusedStatesChangeNothingAndAcceptedOnesLeaveAWorking
     QuarvoAudioProcessor processor;
     processor.prepareToPlay (48000.0, 256);
 
-    testsupport::Mutator mutator (seedInputs (processor), testsupport::fuzzSeed() + 2);
+    testsupport::Mutator mutator (goodStates (processor), testsupport::fuzzRandomStart() + 2);
     const int count = testsupport::fuzzInputCount (2000);
     const auto peakBefore = testsupport::peakResidentKiB();
 

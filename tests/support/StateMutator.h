@@ -6,10 +6,10 @@
 #include <sys/resource.h>
 #include <vector>
 
-// Seeded random inputs made from good states: truncated, bit-flipped, overwritten with telling
+// Repeatable random inputs made from good states: truncated, bit-flipped, overwritten with telling
 // values, spliced, planted with huge counts, or plain random. A short run in every test run;
-// QUARVO_FUZZ_INPUTS sets the number of inputs (e.g. 1000000 for a long run), QUARVO_FUZZ_SEED
-// the seed.
+// QUARVO_FUZZ_INPUTS sets the number of inputs (e.g. 1000000 for a long run), QUARVO_FUZZ_START
+// the start of the random sequence.
 namespace testsupport
 {
 inline int fuzzInputCount (int shortRun)
@@ -20,9 +20,9 @@ inline int fuzzInputCount (int shortRun)
     return shortRun;
 }
 
-inline juce::int64 fuzzSeed()
+inline juce::int64 fuzzRandomStart()
 {
-    if (const auto* text = std::getenv ("QUARVO_FUZZ_SEED"))
+    if (const auto* text = std::getenv ("QUARVO_FUZZ_START"))
         return std::atoll (text);
 
     return 1;
@@ -43,14 +43,14 @@ inline juce::String hex (const juce::MemoryBlock& bytes)
 class Mutator
 {
 public:
-    Mutator (std::vector<juce::MemoryBlock> seedInputs, juce::int64 randomSeed)
-        : seeds (std::move (seedInputs)), random (randomSeed)
+    Mutator (std::vector<juce::MemoryBlock> goodStates, juce::int64 randomStart)
+        : corpus (std::move (goodStates)), random (randomStart)
     {
     }
 
     juce::MemoryBlock next()
     {
-        auto bytes = seeds[(size_t) random.nextInt ((int) seeds.size())];
+        auto bytes = corpus[(size_t) random.nextInt ((int) corpus.size())];
 
         for (int rounds = 1 + random.nextInt (3); --rounds >= 0;)
             mutate (bytes);
@@ -115,7 +115,7 @@ private:
 
             default: // the head of this input and the tail of another
             {
-                const auto& other = seeds[(size_t) random.nextInt ((int) seeds.size())];
+                const auto& other = corpus[(size_t) random.nextInt ((int) corpus.size())];
                 const auto from = (size_t) upTo (other.getSize());
                 bytes.setSize ((size_t) upTo (size + 1));
                 bytes.append (static_cast<const char*> (other.getData()) + from, other.getSize() - from);
@@ -124,7 +124,7 @@ private:
         }
     }
 
-    std::vector<juce::MemoryBlock> seeds;
+    std::vector<juce::MemoryBlock> corpus;
     juce::Random random;
 };
 } // namespace testsupport
