@@ -6,9 +6,10 @@
 
 #include <cmath>
 
-// The saturation stage that Tape and Rectify run on their SaturatorBase: a level is driven into
-// the curve, the level the curve takes away is followed in decibels, and that smoothed loss is
-// applied to the driven signal as a gain, blended with the unprocessed signal by the stage mix.
+// The saturation stage that the Dirt module's Tape and Rectify and the ReAmp module's drive run on
+// their SaturatorBase: a level is driven into the curve, the level the curve takes away is
+// followed in decibels, and that smoothed loss is applied to the driven signal as a gain, blended
+// with the unprocessed signal by the stage mix.
 namespace SaturationStage
 {
 // One sample pair, in place, driven by level (>= 0).
