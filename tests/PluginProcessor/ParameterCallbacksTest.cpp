@@ -2,6 +2,7 @@
 
 #include "DSP/Dirt/DirtDspEffect.h"
 #include "DSP/Format/FormatDspEffect.h"
+#include "DSP/ReAmp/IRDspEffect.h"
 #include "DSP/Width/WidthDspEffect.h"
 #include "PluginProcessor/ProcessorTestAccess.h"
 #include "support/AudioTestHelpers.h"
@@ -140,9 +141,11 @@ void appendModule (Bytes& bytes, const PelboDspEffect& module)
         size = sizeof (FormatDspEffect);
     else if (dynamic_cast<const DirtDspEffect*> (&module) != nullptr)
         size = sizeof (DirtDspEffect);
+    else if (dynamic_cast<const IRDspEffect*> (&module) != nullptr)
+        size = sizeof (IRDspEffect);
     else if (dynamic_cast<const WidthDspEffect*> (&module) != nullptr)
         size = sizeof (WidthDspEffect);
-    // The ReAmp and Space modules' classes join here when they replace their stand-ins.
+    // The Space module's class joins here when it replaces its stand-in.
 
     const auto* mostDerived = static_cast<const unsigned char*> (dynamic_cast<const void*> (&module));
     bytes.insert (bytes.end(), mostDerived, mostDerived + size);
