@@ -32,12 +32,15 @@ void IRDspEffect::initialize (double sampleRate, int numChannels, int blockSize)
 {
     ModuleShellBase::initialize (sampleRate, numChannels, blockSize);
 
-    // The bass band is held for one unit block at a time; longer blocks are processed in slices.
+    // The bass band is held for one unit block at a time; longer blocks are processed in slices,
+    // so the stages after the split never see more. Above 8192 samples the framework's FFT would
+    // take its scratch space from the heap inside the convolutions.
     bassSplitter.prepare (sampleRate, 2, unitBlockSize);
     bassBuffer.setSize (2, unitBlockSize, false, true, false);
-    irMixer.prepare (sampleRate, numChannels, blockSize);
-    phoneDist.prepare (sampleRate, numChannels, blockSize);
-    micMixer.prepare (sampleRate, numChannels, blockSize);
+    const int sliceSize = std::clamp (blockSize, 1, unitBlockSize);
+    irMixer.prepare (sampleRate, numChannels, sliceSize);
+    phoneDist.prepare (sampleRate, numChannels, sliceSize);
+    micMixer.prepare (sampleRate, numChannels, sliceSize);
 }
 
 void IRDspEffect::processBuffer (double** channels, int numChannels, int numSamples)
