@@ -52,8 +52,9 @@ struct Rack
 };
 
 // The heaviest mode of each module, as its own benchmarks measure them: Format "Flatten" and Dirt
-// "Rectify", Width "Detune", in three bands. ReAmp and Space pass through until their modules are
-// wired in, so their modes cost nothing yet; revisit their entries then.
+// "Rectify", Width "Detune", ReAmp "Cabinet" (its speaker responses are the longest, so its
+// convolutions the most work), in three bands. Space passes through until its module is wired in,
+// so its modes cost nothing yet; revisit its entry then.
 struct WorstCaseModule
 {
     const char* prefix;
@@ -61,7 +62,7 @@ struct WorstCaseModule
 };
 
 const WorstCaseModule worstCaseModules[] {
-    { "format", 2 }, { "dirt", 2 }, { "ir", 0 }, { "width", 2 }, { "space", 0 },
+    { "format", 2 }, { "dirt", 2 }, { "ir", 1 }, { "width", 2 }, { "space", 0 },
 };
 } // namespace
 
