@@ -51,6 +51,23 @@ TEST (IRDspEffect, EveryModeProcessesProgrammeFullBandAndInThreeBands)
                 EXPECT_LT (std::sqrt (wet / in), 2.0);
                 EXPECT_LT (peak, 2.0);
             }
+
+    // A one-channel block runs the same chain on its one channel.
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        SCOPED_TRACE (testing::Message() << modeNames[mode] << " on one channel");
+        Settings settings;
+        settings.mode = mode;
+        ReAmpModule rig (44100.0, settings);
+        testsupport::Block block (44100, 1);
+        reamptest::fillProgramme (block, 44100.0);
+        const double in = testsupport::rms (block.channel (0), 44100);
+        rig.run (block);
+        ASSERT_TRUE (testsupport::allFinite (block.buffer));
+        const double out = testsupport::rms (block.channel (0) + 22050, 22050);
+        EXPECT_GT (out / in, 0.1);
+        EXPECT_LT (out / in, 2.0);
+    }
 }
 
 // A mode change on the audio thread only queues the two loads: blocks go on being processed,
