@@ -52,9 +52,8 @@ struct Rack
 };
 
 // The heaviest mode of each module, as its own benchmarks measure them: Format "Flatten" and Dirt
-// "Rectify", Width "Detune", Space "Plate" (with "Spring" close behind), in three bands. ReAmp
-// passes through until its module is wired in, so its modes cost nothing yet; revisit its entry
-// then.
+// "Rectify", ReAmp "Cabinet" (its speaker responses are the longest, so its convolutions the
+// most work), Width "Detune", Space "Plate" (with "Spring" close behind), in three bands.
 struct WorstCaseModule
 {
     const char* prefix;
@@ -62,7 +61,7 @@ struct WorstCaseModule
 };
 
 const WorstCaseModule worstCaseModules[] {
-    { "format", 2 }, { "dirt", 2 }, { "ir", 0 }, { "width", 2 }, { "space", 1 },
+    { "format", 2 }, { "dirt", 2 }, { "ir", 1 }, { "width", 2 }, { "space", 1 },
 };
 } // namespace
 

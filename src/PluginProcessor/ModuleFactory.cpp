@@ -2,6 +2,7 @@
 
 #include "DSP/Dirt/DirtDspEffect.h"
 #include "DSP/Format/FormatDspEffect.h"
+#include "DSP/ReAmp/IRDspEffect.h"
 #include "DSP/Space/SpaceDspEffect.h"
 #include "DSP/Width/WidthDspEffect.h"
 
@@ -28,8 +29,6 @@ private:
 } // namespace
 
 // ---- The one place where the modules are made: one line per module ---------------------------
-// ReAmp passes through until its module is wired here: replace the stand-in line with the
-// module (IRDspEffect).
 std::unique_ptr<PelboDspEffect> makeModule (PelboDspEffect::Type type)
 {
     using Type = PelboDspEffect::Type;
@@ -37,7 +36,7 @@ std::unique_ptr<PelboDspEffect> makeModule (PelboDspEffect::Type type)
     {
         case Type::Format: return std::make_unique<FormatDspEffect>();
         case Type::Dirt:   return std::make_unique<DirtDspEffect>();
-        case Type::IR:     return std::make_unique<PassThroughModule> (Type::IR);
+        case Type::IR:     return std::make_unique<IRDspEffect>();
         case Type::Width:  return std::make_unique<WidthDspEffect>();
         case Type::Space:  return std::make_unique<SpaceDspEffect>();
     }

@@ -1,80 +1,107 @@
 #include "PluginProcessor/ParameterCallbacks.h"
 
+#include "DSP/ReAmp/IRDspEffect.h"
 #include "DSP/Space/SpaceDspEffect.h"
 #include "DSP/dsp_core/ReverbMath.h"
 
-// The ReAmp and Space modules' own controls. The Space module's act (space, below).
-//
-// ReAmp: NOT WIRED YET. Until IRDspEffect replaces its pass-through stand-in in ModuleFactory,
-// every ReAmp callback here is bound to its parameter but leaves the module alone; only the
-// processor's own part of "ir_bass_sep" (its dry-path alignment) already acts. Next to each
-// callback stands, as code to put in place of the no-op, exactly what it must do to the module:
-// the names are those of the module's own classes (IRMixer, PhoneDist, MicMixer); a name in
-// [brackets] is another name the same field goes by. Whoever wires the module in fills its
-// function below, reaches the module with
-//     withModule<IRDspEffect> (p, Type::IR, [&] (IRDspEffect& reamp) { ... });
-// as the Space callbacks do, computes what depends only on the value before that call, and gives
-// the callbacks table test the module's class for its size.
+#include <cmath>
+
+// The ReAmp and Space modules' own controls. Each computes what depends only on the value before
+// it reaches its module.
+
+namespace
+{
+// The room microphone's settings for a room distance in percent; they depend on the value only.
+struct RoomMicrophone
+{
+    explicit RoomMicrophone (double d)
+    {
+        const double x = d / 100.0;
+        // The level is worked in single precision: +6.5 dB at the far end.
+        const float levelDb = (float) (6.5 * x);
+        level = (double) std::pow (10.0f, 0.05f * levelDb);
+        size = 0.25 * d + 25.0;
+        time = d / 5.9 + 3.2;
+        dampHz = 20000.0 / std::pow (50.0, x);
+    }
+
+    double level, size, time, dampHz;
+};
+} // namespace
 
 ParameterTable::Callback QuarvoAudioProcessor::ParameterCallbacks::reAmp (QuarvoAudioProcessor& p,
                                                                          const juce::String& id)
 {
-    // Speaker: 0 none, 1 the mode's first (smaller) response, 2 its second (larger).
-    //     const int n = (int) std::nearbyint ((double) v);   // whole numbers, halves to even
-    //     const double share = n == 2 ? 1.0 : 0.0;
-    //     in this order, on reamp.irMixer:
-    //         speakerMix = share;                          // where the stage keeps that field
-    //         smallGain.setGainLinear ((float) (1.0 - share));   // [gainA]  0.05 s linear ramp; an
-    //         largeGain.setGainLinear ((float) share);           // [gainB]  unchanged target stays
-    //         irMixer.setIsPowered (n != 0);               // 35 ms fade to the unchanged input
-    //     n = 0: off, gains 1 and 0 (kept, so a later 1 fades back in on the first response);
-    //     n = 1: on, 1 and 0; n = 2: on, 0 and 1 (1 <-> 2 crossfades the convolutions over 0.05 s).
+    // Speaker: 0 none, 1 the mode's smaller speaker, 2 its larger one. A change between 1 and 2
+    // cross-fades the two over 0.05 s; 0 fades the stage out to the unchanged input over 35 ms and
+    // keeps the gains, so a later 1 fades back in on the smaller speaker.
     if (id == "ir_size")
-        return [&p] (float v) { juce::ignoreUnused (p, v); };
+        return [&p] (float v)
+        {
+            const int n = (int) std::nearbyint ((double) v);  // whole numbers, halves to even
+            const float share = n == 2 ? 1.0f : 0.0f;
+            withModule<IRDspEffect> (p, Type::IR, [n, share] (IRDspEffect& reamp)
+            {
+                auto& speakers = reamp.irMixer;
+                speakers.smallGain.setGainLinear (1.0f - share);  // an unchanged target leaves a ramp alone
+                speakers.largeGain.setGainLinear (share);
+                speakers.setIsPowered (n != 0);
+            });
+        };
 
-    // Drive: reamp.phoneDist.setIntensity ((double) v), which sets the stage's mix to
-    // 100 * (d / 100)^0.3 %, its drive to 0.95 * d and its blend to sqrt (0.95 * d / 100).
     if (id == "ir_drive")
-        return [&p] (float v) { juce::ignoreUnused (p, v); };
+        return [&p] (float v)
+        {
+            withModule<IRDspEffect> (p, Type::IR, [v] (IRDspEffect& reamp) { reamp.phoneDist.setIntensity ((double) v); });
+        };
 
-    // Close microphone: reamp.micMixer.setNearDistance ((double) v): close reverb [nearVerb]
-    // size d / 3, time 0.6 * d / 25, needsUpdate; damping 20000 / 10^(d / 100) Hz; mix
-    // 50 * (d / 100)^0.3 % (no reverb at 0).
     if (id == "ir_near_dist")
-        return [&p] (float v) { juce::ignoreUnused (p, v); };
+        return [&p] (float v)
+        {
+            withModule<IRDspEffect> (p, Type::IR, [v] (IRDspEffect& reamp) { reamp.micMixer.setNearDistance ((double) v); });
+        };
 
-    // Room microphone, computed once before the module is reached, with d = v, x = d / 100:
-    //     const float levelDb = (float) (6.5 * x);
-    //     const double level = (double) std::pow (10.0f, 0.05f * levelDb);   // single precision
-    //     const double size = 0.25 * d + 25.0;
-    //     const double time = d / 5.9 + 3.2;
-    //     const double dampHz = 20000.0 / std::pow (50.0, x);
-    //     in this order, on reamp.micMixer:
-    //         roomLevel = level;                                           // [farLevel]
-    //         roomGain.setGainLinear (roomFactor * level * micMix);        // [farGain = farTrim * L * nearFarMix]
-    //         roomVerb.size = size; roomVerb.time = time; roomVerb.needsUpdate = true;   // [farVerb]
-    //         roomVerb.setDampHi (dampHz);
-    //     d 0: level 1.0, size 25, time 3.2 (208 ms), 20000 Hz; d 50: 1.4537845 (+3.25 dB),
-    //     37.5, 11.6746 (758.85 ms), 2828.43 Hz; d 100: 2.1134892 (+6.5 dB), 50, 20.1492
-    //     (1309.69 ms), 400 Hz. roomFactor is 0.6309573650360107 (-4 dB held in float).
+    // Room microphone: its level, then the room gain from the balance the other callback stored,
+    // then the room reverb's size, time and damping.
     if (id == "ir_far_dist")
-        return [&p] (float v) { juce::ignoreUnused (p, v); };
+        return [&p] (float v)
+        {
+            const RoomMicrophone room ((double) v);
+            withModule<IRDspEffect> (p, Type::IR, [&room] (IRDspEffect& reamp)
+            {
+                auto& mics = reamp.micMixer;
+                mics.roomLevel = room.level;
+                mics.roomGain.setGainLinear (mics.roomFactor * room.level * mics.micMix);
+                mics.roomVerb.size = room.size;
+                mics.roomVerb.time = room.time;
+                mics.roomVerb.needsUpdate = true;
+                mics.roomVerb.setDampHi (room.dampHz);
+            });
+        };
 
-    // Close/room balance, with m = v / 100, in this order on reamp.micMixer (no ramps):
-    //     micMix = m;                                                  // [nearFarMix]
-    //     roomGain.setGainLinear (roomLevel * roomFactor * m);         // [farGain = farLevel * farTrim * m]
-    //     closeGain.setGainLinear (closeFactor * (1.0 - m));           // [nearGain = nearTrim * (1 - m)]
-    // Either of this and the room distance recomputes the room gain from what the other stored,
-    // so it is roomFactor * roomLevel * micMix whichever changes last. m 0: room gain 0.
+    // Close/room balance: either this or the room distance recomputes the room gain from what the
+    // other stored, so it is roomFactor * roomLevel * micMix whichever changes last.
     if (id == "ir_near_far_mix")
-        return [&p] (float v) { juce::ignoreUnused (p, v); };
+        return [&p] (float v)
+        {
+            const double m = (double) v / 100.0;
+            withModule<IRDspEffect> (p, Type::IR, [m] (IRDspEffect& reamp)
+            {
+                auto& mics = reamp.micMixer;
+                mics.micMix = m;
+                mics.roomGain.setGainLinear (mics.roomLevel * mics.roomFactor * m);
+                mics.closeGain.setGainLinear (mics.closeFactor * (1.0 - m));
+            });
+        };
 
     // Bass through: the low crossover of the module's bass split and of the processor's matching
-    // dry-path alignment (the latter acts already). Module part, in place of the null splitter:
-    //     &reamp.bassSplitter   (setLoFreq: both Linkwitz-Riley sections and the all-pass at the
-    //                            low crossover; the high crossover stays at 2000 Hz)
+    // dry-path alignment; the high crossovers stay at 2000 Hz.
     if (id == "ir_bass_sep")
-        return [&p] (float v) { setBassSplit (nullptr, p.bassThroughAlign, (double) v); };
+        return [&p] (float v)
+        {
+            auto* reamp = dynamic_cast<IRDspEffect*> (&p.getModule (Type::IR));
+            setBassSplit (reamp != nullptr ? &reamp->bassSplitter : nullptr, p.bassThroughAlign, (double) v);
+        };
 
     return {};
 }

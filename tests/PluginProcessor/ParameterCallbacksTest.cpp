@@ -2,6 +2,7 @@
 
 #include "DSP/Dirt/DirtDspEffect.h"
 #include "DSP/Format/FormatDspEffect.h"
+#include "DSP/ReAmp/IRDspEffect.h"
 #include "DSP/Space/SpaceDspEffect.h"
 #include "DSP/Width/WidthDspEffect.h"
 #include "PluginProcessor/ProcessorTestAccess.h"
@@ -141,11 +142,12 @@ void appendModule (Bytes& bytes, const PelboDspEffect& module)
         size = sizeof (FormatDspEffect);
     else if (dynamic_cast<const DirtDspEffect*> (&module) != nullptr)
         size = sizeof (DirtDspEffect);
+    else if (dynamic_cast<const IRDspEffect*> (&module) != nullptr)
+        size = sizeof (IRDspEffect);
     else if (dynamic_cast<const WidthDspEffect*> (&module) != nullptr)
         size = sizeof (WidthDspEffect);
     else if (dynamic_cast<const SpaceDspEffect*> (&module) != nullptr)
         size = sizeof (SpaceDspEffect);
-    // The ReAmp module's class joins here when it replaces its stand-in.
 
     const auto* mostDerived = static_cast<const unsigned char*> (dynamic_cast<const void*> (&module));
     bytes.insert (bytes.end(), mostDerived, mostDerived + size);
@@ -598,6 +600,111 @@ TEST_F (SpaceCallbacksTest, CutsRecomputeTheirCoefficientsAndKeepTheirMemory)
     const auto& k = space.lowPass.getCoefficients();
     EXPECT_LT (std::abs (k.a2), 1.0);
     EXPECT_LT (std::abs (k.a1), 1.0 + k.a2);
+}
+
+//==============================================================================
+// The ReAmp module's own controls.
+class ReAmpCallbacksTest : public CallbacksTest
+{
+protected:
+    ReAmpCallbacksTest()
+    {
+        p.prepareToPlay (48000.0, 512);
+        apply (p, "ir_mix", 100.0f);  // the module starts at mix 0, and would not run its stages
+    }
+
+    QuarvoAudioProcessor p;
+    IRDspEffect& reamp = dynamic_cast<IRDspEffect&> (p.getModule (Type::IR));
+    MicMixer& mics = reamp.micMixer;
+    IRMixer& speakers = reamp.irMixer;
+};
+
+// The room distance sets the room level (in single precision), the room reverb's size, time and
+// damping, and the room gain with the balance the mix control stored; the mix control sets the
+// close and room gains with the level the distance stored, whichever of the two moves last.
+TEST_F (ReAmpCallbacksTest, RoomDistanceAndMicrophoneMixSetTheRoomAndTheGains)
+{
+    struct Case
+    {
+        float distance;
+        double level, size, time, dampHz;
+    };
+    const Case cases[] {
+        { 0.0f, 1.0, 25.0, 3.2, 20000.0 },
+        { 50.0f, 1.4537845, 37.5, 11.674576, 2828.4271 },
+        { 100.0f, 2.1134892, 50.0, 20.149153, 400.0 },
+    };
+    const double roomFactor = 0.6309573650360107;
+    for (const bool mixFirst : { false, true })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << c.distance << (mixFirst ? ", mix first" : ", distance first"));
+            if (mixFirst)
+                apply (p, "ir_near_far_mix", 30.0f);
+            mics.roomVerb.needsUpdate = false;
+            apply (p, "ir_far_dist", c.distance);
+            if (! mixFirst)
+                apply (p, "ir_near_far_mix", 30.0f);
+
+            EXPECT_EQ (mics.roomFactor, roomFactor);
+            EXPECT_NEAR (mics.roomLevel, c.level, 1e-6);
+            EXPECT_EQ (mics.roomLevel, (double) (float) mics.roomLevel);
+            EXPECT_NEAR (mics.roomVerb.size, c.size, 1e-6);
+            EXPECT_NEAR (mics.roomVerb.time, c.time, 1e-6);
+            EXPECT_TRUE (mics.roomVerb.needsUpdate);
+            EXPECT_NEAR (mics.roomVerb.damping.freq, c.dampHz, 1e-3);
+            EXPECT_NEAR (mics.micMix, 0.3, 1e-7);
+            EXPECT_NEAR (mics.roomGain.getGainLinear(), roomFactor * mics.roomLevel * mics.micMix, 1e-12);
+            EXPECT_NEAR (mics.closeGain.getGainLinear(), 1.0 - mics.micMix, 1e-12);
+            apply (p, "ir_near_far_mix", 0.0f);
+        }
+
+    // The ends of the mix: the close microphone alone, the room alone.
+    apply (p, "ir_near_far_mix", 0.0f);
+    EXPECT_EQ (mics.roomGain.getGainLinear(), 0.0);
+    EXPECT_EQ (mics.closeGain.getGainLinear(), 1.0);
+    apply (p, "ir_near_far_mix", 100.0f);
+    EXPECT_EQ (mics.closeGain.getGainLinear(), 0.0);
+    EXPECT_NEAR (mics.roomGain.getGainLinear(), roomFactor * mics.roomLevel, 1e-12);
+}
+
+// The size picks the speaker through its two gains, and 0 switches the stage off (with the gains
+// back on the small speaker). Between the two speakers the gains cross-fade over 0.05 s.
+TEST_F (ReAmpCallbacksTest, SizePicksTheSpeakerThroughItsGainsAndZeroSwitchesTheStageOff)
+{
+    struct Case
+    {
+        float size;
+        bool powered;
+        float small, large;
+    };
+    for (const auto& c : { Case { 2.0f, true, 0.0f, 1.0f }, Case { 1.0f, true, 1.0f, 0.0f },
+                           Case { 2.0f, true, 0.0f, 1.0f }, Case { 0.0f, false, 1.0f, 0.0f },
+                           Case { 1.0f, true, 1.0f, 0.0f } })
+    {
+        SCOPED_TRACE (c.size);
+        const bool crossFades = speakers.getIsPowered() && c.powered && speakers.smallGain.getGainLinear() != c.small;
+        apply (p, "ir_size", c.size);
+        EXPECT_EQ (speakers.getIsPowered(), c.powered);
+        EXPECT_EQ (speakers.smallGain.getGainLinear(), c.small);
+        EXPECT_EQ (speakers.largeGain.getGainLinear(), c.large);
+
+        juce::AudioBuffer<float> buffer (2, 2399);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+        if (crossFades)
+        {
+            EXPECT_TRUE (speakers.smallGain.isSmoothing());
+            EXPECT_TRUE (speakers.largeGain.isSmoothing());
+            buffer.setSize (2, 1, false, false, true);
+            p.processBlock (buffer, midi);
+            EXPECT_FALSE (speakers.smallGain.isSmoothing());
+            EXPECT_FALSE (speakers.largeGain.isSmoothing());
+        }
+        buffer.setSize (2, 4800, false, false, true);
+        p.processBlock (buffer, midi);
+    }
 }
 
 //==============================================================================

@@ -36,6 +36,22 @@ public:
     static double preGain (double d) noexcept { return std::pow (10.0, d * PreGainDb / 20.0); }
     static double trimGain (double d) noexcept { return std::pow (10.0, d * TrimDb / 20.0); }
 
+    struct DriveGains
+    {
+        double drive = -1.0;
+        double pre = 1.0;
+        double trim = 1.0;
+    };
+
+    // Both gains at smoothed drive d, worked out again only when d has moved: a settled drive
+    // costs no power function per sample.
+    const DriveGains& gainsAt (double d) noexcept
+    {
+        if (d != driveGains.drive)
+            driveGains = { d, preGain (d), trimGain (d) };
+        return driveGains;
+    }
+
     // The curve: tanh, or x - x^51 / 51 scaled by 1.02 and clipped to +-1, which meets the clip
     // exactly at 1. Any other type leaves x unchanged.
     virtual void saturate (double& x)
@@ -62,4 +78,5 @@ public:
     PeakFollower lossFollower;
     SmootherGeneric<double> driveSmoother { 20.0, 0.0 };  // follows drivePercent / 100
     SmootherGeneric<double> mixSmoother { 20.0, 0.0 };    // follows stageMix
+    DriveGains driveGains;                                // the last gainsAt
 };

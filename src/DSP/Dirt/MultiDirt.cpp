@@ -1,6 +1,6 @@
 #include "DSP/Dirt/MultiDirt.h"
 
-#include "DSP/Dirt/SaturationStage.h"
+#include "DSP/Common/SaturationStage.h"
 
 #include <algorithm>
 #include <cmath>

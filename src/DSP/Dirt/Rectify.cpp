@@ -1,6 +1,6 @@
 #include "DSP/Dirt/Rectify.h"
 
-#include "DSP/Dirt/SaturationStage.h"
+#include "DSP/Common/SaturationStage.h"
 #include "DSP/Common/StereoPairs.h"
 #include "DSP/Common/TransientAmount.h"
 

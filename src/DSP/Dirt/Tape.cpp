@@ -1,6 +1,6 @@
 #include "DSP/Dirt/Tape.h"
 
-#include "DSP/Dirt/SaturationStage.h"
+#include "DSP/Common/SaturationStage.h"
 #include "DSP/Common/StereoPairs.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
+#include "DSP/Common/SaturationStage.h"
 #include "DSP/Dirt/Rectify.h"
-#include "DSP/Dirt/SaturationStage.h"
 #include "DSP/Dirt/Tape.h"
 
 #include "support/RealtimeGuard.h"
