@@ -36,14 +36,6 @@ struct Rack
         }
         reportCorePercent (state);
 
-        // The figure says which modules still pass audio through unchanged.
-        juce::StringArray standIns;
-        const char* names[] = { "Format", "Dirt", "ReAmp", "Width", "Space" };
-        for (int type = 0; type < QuarvoAudioProcessor::numModules; ++type)
-            if (ModuleFactory::isStandIn (processor.getModule (static_cast<PelboDspEffect::Type> (type))))
-                standIns.add (names[type]);
-        if (! standIns.isEmpty())
-            state.SetLabel (("pass-through: " + standIns.joinIntoString (", ")).toStdString());
     }
 
     juce::ScopedJuceInitialiser_GUI gui;

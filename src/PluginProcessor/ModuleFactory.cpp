@@ -8,26 +8,6 @@
 
 namespace ModuleFactory
 {
-namespace
-{
-// Holds a place in the rack for a module whose processing is not built yet: powered, mixed and
-// metered like any module, it passes its input through unchanged and ignores its settings.
-class PassThroughModule final : public PelboDspEffect
-{
-public:
-    explicit PassThroughModule (Type moduleType) noexcept : type (moduleType) {}
-
-    void processBuffer (double**, int, int) override {}
-    Type getType() const override { return type; }
-
-protected:
-    void initialize (double, int, int) override {}
-
-private:
-    const Type type;
-};
-} // namespace
-
 // ---- The one place where the modules are made: one line per module ---------------------------
 std::unique_ptr<PelboDspEffect> makeModule (PelboDspEffect::Type type)
 {
@@ -40,12 +20,7 @@ std::unique_ptr<PelboDspEffect> makeModule (PelboDspEffect::Type type)
         case Type::Width:  return std::make_unique<WidthDspEffect>();
         case Type::Space:  return std::make_unique<SpaceDspEffect>();
     }
-    jassertfalse;
-    return std::make_unique<PassThroughModule> (type);
-}
-
-bool isStandIn (const PelboDspEffect& module) noexcept
-{
-    return dynamic_cast<const PassThroughModule*> (&module) != nullptr;
+    jassertfalse; // every type has its module above
+    return {};
 }
 } // namespace ModuleFactory

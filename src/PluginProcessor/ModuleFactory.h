@@ -10,7 +10,4 @@ inline constexpr int numModules = 5;
 
 // Builds the module of one type, completely; the processor asks once for each type.
 std::unique_ptr<PelboDspEffect> makeModule (PelboDspEffect::Type type);
-
-// True for a stand-in that passes audio through unchanged in place of a module not built yet.
-bool isStandIn (const PelboDspEffect& module) noexcept;
 } // namespace ModuleFactory

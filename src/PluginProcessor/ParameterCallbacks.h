@@ -28,8 +28,7 @@ struct QuarvoAudioProcessor::ParameterCallbacks
     // The rack: master gains and their link, cuts, mix, smoother, limiter and the bypasses.
     static Callback master (QuarvoAudioProcessor& p, const juce::String& id);
 
-    // Runs f on the module of this type, seen as its own class; does nothing while a stand-in
-    // holds the module's place.
+    // Runs f on the module of this type, seen as its own class.
     template <typename ModuleClass, typename Function>
     static void withModule (QuarvoAudioProcessor& p, Type type, Function&& f)
     {

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <iostream>
 #include <thread>
 #include <vector>
 
@@ -137,7 +136,7 @@ void appendBytes (Bytes& bytes, const Object& object, size_t size)
 // The whole module object, whatever its class.
 void appendModule (Bytes& bytes, const PelboDspEffect& module)
 {
-    size_t size = sizeof (PelboDspEffect); // a stand-in adds nothing that a setting changes
+    size_t size = sizeof (PelboDspEffect);
     if (dynamic_cast<const FormatDspEffect*> (&module) != nullptr)
         size = sizeof (FormatDspEffect);
     else if (dynamic_cast<const DirtDspEffect*> (&module) != nullptr)
@@ -179,9 +178,8 @@ const char* ownerName (int group)
 }
 
 // Every parameter in turn, moved away from its default: its callback changes its owner and nothing
-// else. A module still held by a pass-through stand-in cannot show a setting it ignores; such a
-// parameter is reported as waiting for its module, and must still change nothing else.
-void checkEveryCallbackReachesItsOwner (QuarvoAudioProcessor& p, juce::StringArray& waiting)
+// else.
+void checkEveryCallbackReachesItsOwner (QuarvoAudioProcessor& p)
 {
     auto& manager = p.getParameterManager();
     p.prepareToPlay (48000.0, 512);
@@ -215,13 +213,9 @@ void checkEveryCallbackReachesItsOwner (QuarvoAudioProcessor& p, juce::StringArr
             EXPECT_TRUE (before[(size_t) group] == after[(size_t) group]) << "changed " << ownerName (group);
         }
 
-        if (row.owner != Owner::Nobody && before[(size_t) ownerGroup] == after[(size_t) ownerGroup])
+        if (row.owner != Owner::Nobody)
         {
-            const bool standIn = ownerGroup < 5 && ModuleFactory::isStandIn (p.getModule ((Type) ownerGroup));
-            if (standIn)
-                waiting.addIfNotAlreadyThere (row.id);
-            else
-                ADD_FAILURE() << "changed nothing of " << ownerName (ownerGroup);
+            EXPECT_FALSE (before[(size_t) ownerGroup] == after[(size_t) ownerGroup]) << "changed nothing of " << ownerName (ownerGroup);
         }
 
         manager.resetParamToDefault (row.id);
@@ -239,7 +233,6 @@ TEST_F (CallbacksTest, EveryParameterReachesItsOwnerInTheDefaultAndAShuffledOrde
     const auto rows = everyParameter();
     ASSERT_EQ ((int) rows.size(), ParameterTable::numParameters);
 
-    juce::StringArray waitingInDefaultOrder, waitingInShuffledOrder;
     {
         QuarvoAudioProcessor p;
         juce::StringArray ids;
@@ -248,7 +241,7 @@ TEST_F (CallbacksTest, EveryParameterReachesItsOwnerInTheDefaultAndAShuffledOrde
         for (const auto& row : rows)
             EXPECT_TRUE (ids.contains (row.id)) << row.id;
 
-        checkEveryCallbackReachesItsOwner (p, waitingInDefaultOrder);
+        checkEveryCallbackReachesItsOwner (p);
     }
     {
         QuarvoAudioProcessor p;
@@ -256,12 +249,8 @@ TEST_F (CallbacksTest, EveryParameterReachesItsOwnerInTheDefaultAndAShuffledOrde
         ASSERT_EQ (p.getModuleInSlot (0).getType(), Type::Space);
         ASSERT_EQ (p.getModuleIndex (Type::Format), 3);
 
-        checkEveryCallbackReachesItsOwner (p, waitingInShuffledOrder);
+        checkEveryCallbackReachesItsOwner (p);
     }
-
-    EXPECT_EQ (waitingInDefaultOrder, waitingInShuffledOrder);
-    if (! waitingInDefaultOrder.isEmpty())
-        std::cout << "[ PENDING  ] waiting for their modules: " << waitingInDefaultOrder.joinIntoString (", ") << std::endl;
 }
 
 //==============================================================================
