@@ -66,7 +66,7 @@ public:
     DropoutFilter dropout;
     BiquadRBJ highPass { VazirEru::FilterIIR::highPass, 1000.0, 0.5, 0.0, 44100.0 };
     BiquadRBJ lowPass { VazirEru::FilterIIR::lowPass, 1000.0, 0.5, 0.0, 44100.0 };
-    juce::Random random;             // seeded at random; again from the clock by initialize
+    juce::Random random;             // started at random; restarted from the clock by initialize
 
 protected:
     // Recomputes and clears the filters and reseeds the generator from the clock in milliseconds;

@@ -14,20 +14,20 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-// The generator the age stage draws from, written out: seed = seed * 0x5DEECE66D + 11 mod 2^48,
+// The generator the age stage draws from, written out: state = state * 0x5DEECE66D + 11 mod 2^48,
 // the value bits 16..47 over 2^32.
 struct ReferenceDraws
 {
-    explicit ReferenceDraws (std::int64_t s) : seed ((std::uint64_t) s & mask) {}
+    explicit ReferenceDraws (std::int64_t s) : state ((std::uint64_t) s & mask) {}
 
     double next()
     {
-        seed = (seed * 0x5DEECE66DULL + 11) & mask;
-        return (double) (std::uint32_t) (seed >> 16) / 4294967296.0;
+        state = (state * 0x5DEECE66DULL + 11) & mask;
+        return (double) (std::uint32_t) (state >> 16) / 4294967296.0;
     }
 
     static constexpr std::uint64_t mask = (1ULL << 48) - 1;
-    std::uint64_t seed;
+    std::uint64_t state;
 };
 
 // The age unit at an age, prepared and settled at its mix, with its band limits opened to a
@@ -95,7 +95,7 @@ TEST (MultiIR, AgeSetsBandLimitsCrackleAndDropouts)
     EXPECT_EQ (full.ageFilter.dropoutChance, (double) 3.1622778e-5f);
 }
 
-// Two draws per stereo sample, left then right, from a fixed seed: a side is scaled by its draw
+// Two draws per stereo sample, left then right, from a fixed start: a side is scaled by its draw
 // when that lies above the threshold, so at full age about 64.5 % of each side's samples are
 // scaled, by 0.355..1. A one-channel block keeps the right side's result. At 60 % nothing is.
 TEST (AgeFilter, CrackleFollowsTheDrawsOfAFixedSeed)
@@ -187,14 +187,14 @@ TEST (MultiIR, AgeZeroSettlesOffAndStopsDrawing)
     unit.process (block.channels(), 2, 4096);
     ASSERT_TRUE (unit.ageFilter.isSettledOff());
 
-    const auto seed = unit.ageFilter.random.getSeed();
+    const auto start = unit.ageFilter.random.getSeed();
     block.fillNoise (0.5);
     const juce::AudioBuffer<double> input (block.buffer);
     {
         testsupport::RealtimeGuard guard;
         unit.process (block.channels(), 2, 4096);
     }
-    EXPECT_EQ (unit.ageFilter.random.getSeed(), seed);
+    EXPECT_EQ (unit.ageFilter.random.getSeed(), start);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 4096; ++i)
             ASSERT_EQ (block.buffer.getSample (c, i), input.getSample (c, i));
