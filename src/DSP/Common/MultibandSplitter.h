@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSP/Common/BlockSlices.h"
 #include "DSP/Common/FilterLWRStereo.h"
 #include "DSP/Common/MixableEffectBase.h"
 
@@ -89,19 +90,13 @@ public:
     void processInBands (double** channels, int numChannels, int numSamples,
                          BandProcessor&& processBands)
     {
-        const int slice = bandCapacity > 0 ? bandCapacity : numSamples;
-        double* sliceChannels[2] = {};
-        const int usedChannels = numChannels > 1 ? 2 : 1;
-
-        for (int start = 0; start < numSamples; start += slice)
-        {
-            const int n = std::min (slice, numSamples - start);
-            for (int c = 0; c < usedChannels; ++c)
-                sliceChannels[c] = channels[c] + start;
-            splitSignal (sliceChannels, usedChannels, n);
-            processBands (bandBuffers, n);
-            combineBuffers (sliceChannels, usedChannels, n);
-        }
+        forEachSlice (channels, numChannels, numSamples, bandCapacity > 0 ? bandCapacity : numSamples,
+                      [this, &processBands] (double** slice, int usedChannels, int n)
+                      {
+                          splitSignal (slice, usedChannels, n);
+                          processBands (bandBuffers, n);
+                          combineBuffers (slice, usedChannels, n);
+                      });
     }
 
 protected:

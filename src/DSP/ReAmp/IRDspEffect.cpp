@@ -1,5 +1,7 @@
 #include "DSP/ReAmp/IRDspEffect.h"
 
+#include "DSP/Common/BlockSlices.h"
+
 #include <algorithm>
 
 IRDspEffect::IRDspEffect()
@@ -52,15 +54,8 @@ void IRDspEffect::processBuffer (double** channels, int numChannels, int numSamp
         bassBuffer.setSize (2, std::max (1, numSamples));
     }
 
-    const int slice = bassBuffer.getNumSamples();
-    const int usedChannels = numChannels > 1 ? 2 : 1;
-    double* sliceChannels[2] = {};
-    for (int start = 0; start < numSamples; start += slice)
-    {
-        for (int c = 0; c < usedChannels; ++c)
-            sliceChannels[c] = channels[c] + start;
-        processSlice (sliceChannels, usedChannels, std::min (slice, numSamples - start));
-    }
+    forEachSlice (channels, numChannels, numSamples, bassBuffer.getNumSamples(),
+                  [this] (double** slice, int usedChannels, int n) { processSlice (slice, usedChannels, n); });
 }
 
 void IRDspEffect::processSlice (double** channels, int numChannels, int numSamples)

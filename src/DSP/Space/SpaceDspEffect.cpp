@@ -1,5 +1,6 @@
 #include "DSP/Space/SpaceDspEffect.h"
 
+#include "DSP/Common/BlockSlices.h"
 #include "DSP/Common/StereoPairs.h"
 
 #include <algorithm>
@@ -27,15 +28,8 @@ void SpaceDspEffect::processBuffer (double** channels, int numChannels, int numS
         sideChain.resize ((size_t) std::max (1, numSamples));
     }
 
-    const int slice = (int) sideChain.size();
-    const int usedChannels = numChannels > 1 ? 2 : 1;
-    double* sliceChannels[2] = {};
-    for (int start = 0; start < numSamples; start += slice)
-    {
-        for (int c = 0; c < usedChannels; ++c)
-            sliceChannels[c] = channels[c] + start;
-        processSlice (sliceChannels, usedChannels, std::min (slice, numSamples - start));
-    }
+    forEachSlice (channels, numChannels, numSamples, (int) sideChain.size(),
+                  [this] (double** slice, int usedChannels, int n) { processSlice (slice, usedChannels, n); });
 }
 
 void SpaceDspEffect::processSlice (double** channels, int numChannels, int numSamples)

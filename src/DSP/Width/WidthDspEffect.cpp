@@ -1,5 +1,7 @@
 #include "DSP/Width/WidthDspEffect.h"
 
+#include "DSP/Common/BlockSlices.h"
+
 #include <algorithm>
 
 void WidthDspEffect::setIsPowered (bool on)
@@ -28,15 +30,8 @@ void WidthDspEffect::processBuffer (double** channels, int numChannels, int numS
         bassBuffer.setSize (2, std::max (1, numSamples));
     }
 
-    const int slice = bassBuffer.getNumSamples();
-    const int usedChannels = numChannels > 1 ? 2 : 1;
-    double* sliceChannels[2] = {};
-    for (int start = 0; start < numSamples; start += slice)
-    {
-        for (int c = 0; c < usedChannels; ++c)
-            sliceChannels[c] = channels[c] + start;
-        processSlice (sliceChannels, usedChannels, std::min (slice, numSamples - start));
-    }
+    forEachSlice (channels, numChannels, numSamples, bassBuffer.getNumSamples(),
+                  [this] (double** slice, int usedChannels, int n) { processSlice (slice, usedChannels, n); });
 }
 
 void WidthDspEffect::processSlice (double** channels, int numChannels, int numSamples)
