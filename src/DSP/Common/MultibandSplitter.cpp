@@ -75,6 +75,21 @@ void MultibandSplitter::processBuffer (double** channels, int numChannels, int n
                        [this] (double& l, double& r) { align (l, r); });
 }
 
+void MultibandSplitter::takeOutLowBand (double** channels, int numChannels, int numSamples,
+                                        juce::AudioBuffer<double>& lowBand)
+{
+    int offset = 0;
+    processInBands (channels, numChannels, numSamples,
+                    [&lowBand, &offset] (juce::AudioBuffer<double>* bands, int n)
+                    {
+                        auto& band = bands[low];
+                        for (int c = 0; c < 2; ++c)
+                            lowBand.copyFrom (c, offset, band, c, 0, n);
+                        band.clear (0, n);
+                        offset += n;
+                    });
+}
+
 void MultibandSplitter::splitSignal (double** channels, int numChannels, int numSamples) noexcept
 {
     if (bandCapacity == 0)

@@ -99,6 +99,10 @@ public:
                       });
     }
 
+    // A bass split of a block of any length: moves its low band into `lowBand` (two channels of at
+    // least numSamples) and leaves the mid and high bands, recombined, in the block.
+    void takeOutLowBand (double** channels, int numChannels, int numSamples, juce::AudioBuffer<double>& lowBand);
+
 protected:
     // Sizes the band buffers for blockSize samples as well; splitSignal never allocates.
     void initialize (double sampleRate, int numChannels, int blockSize) override;

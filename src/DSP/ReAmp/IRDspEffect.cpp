@@ -60,7 +60,7 @@ void IRDspEffect::processBuffer (double** channels, int numChannels, int numSamp
 
 void IRDspEffect::processSlice (double** channels, int numChannels, int numSamples)
 {
-    takeOutBass (channels, numChannels, numSamples);
+    bassSplitter.takeOutLowBand (channels, numChannels, numSamples, bassBuffer);
     phoneDist.process (channels, numChannels, numSamples);
     processBands (channels, numChannels, numSamples);
     fullBandUnit.process (channels, numChannels, numSamples);
@@ -73,20 +73,6 @@ void IRDspEffect::processSlice (double** channels, int numChannels, int numSampl
     for (int c = 0; c < numChannels; ++c)
         juce::FloatVectorOperations::add (channels[c], bassBuffer.getReadPointer (c), numSamples);
     applyWetGain (channels, numChannels, numSamples);
-}
-
-void IRDspEffect::takeOutBass (double** channels, int numChannels, int numSamples)
-{
-    int offset = 0;
-    bassSplitter.processInBands (channels, numChannels, numSamples,
-                                 [this, &offset] (juce::AudioBuffer<double>* bands, int n)
-                                 {
-                                     auto& low = bands[MultibandSplitter::low];
-                                     for (int c = 0; c < 2; ++c)
-                                         bassBuffer.copyFrom (c, offset, low, c, 0, n);
-                                     low.clear (0, n);
-                                     offset += n;
-                                 });
 }
 
 void IRDspEffect::processBufferDry (double** channels, int numChannels, int numSamples)

@@ -49,8 +49,6 @@ protected:
 private:
     // The whole wet path on at most bassBuffer's capacity of samples.
     void processSlice (double** channels, int numChannels, int numSamples);
-    // Moves the bass band into bassBuffer; the block keeps the rest, phase-aligned.
-    void takeOutBass (double** channels, int numChannels, int numSamples);
 
     // The bass band of the current slice, always two channels; sized in initialize.
     juce::AudioBuffer<double> bassBuffer;

@@ -36,27 +36,13 @@ void WidthDspEffect::processBuffer (double** channels, int numChannels, int numS
 
 void WidthDspEffect::processSlice (double** channels, int numChannels, int numSamples)
 {
-    takeOutBass (channels, numChannels, numSamples);
+    bassSplitter.takeOutLowBand (channels, numChannels, numSamples, bassBuffer);
     processBands (channels, numChannels, numSamples);
     fullBandUnit.process (channels, numChannels, numSamples);
     addMonoBass (channels, numChannels, numSamples);
     balancePanner.process (channels, numChannels, numSamples);
     tone.process (channels, numChannels, numSamples);
     applyWetGain (channels, numChannels, numSamples);
-}
-
-void WidthDspEffect::takeOutBass (double** channels, int numChannels, int numSamples)
-{
-    int offset = 0;
-    bassSplitter.processInBands (channels, numChannels, numSamples,
-                                 [this, &offset] (juce::AudioBuffer<double>* bands, int n)
-                                 {
-                                     auto& low = bands[MultibandSplitter::low];
-                                     for (int c = 0; c < 2; ++c)
-                                         bassBuffer.copyFrom (c, offset, low, c, 0, n);
-                                     low.clear (0, n);
-                                     offset += n;
-                                 });
 }
 
 void WidthDspEffect::addMonoBass (double** channels, int numChannels, int numSamples) noexcept

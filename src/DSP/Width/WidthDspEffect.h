@@ -32,8 +32,6 @@ protected:
 private:
     // The whole wet path on at most bassBuffer's capacity of samples.
     void processSlice (double** channels, int numChannels, int numSamples);
-    // Moves the bass band into bassBuffer; the block keeps the rest, phase-aligned.
-    void takeOutBass (double** channels, int numChannels, int numSamples);
     // Sums bassBuffer to mono and adds it to the block.
     void addMonoBass (double** channels, int numChannels, int numSamples) noexcept;
 
