@@ -1,7 +1,10 @@
 #pragma once
 
+#include "support/RealtimeGuard.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 #include <utility>
@@ -48,6 +51,19 @@ struct Block
 
     juce::AudioBuffer<double> buffer;
 };
+
+// Runs a prepared unit on the block in place, in calls of at most `chunk` samples, each call under
+// the allocation guard. A one-channel block is passed as its one channel.
+template <typename Unit>
+void runInChunks (Unit& unit, Block& block, int chunk = 512)
+{
+    for (int start = 0; start < block.numSamples(); start += chunk)
+    {
+        double* channels[2] = { block.channel (0) + start, block.channel (block.numChannels() - 1) + start };
+        RealtimeGuard guard;
+        unit.process (channels, block.numChannels(), std::min (chunk, block.numSamples() - start));
+    }
+}
 
 // True when an owner could call a unit's initialize directly and so skip the buffer sizing of
 // prepare(). Every unit keeps it out of reach.

@@ -62,7 +62,7 @@ TEST (DirtDspEffect, EveryModeSaturatesProgrammeFullBandAndInThreeBands)
 
             auto block = dirttest::programme ((int) (2 * rate), rate);
             const juce::AudioBuffer<double> dry (block.buffer);
-            dirttest::run (m.dirt, block);
+            testsupport::runInChunks (m.dirt, block);
 
             ASSERT_TRUE (testsupport::allFinite (block.buffer));
 
@@ -90,7 +90,7 @@ TEST (DirtDspEffect, TubeStaysFiniteBelow44kHz)
 
                 auto block = dirttest::programme ((int) rate, rate);
                 const juce::AudioBuffer<double> dry (block.buffer);
-                dirttest::run (m.dirt, block);
+                testsupport::runInChunks (m.dirt, block);
 
                 ASSERT_TRUE (testsupport::allFinite (block.buffer));
                 EXPECT_LT (peak (block.buffer), 2.0);

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "DSP/Common/MixableEffectBase.h"
-
 #include "support/AudioTestHelpers.h"
-#include "support/RealtimeGuard.h"
 
 #include <cmath>
 #include <complex>
@@ -41,18 +38,5 @@ inline double toneMagnitude (const double* x, int n, double freq, double sampleR
     for (int i = 0; i < n; ++i)
         sum += x[i] * std::polar (1.0, -juce::MathConstants<double>::twoPi * freq * i / sampleRate);
     return std::abs (sum) / n;
-}
-
-// Runs a unit on a block in chunks, each call under the allocation guard.
-inline void run (MixableEffectBase& unit, testsupport::Block& block, int chunk = 512)
-{
-    double* channels[2] = {};
-    for (int start = 0; start < block.numSamples(); start += chunk)
-    {
-        for (int c = 0; c < block.numChannels(); ++c)
-            channels[c] = block.channel (c) + start;
-        testsupport::RealtimeGuard guard;
-        unit.process (channels, block.numChannels(), std::min (chunk, block.numSamples() - start));
-    }
 }
 } // namespace dirttest

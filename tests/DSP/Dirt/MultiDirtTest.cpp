@@ -153,7 +153,7 @@ TEST (MultiDirt, TubeToFuzzCrossfadesBothUnitsInSeriesFor1543Samples)
     auto& d = unit.dirt;
 
     auto block = dirttest::programme (8192, rate);
-    dirttest::run (d, block);
+    testsupport::runInChunks (d, block);
     ASSERT_EQ (d.tube.getCurrentLevelDb(), 0.0);
     ASSERT_EQ (d.fuzz.getCurrentLevelDb(), MixableEffectBase::floorDb);
 
@@ -203,7 +203,7 @@ TEST (MultiDirt, TapeAtZeroIntensityOnlyHighPassesAt20Hz)
     DirtUnit unit (1, 0.0);
     auto block = dirttest::programme (8192, rate);
     juce::AudioBuffer<double> input (block.buffer);
-    dirttest::run (unit.dirt, block);
+    testsupport::runInChunks (unit.dirt, block);
 
     BiquadRBJ hp { VazirEru::FilterIIR::highPass, 20.0, 0.5, 0.0, rate };
     for (int i = 0; i < block.numSamples(); ++i)
@@ -220,7 +220,7 @@ TEST (MultiDirt, RectifyAtZeroIntensityIsDry)
     DirtUnit unit (2, 0.0);
     auto block = dirttest::programme (4096, rate);
     juce::AudioBuffer<double> input (block.buffer);
-    dirttest::run (unit.dirt, block);
+    testsupport::runInChunks (unit.dirt, block);
 
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < block.numSamples(); ++i)
@@ -238,7 +238,7 @@ struct QuietRectify : DirtUnit
         dirt.rectify.saturator.driveSmoother.current = 1.0;
         dirt.rectify.saturator.mixSmoother.current = 1.0;
         block.fillSine (frequency, rate, 0.01);
-        dirttest::run (dirt, block);
+        testsupport::runInChunks (dirt, block);
     }
 
     static constexpr double frequency = 100.0;

@@ -1,7 +1,6 @@
 #include "DSP/Format/FormatDspEffect.h"
 
 #include "support/AudioTestHelpers.h"
-#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -55,15 +54,7 @@ struct ModuleRig
         module.prepare (rate, 2, blockSize);
     }
 
-    void run (testsupport::Block& block)
-    {
-        for (int start = 0; start < block.numSamples(); start += blockSize)
-        {
-            double* channels[2] = { block.channel (0) + start, block.channel (1) + start };
-            testsupport::RealtimeGuard guard;
-            module.process (channels, 2, std::min (blockSize, block.numSamples() - start));
-        }
-    }
+    void run (testsupport::Block& block) { testsupport::runInChunks (module, block, blockSize); }
 
     static constexpr int blockSize = 512;
     FormatDspEffect module;

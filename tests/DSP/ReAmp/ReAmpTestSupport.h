@@ -121,17 +121,7 @@ struct ReAmpModule
     }
 
     // Runs the block in chunks, each under the allocation guard.
-    void run (testsupport::Block& block, int chunk = 512)
-    {
-        double* channels[2] = {};
-        for (int start = 0; start < block.numSamples(); start += chunk)
-        {
-            for (int c = 0; c < block.numChannels(); ++c)
-                channels[c] = block.channel (c) + start;
-            testsupport::RealtimeGuard guard;
-            module.process (channels, block.numChannels(), std::min (chunk, block.numSamples() - start));
-        }
-    }
+    void run (testsupport::Block& block, int chunk = 512) { testsupport::runInChunks (module, block, chunk); }
 
     IRDspEffect module;
 };

@@ -22,7 +22,7 @@ TEST (BPBReverb, CombFeedbackLosesSixtyDecibelsOverTheDecayAndZeroDecayGivesNone
         spring.decayMs = c.decayMs;
         spring.prepare (48000.0, 2, 4096);
         testsupport::Block block (1);
-        reverbtest::run (spring, block);
+        testsupport::runInChunks (spring, block);
         EXPECT_NEAR (spring.combs[0].feedback, c.comb0, 1.0e-12) << c.decayMs;
         EXPECT_NEAR (spring.combs[5].feedback, c.comb5, 1.0e-12) << c.decayMs;
         EXPECT_DOUBLE_EQ (spring.combs[0].getDelayMs(), 35.7);
@@ -37,7 +37,7 @@ TEST (BPBReverb, SizeGlidesTheCombDelaysToTheirScaledTables)
     spring.needsUpdate = true;
 
     testsupport::Block block (96000);
-    reverbtest::run (spring, block);
+    testsupport::runInChunks (spring, block);
     EXPECT_FALSE (spring.needsUpdate);
     for (size_t i = 0; i < BPBReverb::numCombs; ++i)
     {
@@ -89,7 +89,7 @@ TEST (BPBReverb, OutputIsTheMeanOfEachSidesCombsTimesOneAndAHalf)
     spring.prepare (48000.0, 2, 4096);
     testsupport::Block block (4096);
     block.fillNoise (0.5);
-    reverbtest::run (spring, block);
+    testsupport::runInChunks (spring, block);
 
     testsupport::Block one (1);
     for (int n = 0; n < 64; ++n)
@@ -98,7 +98,7 @@ TEST (BPBReverb, OutputIsTheMeanOfEachSidesCombsTimesOneAndAHalf)
         double combs[6];
         for (size_t i = 0; i < 6; ++i)
             combs[i] = static_cast<float> (spring.combs[i].line.read (0.0));
-        reverbtest::run (spring, one);
+        testsupport::runInChunks (spring, one);
         ASSERT_DOUBLE_EQ (one.channel (0)[0], (combs[0] + combs[1] + combs[2]) / 3.0 * 1.5) << n;
         ASSERT_DOUBLE_EQ (one.channel (1)[0], (combs[3] + combs[4] + combs[5]) / 3.0 * 1.5) << n;
         ASSERT_NE (combs[0], 0.0);

@@ -54,7 +54,7 @@ TEST (HallVerb, LoopGainAndDelaysFollowTimeAndSizeAtTheNextSample)
         hall.time = c.time;
         hall.size = c.size;
         hall.needsUpdate = true;
-        reverbtest::run (hall, block);
+        testsupport::runInChunks (hall, block);
 
         EXPECT_FALSE (hall.needsUpdate);
         EXPECT_NEAR (hall.loopGain, c.loopGain, 1.0e-12) << c.time << " / " << c.size;
@@ -98,7 +98,7 @@ TEST (HallVerb, ModulationSwingsEachStageByHalfTheDepth)
     std::fill (std::begin (highest), std::end (highest), -1.0e9);
     for (int n = 0; n < 9600; ++n) // one period
     {
-        reverbtest::run (hall, block);
+        testsupport::runInChunks (hall, block);
         // The frame has moved on since this sample's stages were placed.
         const int frame = (stages.writeFrame - 16 + stages.length) % stages.length;
         for (int k = 0; k < 16; ++k)
@@ -143,12 +143,12 @@ TEST (HallVerb, OutputIsHalfTheSumOfEachSidesSectionOutputs)
     hall.prepare (48000.0, 2, 4096);
     testsupport::Block block (4096);
     block.fillNoise (0.5);
-    reverbtest::run (hall, block);
+    testsupport::runInChunks (hall, block);
 
     testsupport::Block one (1);
     for (int n = 0; n < 64; ++n)
     {
-        reverbtest::run (hall, one);
+        testsupport::runInChunks (hall, one);
         double left = 0.0, right = 0.0;
         for (size_t j = 0; j < 8; j += 2)
         {

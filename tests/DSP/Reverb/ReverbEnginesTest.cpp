@@ -20,7 +20,7 @@ TEST (ReverbEngines, SilenceGivesSilenceAndAnImpulseStaysFiniteAtEveryDeviceRate
             engine->unit().prepare (rate, 2, 4096);
 
             testsupport::Block silence ((int) rate / 2);
-            run (engine->unit(), silence);
+            testsupport::runInChunks (engine->unit(), silence);
             EXPECT_EQ (silence.buffer.getMagnitude (0, silence.numSamples()), 0.0) << kind.name << " " << rate;
 
             auto ir = impulseResponse (engine->unit(), (int) (2 * rate));
@@ -91,7 +91,7 @@ TEST (ReverbEngines, DecayingTailNeverLingersInSubnormalsAndEndsInExactSilence)
         block.channel (0)[0] = block.channel (1)[0] = 1.0;
         for (int halfSecond = 0; halfSecond < 24; ++halfSecond)
         {
-            run (engine->unit(), block);
+            testsupport::runInChunks (engine->unit(), block);
             SubnormalCount subnormals;
             engine->countSubnormals (subnormals);
             EXPECT_EQ (subnormals.count, 0) << kind.name << " after " << (halfSecond + 1) * 0.5 << " s";
@@ -120,7 +120,7 @@ TEST (ReverbEngines, OneChannelBlockHoldsTheRightResult)
         auto stereoIr = impulseResponse (stereo->unit(), 9600);
         testsupport::Block monoIr (9600, 1);
         monoIr.channel (0)[0] = 1.0;
-        run (mono->unit(), monoIr);
+        testsupport::runInChunks (mono->unit(), monoIr);
         for (int i = 0; i < 9600; ++i)
             ASSERT_EQ (monoIr.channel (0)[i], stereoIr.channel (1)[i]) << kind.name << " sample " << i;
     }

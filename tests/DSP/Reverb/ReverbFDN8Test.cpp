@@ -53,7 +53,7 @@ TEST (ReverbFDN8, LineGainsLoseSixtyDecibelsOverTheLengthAndZeroLengthGivesNone)
         plate.lengthMs = c.lengthMs;
         plate.prepare (48000.0, 2, 4096);
         testsupport::Block block (1);
-        reverbtest::run (plate, block);
+        testsupport::runInChunks (plate, block);
         EXPECT_NEAR (plate.gainsL[0], c.gainL0, 1.0e-12) << c.lengthMs;
         EXPECT_NEAR (plate.gainsR[7], c.gainR7, 1.0e-12) << c.lengthMs;
         for (size_t k = 0; k < 8; ++k)
@@ -76,12 +76,12 @@ TEST (ReverbFDN8, SizeGlidesTheLineDelaysToTheirScaledTables)
     EXPECT_DOUBLE_EQ (plate.roomScale, 2.626527804403768);
 
     testsupport::Block block (4800); // 100 ms
-    reverbtest::run (plate, block);
+    testsupport::runInChunks (plate, block);
     EXPECT_TRUE (plate.needsUpdate) << "still gliding";
     EXPECT_NEAR (plate.linesL[0].delayMs, 29.7 * 2.626527804403768, 29.7 * 0.02);
 
     testsupport::Block more (96000);
-    reverbtest::run (plate, more);
+    testsupport::runInChunks (plate, more);
     EXPECT_FALSE (plate.needsUpdate);
     EXPECT_DOUBLE_EQ (plate.linesL[0].delayMs, 29.7 * 2.626527804403768);
     EXPECT_DOUBLE_EQ (plate.linesR[7].delayMs, 69.3 * 2.626527804403768);
@@ -112,12 +112,12 @@ TEST (ReverbFDN8, OutputIsAFixedShareOfTheFilteredLines)
     plate.prepare (48000.0, 2, 4096);
     testsupport::Block block (4096);
     block.fillNoise (0.5);
-    reverbtest::run (plate, block);
+    testsupport::runInChunks (plate, block);
 
     testsupport::Block one (1);
     for (int n = 0; n < 64; ++n)
     {
-        reverbtest::run (plate, one);
+        testsupport::runInChunks (plate, one);
         double left = 0.0, right = 0.0;
         for (size_t k = 0; k < 8; ++k)
         {

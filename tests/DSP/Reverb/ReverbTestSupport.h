@@ -4,7 +4,6 @@
 #include "DSP/Reverb/HallVerb.h"
 #include "DSP/Reverb/ReverbFDN8.h"
 #include "support/AudioTestHelpers.h"
-#include "support/RealtimeGuard.h"
 
 #include <cmath>
 #include <functional>
@@ -168,18 +167,6 @@ inline std::vector<EngineKind> allEngines()
              kind<Spring> ("Spring") };
 }
 
-// Runs the prepared unit on `block` in 512-sample slices, every call under the allocation guard.
-inline void run (MixableEffectBase& unit, testsupport::Block& block)
-{
-    constexpr int slice = 512;
-    for (int start = 0; start < block.numSamples(); start += slice)
-    {
-        double* ch[2] = { block.channel (0) + start, block.channel (block.numChannels() - 1) + start };
-        testsupport::RealtimeGuard guard;
-        unit.process (ch, block.numChannels(), std::min (slice, block.numSamples() - start));
-    }
-}
-
 // The engine's stereo response to a unit impulse on the given channels at sample 0.
 inline testsupport::Block impulseResponse (MixableEffectBase& unit, int numSamples, bool left = true,
                                            bool right = true)
@@ -187,7 +174,7 @@ inline testsupport::Block impulseResponse (MixableEffectBase& unit, int numSampl
     testsupport::Block block (numSamples);
     block.channel (0)[0] = left ? 1.0 : 0.0;
     block.channel (1)[0] = right ? 1.0 : 0.0;
-    run (unit, block);
+    testsupport::runInChunks (unit, block);
     return block;
 }
 

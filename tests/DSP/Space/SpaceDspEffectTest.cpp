@@ -2,7 +2,6 @@
 
 #include "DSP/dsp_core/ReverbMath.h"
 #include "support/AudioTestHelpers.h"
-#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -81,17 +80,7 @@ struct SpaceModule
 
     void prepare (double rate, int blockSize) { module->prepare (rate, 2, blockSize); }
 
-    void run (testsupport::Block& block, int chunk = 512)
-    {
-        double* channels[2] = {};
-        for (int start = 0; start < block.numSamples(); start += chunk)
-        {
-            for (int c = 0; c < block.numChannels(); ++c)
-                channels[c] = block.channel (c) + start;
-            testsupport::RealtimeGuard guard;
-            module->process (channels, block.numChannels(), std::min (chunk, block.numSamples() - start));
-        }
-    }
+    void run (testsupport::Block& block, int chunk = 512) { testsupport::runInChunks (*module, block, chunk); }
 
     std::unique_ptr<SpaceDspEffect> module = std::make_unique<SpaceDspEffect>();
 };

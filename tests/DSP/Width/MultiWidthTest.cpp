@@ -1,7 +1,6 @@
 #include "DSP/Width/MultiWidth.h"
 
 #include "support/AudioTestHelpers.h"
-#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +9,6 @@
 namespace
 {
 constexpr double rate = 48000.0;
-
-void run (MixableEffectBase& unit, testsupport::Block& block)
-{
-    double* channels[2] = {};
-    for (int start = 0; start < block.numSamples(); start += 512)
-    {
-        for (int c = 0; c < block.numChannels(); ++c)
-            channels[c] = block.channel (c) + start;
-        testsupport::RealtimeGuard guard;
-        unit.process (channels, block.numChannels(), std::min (512, block.numSamples() - start));
-    }
-}
 
 // A MultiWidth in one mode and width, prepared as its module prepares it; its smoothers are
 // given half a second of silence to settle unless asked not to.
@@ -35,7 +22,7 @@ struct WidthUnit
         if (settle)
         {
             testsupport::Block silence ((int) (0.5 * rate));
-            run (unit, silence);
+            testsupport::runInChunks (unit, silence);
         }
     }
 
@@ -67,7 +54,7 @@ TEST (Haas, RightChannelLagsByTenToThirtyMillisecondsAlongWidthSquared)
         testsupport::Block block (2048);
         block.channel (0)[0] = 1.0;
         block.channel (1)[0] = 1.0;
-        run (w.unit, block);
+        testsupport::runInChunks (w.unit, block);
 
         for (int i = 0; i < block.numSamples(); ++i)
         {
@@ -129,7 +116,7 @@ TEST (MidSide, FullWidthGains)
             for (int i = 0; i < 1024; ++i)
                 block.channel (1)[i] = c.rightSign * block.channel (0)[i];
         const juce::AudioBuffer<double> input (block.buffer);
-        run (w.unit, block);
+        testsupport::runInChunks (w.unit, block);
 
         for (int ch = 0; ch < c.channels; ++ch)
             for (int i = 0; i < 1024; ++i)
@@ -147,7 +134,7 @@ TEST (Monoizer, WidthBlendsTowardsTheMonoSum)
         testsupport::Block block (1024);
         block.fillNoise (0.8);
         const juce::AudioBuffer<double> input (block.buffer);
-        run (w.unit, block);
+        testsupport::runInChunks (w.unit, block);
 
         const double p = width / 100.0;
         for (int i = 0; i < 1024; ++i)
@@ -188,12 +175,12 @@ TEST (MultiWidth, ModeChangesCrossFadeAndAnUnknownModeSwitchesEverythingOff)
     u.setMode (4);
     testsupport::Block fade (rampSamples);
     fade.fillNoise (0.5);
-    run (u, fade);
+    testsupport::runInChunks (u, fade);
 
     testsupport::Block after (1024);
     after.fillNoise (0.5);
     const juce::AudioBuffer<double> input (after.buffer);
-    run (u, after);
+    testsupport::runInChunks (u, after);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 1024; ++i)
             ASSERT_EQ (after.channel (ch)[i], input.getSample (ch, i)) << i;

@@ -1,7 +1,6 @@
 #include "DSP/Width/WidthDspEffect.h"
 
 #include "support/AudioTestHelpers.h"
-#include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -82,17 +81,7 @@ struct WidthModule
         module.prepare (rate, 2, blockSize);
     }
 
-    void run (testsupport::Block& block, int chunk = 512)
-    {
-        double* channels[2] = {};
-        for (int start = 0; start < block.numSamples(); start += chunk)
-        {
-            for (int c = 0; c < block.numChannels(); ++c)
-                channels[c] = block.channel (c) + start;
-            testsupport::RealtimeGuard guard;
-            module.process (channels, block.numChannels(), std::min (chunk, block.numSamples() - start));
-        }
-    }
+    void run (testsupport::Block& block, int chunk = 512) { testsupport::runInChunks (module, block, chunk); }
 
     WidthDspEffect module;
 };
