@@ -192,7 +192,9 @@ TEST (SpaceDspEffect, WidthNarrowsTheReverbTowardsItsMid)
             ASSERT_NEAR (narrowed->channel (0)[i], width * l + (1.0 - width) * mid, 1e-9) << i;
             ASSERT_NEAR (narrowed->channel (1)[i], width * r + (1.0 - width) * mid, 1e-9) << i;
             if (width == 0.0)
+            {
                 ASSERT_EQ (narrowed->channel (0)[i], narrowed->channel (1)[i]) << i;
+            }
         }
     }
     EXPECT_GT (rmsOver (*full, 0, n), 0.01);
