@@ -95,4 +95,28 @@ inline double rms (const double* x, int n)
         sum += x[i] * x[i];
     return n > 0 ? std::sqrt (sum / n) : 0.0;
 }
+
+// A processed block measured against a reference block of the same input, over every channel
+// from sample `from` on.
+struct AgainstReference
+{
+    double difference = 0.0; // level of (processed - reference) over the reference's level
+    double level = 0.0;      // level of processed over the reference's level
+    double peak = 0.0;       // largest magnitude of processed
+};
+
+inline AgainstReference measureAgainst (Block& reference, Block& processed, int from)
+{
+    double diff = 0.0, wet = 0.0, in = 0.0, peak = 0.0;
+    for (int c = 0; c < processed.numChannels(); ++c)
+        for (int i = from; i < processed.numSamples(); ++i)
+        {
+            const double y = processed.channel (c)[i], x = reference.channel (c)[i];
+            diff += (y - x) * (y - x);
+            wet += y * y;
+            in += x * x;
+            peak = std::max (peak, std::abs (y));
+        }
+    return { std::sqrt (diff / in), std::sqrt (wet / in), peak };
+}
 } // namespace testsupport

@@ -35,21 +35,11 @@ TEST (IRDspEffect, EveryModeProcessesProgrammeFullBandAndInThreeBands)
                 reference.run (dry);
 
                 ASSERT_TRUE (testsupport::allFinite (block.buffer));
-                const int half = n / 2;
-                double diff = 0.0, wet = 0.0, in = 0.0, peak = 0.0;
-                for (int c = 0; c < 2; ++c)
-                    for (int i = half; i < n; ++i)
-                    {
-                        const double y = block.channel (c)[i], x = dry.channel (c)[i];
-                        diff += (y - x) * (y - x);
-                        wet += y * y;
-                        in += x * x;
-                        peak = std::max (peak, std::abs (y));
-                    }
-                EXPECT_GT (std::sqrt (diff / in), 0.3);
-                EXPECT_GT (std::sqrt (wet / in), 0.1);
-                EXPECT_LT (std::sqrt (wet / in), 2.0);
-                EXPECT_LT (peak, 2.0);
+                const auto measured = testsupport::measureAgainst (dry, block, n / 2);
+                EXPECT_GT (measured.difference, 0.3);
+                EXPECT_GT (measured.level, 0.1);
+                EXPECT_LT (measured.level, 2.0);
+                EXPECT_LT (measured.peak, 2.0);
             }
 
     // A one-channel block runs the same chain on its one channel.
