@@ -87,9 +87,7 @@ TEST (BPBReverb, OutputIsTheMeanOfEachSidesCombsTimesOneAndAHalf)
     for (auto& d : spring.detunes)
         d.depthMs = 0.0;
     spring.prepare (48000.0, 2, 4096);
-    testsupport::Block block (4096);
-    block.fillNoise (0.5);
-    testsupport::runInChunks (spring, block);
+    reverbtest::fillWithNoise (spring);
 
     testsupport::Block one (1);
     for (int n = 0; n < 64; ++n)

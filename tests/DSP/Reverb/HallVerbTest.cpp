@@ -141,9 +141,7 @@ TEST (HallVerb, OutputIsHalfTheSumOfEachSidesSectionOutputs)
     Hall hall;
     hall.time = 60.0;
     hall.prepare (48000.0, 2, 4096);
-    testsupport::Block block (4096);
-    block.fillNoise (0.5);
-    testsupport::runInChunks (hall, block);
+    reverbtest::fillWithNoise (hall);
 
     testsupport::Block one (1);
     for (int n = 0; n < 64; ++n)

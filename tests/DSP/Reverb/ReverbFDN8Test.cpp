@@ -110,9 +110,7 @@ TEST (ReverbFDN8, OutputIsAFixedShareOfTheFilteredLines)
 {
     ReverbFDN8 plate;
     plate.prepare (48000.0, 2, 4096);
-    testsupport::Block block (4096);
-    block.fillNoise (0.5);
-    testsupport::runInChunks (plate, block);
+    reverbtest::fillWithNoise (plate);
 
     testsupport::Block one (1);
     for (int n = 0; n < 64; ++n)

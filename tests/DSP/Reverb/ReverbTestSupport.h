@@ -167,6 +167,15 @@ inline std::vector<EngineKind> allEngines()
              kind<Spring> ("Spring") };
 }
 
+// Runs 4096 samples of noise through the prepared unit, so that every line and filter of it holds
+// signal.
+inline void fillWithNoise (MixableEffectBase& unit)
+{
+    testsupport::Block block (4096);
+    block.fillNoise (0.5);
+    testsupport::runInChunks (unit, block);
+}
+
 // The engine's stereo response to a unit impulse on the given channels at sample 0.
 inline testsupport::Block impulseResponse (MixableEffectBase& unit, int numSamples, bool left = true,
                                            bool right = true)
