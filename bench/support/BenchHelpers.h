@@ -40,6 +40,18 @@ struct StereoBlock
     juce::AudioBuffer<double> original;
 };
 
+// Runs a unit on a fresh copy of the test block `blocks` times, untimed: past fades and glides, or
+// into a full or a decayed tail, before the measured blocks.
+template <typename Unit>
+void runUntimed (Unit& unit, StereoBlock& block, int blocks)
+{
+    for (int i = 0; i < blocks; ++i)
+    {
+        unit.process (block.channels(), 2, blockSize);
+        block.restore();
+    }
+}
+
 // Measures a unit's block process on a fresh copy of the test block each time, and reports it.
 template <typename Unit>
 void measureBlockProcess (benchmark::State& state, Unit& unit, StereoBlock& block)

@@ -18,12 +18,7 @@ static void BM_FormatModule (benchmark::State& state)
     module.prepare (sampleRate, 2, blockSize);
 
     StereoBlock block;
-    for (int i = 0; i < 50; ++i)
-    {
-        module.process (block.channels(), 2, blockSize);
-        block.restore();
-    }
-
+    runUntimed (module, block, 50);
     measureBlockProcess (state, module, block);
 }
 BENCHMARK (BM_FormatModule)

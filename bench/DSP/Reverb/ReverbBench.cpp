@@ -61,12 +61,7 @@ void runReverb (benchmark::State& state)
         block.original.clear();
         block.buffer.setSample (0, 0, 1.0);
         block.buffer.setSample (1, 0, 1.0);
-        const int blocks = (int) (tailSeconds * sampleRate / blockSize);
-        for (int b = 0; b < blocks; ++b)
-        {
-            engine.process (block.channels(), 2, blockSize);
-            block.restore();
-        }
+        runUntimed (engine, block, (int) (tailSeconds * sampleRate / blockSize));
     }
     measureBlockProcess (state, engine, block);
 }

@@ -40,11 +40,7 @@ void runSpace (benchmark::State& state)
 
     StereoBlock block;
     // Past the mode switch's fades and the first glides, with the tails full.
-    for (int i = 0; i < 200; ++i)
-    {
-        space->process (block.channels(), 2, blockSize);
-        block.restore();
-    }
+    runUntimed (*space, block, 200);
     measureBlockProcess (state, *space, block);
 }
 } // namespace
