@@ -27,8 +27,11 @@ void Haas::initialize (double sampleRate, int, int)
 void Haas::processBuffer (double** channels, int numChannels, int numSamples)
 {
     forEachStereoPair (channels, numChannels, numSamples, [this] (double&, double& right) {
-        const double s = amountSmoother.step (amount);
-        rightDelay.setDelayMs (minDelayMs + sweepMs * s);
+        // The line keeps its read position relative to its write position, so it is moved only
+        // while the delay glides.
+        const double delayMs = minDelayMs + sweepMs * amountSmoother.step (amount);
+        if (delayMs != rightDelay.getDelayMs())
+            rightDelay.setDelayMs (delayMs);
         rightDelay.process (right);
     });
 }
