@@ -1,5 +1,7 @@
 #include "PRM/FavoritesManager.h"
 
+#include "PRM/ListenerCalls.h"
+
 const juce::Identifier FavoritesManager::FavoriteId { "Favourites" };
 
 FavoritesManager::FavoritesManager (Preferences& preferencesToUse, PresetManager& presetManagerToUse)
@@ -99,7 +101,7 @@ void FavoritesManager::valueTreeChildAdded (juce::ValueTree& parent, juce::Value
                 favorites.addIfNotAlreadyThere (preset);
     }
 
-    callListeners ([&name] (FavoritesListener& l) { l.favoriteChanged (name, true); });
+    callEachListener (listeners, [&name] (FavoritesListener& l) { l.favoriteChanged (name, true); });
 }
 
 void FavoritesManager::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
@@ -114,7 +116,7 @@ void FavoritesManager::valueTreeChildRemoved (juce::ValueTree& parent, juce::Val
         favorites.removeIf ([&name] (const PresetManager::Preset& preset) { return preset.getPresetName() == name; });
     }
 
-    callListeners ([&name] (FavoritesListener& l) { l.favoriteChanged (name, false); });
+    callEachListener (listeners, [&name] (FavoritesListener& l) { l.favoriteChanged (name, false); });
 }
 
 void FavoritesManager::valueTreeRedirected (juce::ValueTree&)
@@ -146,7 +148,7 @@ void FavoritesManager::rebuild()
             for (const auto& preset : favorites)
             {
                 const auto name = preset.getPresetName();
-                callListeners ([&name] (FavoritesListener& l) { l.favoriteChanged (name, false); });
+                callEachListener (listeners, [&name] (FavoritesListener& l) { l.favoriteChanged (name, false); });
             }
 
             favorites.clear();
@@ -171,15 +173,6 @@ void FavoritesManager::rebuild()
         }
 
         const auto name = preset.getPresetName();
-        callListeners ([&name] (FavoritesListener& l) { l.favoriteChanged (name, true); });
+        callEachListener (listeners, [&name] (FavoritesListener& l) { l.favoriteChanged (name, true); });
     }
-}
-
-void FavoritesManager::callListeners (const std::function<void (FavoritesListener&)>& call)
-{
-    // GCC 12 takes the framework list's registration of its own stack iterator for a dangling
-    // pointer; the iterator unregisters itself before it goes.
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdangling-pointer")
-    listeners.call (call);
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }

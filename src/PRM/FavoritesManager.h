@@ -44,7 +44,6 @@ private:
     // Under the preferences' write lock.
     juce::ValueTree getOrCreateFavourites();
     void rebuild();
-    void callListeners (const std::function<void (FavoritesListener&)>& call);
 
     mutable juce::ReadWriteLock lock;
     juce::Array<PresetManager::Preset> allPresets;

@@ -1,5 +1,6 @@
 #include "PRM/PresetManager.h"
 
+#include "PRM/ListenerCalls.h"
 #include "PRM/SafeFileWriter.h"
 #include "PRM/StateStreamValidator.h"
 
@@ -336,7 +337,7 @@ void PresetManager::rescanAndUpdate()
     if (added || removed)
         postToMessageThread ([] (PresetManager& manager)
                              {
-                                 manager.callListeners ([] (PresetManagerListener& l) { l.presetListChanged(); });
+                                 callEachListener (manager.listeners, [] (PresetManagerListener& l) { l.presetListChanged(); });
                              });
 
     if (removed)
@@ -353,15 +354,6 @@ int PresetManager::useTimeSlice()
 {
     rescanAndUpdate();
     return rescanIntervalMs;
-}
-
-void PresetManager::callListeners (const std::function<void (PresetManagerListener&)>& call)
-{
-    // GCC 12 takes the framework list's registration of its own stack iterator for a dangling
-    // pointer; the iterator unregisters itself before it goes.
-    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdangling-pointer")
-    listeners.call (call);
-    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 
 void PresetManager::postToMessageThread (std::function<void (PresetManager&)> call)
@@ -407,7 +399,7 @@ void PresetManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
 
     currentPreset = isSettingCurrent ? stated : findMatchingPreset (stated);
     rescanAndUpdate();
-    callListeners ([this] (PresetManagerListener& l) { l.presetChanged (currentPreset); });
+    callEachListener (listeners, [this] (PresetManagerListener& l) { l.presetChanged (currentPreset); });
 }
 
 void PresetManager::valueTreeRedirected (juce::ValueTree& tree)

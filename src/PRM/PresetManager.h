@@ -125,7 +125,6 @@ public:
 private:
     juce::Array<juce::File> findPresetFiles() const;
     void postToMessageThread (std::function<void (PresetManager&)> call);
-    void callListeners (const std::function<void (PresetManagerListener&)>& call);
 
     juce::TimeSliceThread* thread = nullptr;
     Preferences& preferences; // held for the owner; the library reads nothing from it
