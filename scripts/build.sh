@@ -14,4 +14,5 @@ build_dir="${QUARVO_BUILD_DIR:-build}"
 if [[ ! -f "$build_dir/CMakeCache.txt" ]]; then
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
 fi
-cmake --build "$build_dir" --parallel "$(nproc)" ${1:+--target "$@"}
+# QUARVO_JOBS caps the parallel jobs where the machine is shared with other builds.
+cmake --build "$build_dir" --parallel "${QUARVO_JOBS:-$(nproc)}" ${1:+--target "$@"}

@@ -10,4 +10,4 @@ bash scripts/build.sh
 build_dir="${QUARVO_BUILD_DIR:-build}"
 cd "$build_dir"
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+    ctest --output-on-failure --parallel "${QUARVO_JOBS:-$(nproc)}" --timeout 600
