@@ -1,86 +1,230 @@
 #include "PluginProcessor/PluginProcessor.h"
 #include "support/BenchHelpers.h"
 
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace benchsupport;
+
+// The rack's benchmark table: the whole processor as a host runs it (processBlock on float audio
+// at 48 kHz, parameter update included) on one second of stereo pink noise, fed block after block.
+//
+//   BM_Rack/defaults               the parameter table's defaults: every module on at intensity 0
+//   BM_Rack/<module>.<mode>.<band> one module alone (the others off) in one mode at full
+//                                  intensity and mix, full band or three bands
+//   BM_Rack/worst.<band>           every module on in its heaviest mode as measured, at full
+//                                  intensity and mix, smoother and limiter on
+//   BM_Rack/worst.bands.block<N>   the same in three bands, for host blocks of N samples
+//   BM_Rack/size.glide             Space in its heaviest mode in three bands, its size moved every
+//                                  0.68 s, so that its 0.64 s glide is nearly always under way
+//
+// core% is the cost of one block as percent of one core (the block's time over its duration).
+// Every row also times each of its blocks: "median us" is the median block, "max/median" the
+// dearest block over the median and "p99/median" the 99th percentile over the median (timer
+// noise and preemption on a shared machine show in "max/median" first).
 
 namespace
 {
-// The whole processor as a host runs it: one 512-sample stereo block of float audio at 48 kHz
-// through processBlock, parameter update included.
+constexpr int signalSeconds = 1;
+
+// Stereo pink noise (Kellet's filter on seeded white noise), partly shared between the sides.
+juce::AudioBuffer<float> makePinkNoise()
+{
+    const int n = (int) sampleRate * signalSeconds;
+    juce::AudioBuffer<float> signal (2, n);
+    juce::Random random (99);
+    double s[3][7] = {};
+    auto pink = [&random] (double* b)
+    {
+        const double white = random.nextDouble() * 2.0 - 1.0;
+        b[0] = 0.99886 * b[0] + white * 0.0555179;
+        b[1] = 0.99332 * b[1] + white * 0.0750759;
+        b[2] = 0.96900 * b[2] + white * 0.1538520;
+        b[3] = 0.86650 * b[3] + white * 0.3104856;
+        b[4] = 0.55000 * b[4] + white * 0.5329522;
+        b[5] = -0.7616 * b[5] - white * 0.0168980;
+        const double out = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + white * 0.5362;
+        b[6] = white * 0.115926;
+        return out * 0.07;
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        const double shared = pink (s[2]);
+        signal.setSample (0, i, (float) (0.8 * pink (s[0]) + 0.5 * shared));
+        signal.setSample (1, i, (float) (0.8 * pink (s[1]) + 0.5 * shared));
+    }
+    return signal;
+}
+
+using Params = std::vector<std::pair<std::string, float>>;
+
+const char* const modulePrefixes[] = { "format", "dirt", "ir", "width", "space" };
+const char* const modeNames[5][4] = {
+    { "degrade", "resample", "flatten", "washed" },
+    { "tube", "tape", "rectify", "fuzz" },
+    { "device", "cabinet", "monitors", "vintage" },
+    { "haas", "midside", "detune", "mono" },
+    { "hall", "plate", "spring", "slap" },
+};
+
+// The heaviest mode of each module, as BM_Rack/<module>.<mode>.bands measures them: Format
+// "Flatten", Dirt "Tube", ReAmp "Cabinet" (its speaker responses are the longest), Width
+// "Detune", Space "Spring".
+constexpr int heaviestMode[5] = { 2, 0, 1, 2, 2 };
+
+Params moduleAtFull (int module, int mode, bool bands)
+{
+    const std::string p = modulePrefixes[module];
+    return { { p + "_power", 1.0f }, { p + "_mode", (float) mode }, { p + "_multi", bands ? 1.0f : 0.0f },
+             { p + "_main_intensity", 100.0f }, { p + "_mix", 100.0f } };
+}
+
+// The ReAmp module's microphones and drive, and the Space size, where their controls make work.
+const Params moduleExtras = { { "ir_drive", 60.0f }, { "ir_near_far_mix", 50.0f }, { "ir_far_dist", 60.0f },
+                              { "space_size", 70.0f } };
+
+Params worstCase (bool bands)
+{
+    Params p = moduleExtras;
+    for (int m = 0; m < 5; ++m)
+        for (auto& param : moduleAtFull (m, heaviestMode[m], bands))
+            p.push_back (param);
+    p.push_back ({ "master_smooth", 1.0f });
+    p.push_back ({ "master_safety", 1.0f });
+    return p;
+}
+
+Params moduleAlone (int module, int mode, bool bands)
+{
+    Params p = moduleExtras;
+    for (int m = 0; m < 5; ++m)
+        if (m != module)
+            p.push_back ({ std::string (modulePrefixes[m]) + "_power", 0.0f });
+    for (auto& param : moduleAtFull (module, mode, bands))
+        p.push_back (param);
+    return p;
+}
+
 struct Rack
 {
-    void set (const char* id, float value) { processor.getParameterManager().setValue (id, value, true); }
+    explicit Rack (int hostBlock) : blockSize (hostBlock), buffer (2, hostBlock) {}
 
-    void measure (benchmark::State& state)
+    void set (const Params& params)
+    {
+        for (const auto& [id, value] : params)
+            processor.getParameterManager().setValue (id, value, true);
+    }
+
+    void nextBlock()
+    {
+        if (position + blockSize > signal.getNumSamples())
+            position = 0;
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, signal, c, position, blockSize);
+        position += blockSize;
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    // Past every mode switch's fades, every power ramp and the first glides, with the tails full.
+    void warmUp()
     {
         processor.prepareToPlay (sampleRate, blockSize);
-
-        StereoBlock source;
-        juce::AudioBuffer<float> original (2, blockSize), buffer (2, blockSize);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
-                original.setSample (c, i, (float) source.buffer.getSample (c, i));
-
-        // Past every mode switch's fade-out and fade-in and every power ramp.
-        for (int i = 0; i < 100; ++i)
-        {
-            buffer.makeCopyOf (original, true);
-            processor.processBlock (buffer, midi);
-        }
-
-        for (auto _ : state)
-        {
-            buffer.makeCopyOf (original, true);
-            processor.processBlock (buffer, midi);
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
-        reportCorePercent (state);
-
+        const int blocks = (int) (2.0 * sampleRate) / blockSize;
+        for (int i = 0; i < blocks; ++i)
+            nextBlock();
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
     QuarvoAudioProcessor processor;
     juce::MidiBuffer midi;
+    int blockSize;
+    juce::AudioBuffer<float> signal = makePinkNoise();
+    juce::AudioBuffer<float> buffer;
+    int position = 0;
 };
 
-// The heaviest mode of each module, as its own benchmarks measure them: Format "Flatten" and Dirt
-// "Rectify", ReAmp "Cabinet" (its speaker responses are the longest, so its convolutions the
-// most work), Width "Detune", Space "Plate" (with "Spring" close behind), in three bands.
-struct WorstCaseModule
+// Times every block and reports the median and the dearest ones beside core%.
+struct BlockTimes
 {
-    const char* prefix;
-    int heaviestMode;
-};
+    void reserve (size_t n) { times.reserve (n); }
 
-const WorstCaseModule worstCaseModules[] {
-    { "format", 2 }, { "dirt", 2 }, { "ir", 1 }, { "width", 2 }, { "space", 1 },
-};
-} // namespace
-
-// The table defaults: every module on at intensity 0, smoother off, limiter on.
-static void BM_ProcessorDefaults (benchmark::State& state)
-{
-    Rack rack;
-    rack.measure (state);
-}
-BENCHMARK (BM_ProcessorDefaults);
-
-// All five modules on in three bands, each in its heaviest mode at full intensity and mix 100,
-// with the smoothing stage and the limiter on.
-static void BM_ProcessorWorstCase (benchmark::State& state)
-{
-    Rack rack;
-    for (const auto& module : worstCaseModules)
+    template <typename Fn>
+    void time (Fn&& fn)
     {
-        const juce::String prefix (module.prefix);
-        rack.set ((prefix + "_power").toRawUTF8(), 1.0f);
-        rack.set ((prefix + "_mix").toRawUTF8(), 100.0f);
-        rack.set ((prefix + "_main_intensity").toRawUTF8(), 100.0f);
-        rack.set ((prefix + "_multi").toRawUTF8(), 1.0f);
-        rack.set ((prefix + "_mode").toRawUTF8(), (float) module.heaviestMode);
+        const auto start = std::chrono::steady_clock::now();
+        fn();
+        if (times.size() < times.capacity())
+            times.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
     }
-    rack.set ("master_smooth", 1.0f);
-    rack.set ("master_safety", 1.0f);
-    rack.measure (state);
+
+    void report (benchmark::State& state)
+    {
+        if (times.empty())
+            return;
+        std::sort (times.begin(), times.end());
+        const double median = times[times.size() / 2];
+        const double p99 = times[std::min (times.size() - 1, times.size() * 99 / 100)];
+        state.counters["median us"] = median;
+        state.counters["p99/median"] = p99 / median;
+        state.counters["max/median"] = times.back() / median;
+    }
+
+    std::vector<double> times;
+};
+
+void runRack (benchmark::State& state, const Params& params, int hostBlock, const Params& alternate = {},
+              int alternateEveryBlocks = 0)
+{
+    Rack rack (hostBlock);
+    rack.set (params);
+    rack.warmUp();
+
+    BlockTimes times;
+    times.reserve (1 << 20);
+    long long block = 0;
+    for (auto _ : state)
+    {
+        if (alternateEveryBlocks > 0 && block % alternateEveryBlocks == 0)
+            rack.set ((block / alternateEveryBlocks) % 2 == 0 ? alternate : params);
+        times.time ([&rack] { rack.nextBlock(); });
+        ++block;
+    }
+    reportCorePercent (state, hostBlock);
+    times.report (state);
 }
-BENCHMARK (BM_ProcessorWorstCase);
+
+void registerTable()
+{
+    auto add = [] (const std::string& name, Params params, int hostBlock = blockSize, Params alternate = {},
+                   int every = 0)
+    {
+        benchmark::RegisterBenchmark (("BM_Rack/" + name).c_str(),
+                                      [=] (benchmark::State& state) { runRack (state, params, hostBlock, alternate, every); });
+    };
+
+    add ("defaults", {});
+    for (int m = 0; m < 5; ++m)
+        for (int mode = 0; mode < 4; ++mode)
+            for (bool bands : { false, true })
+                add (std::string (modulePrefixes[m]) + "." + modeNames[m][mode] + (bands ? ".bands" : ".full"),
+                     moduleAlone (m, mode, bands));
+    add ("worst.full", worstCase (false));
+    add ("worst.bands", worstCase (true));
+    for (int block : { 1, 16, 64, 512 })
+        add ("worst.bands.block" + std::to_string (block), worstCase (true), block);
+    for (int block : { 1, 16, 64 })
+        add ("defaults.block" + std::to_string (block), {}, block);
+
+    // 0.68 s between size moves at 512-sample blocks: the glide of 0.64 s is under way nearly always.
+    auto glide = moduleAlone (4, heaviestMode[4], true);
+    auto moved = glide;
+    moved.push_back ({ "space_size", 20.0f });
+    add ("size.glide", glide, blockSize, moved, 64);
+}
+
+const bool registered = (registerTable(), true);
+} // namespace
