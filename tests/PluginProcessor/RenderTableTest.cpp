@@ -1,8 +1,10 @@
 // The render table: the whole processor rendering a fixed stereo signal in a table of set-ups
 // (every mode of every module in full band and in three bands, the rack at its defaults and in its
 // worst case, size, mode, multiband and intensity changes mid-run, long tails), compared with the
-// figures stored in RenderTable.txt. Every figure must match within 1e-7 of its render's peak; a
-// render whose bits are unchanged is reported as identical.
+// figures stored in RenderTable.txt. Every figure must match within 1e-7 of its render's peak, or
+// within the one rounding step of the single-precision output at its own value (a change far
+// below that can still round one output sample the other way); a render whose bits are unchanged
+// is reported as identical.
 //
 // After a deliberate change of the sound, rewrite the stored figures with
 //     QUARVO_WRITE_RENDER_TABLE=1 ./build/tests/QuarvoTests --gtest_filter='RenderTable*'
@@ -339,13 +341,18 @@ TEST_F (RenderTable, EveryRenderMatchesItsStoredFigures)
         }
 
         ASSERT_EQ (figures.values.size(), expected.values.size());
-        const double allowed = tolerance * expected.peak;
-        double worst = std::abs (figures.peak - expected.peak);
+        // The largest difference beyond the output's own rounding step, relative to the peak.
+        auto excess = [&expected] (double value, double reference)
+        {
+            const double step = std::nextafter ((float) std::abs (reference), INFINITY) - std::abs ((float) reference);
+            return std::abs (value - reference) <= step ? 0.0 : std::abs (value - reference) / expected.peak;
+        };
+        double worst = excess (figures.peak, expected.peak);
         for (size_t i = 0; i < figures.values.size(); ++i)
-            worst = std::max (worst, std::abs (figures.values[i] - expected.values[i]));
-        EXPECT_LE (worst, allowed) << "differs by " << worst / expected.peak << " of its peak";
-        std::cout << "[ render   ] " << setup.name << " differs in its bits, by " << worst / expected.peak
-                  << " of its peak\n";
+            worst = std::max (worst, excess (figures.values[i], expected.values[i]));
+        EXPECT_LE (worst, tolerance) << "differs by " << worst << " of its peak";
+        std::cout << "[ render   ] " << setup.name << " differs in its bits, by " << worst
+                  << " of its peak beyond the output's rounding\n";
     }
 
     if (rewrite)

@@ -9,13 +9,118 @@ void AllPassFirstOrderStereo::recompute() noexcept
 
 MultibandSplitter::MultibandSplitter() = default;
 
+namespace
+{
+// Half a second of input is kept while the split is bypassed: more than any crossover from 20 Hz
+// up needs to forget where it started.
+constexpr double keptSeconds = 0.5;
+} // namespace
+
 void MultibandSplitter::initialize (double sampleRate, int, int blockSize)
 {
     for (auto* f : { &lpLo, &lpHi, &hpLo, &hpHi })
         f->initialize (sampleRate);
-    for (auto* ap : { &apLowBand, &apAlignLo, &apAlignHi })
+    for (auto* ap : { &apLowBand, &apAlignLo, &apAlignHi, &bypassLo, &bypassHi })
         ap->initialize (sampleRate);
     allocateBands (blockSize);
+
+    rate = sampleRate;
+    for (auto& k : kept)
+        k.assign ((size_t) std::max (1, (int) (keptSeconds * sampleRate)), 0.0);
+    keptWrite = 0;
+    keptCount = 0;
+    bypassingSplit = false;
+    samplesSinceRetune = 0;
+    updateSettleLength();
+}
+
+void MultibandSplitter::updateSettleLength() noexcept
+{
+    // The split's filters have double poles at exp (-2 pi f / rate): n r^n falls below 1e-15 within
+    // 40 time constants.
+    const double slowest = std::max (1.0, std::min (lpLo.getFreq(), lpHi.getFreq()));
+    const double timeConstant = rate / (VazirEru::FilterIIR::twoPi * slowest);
+    settleLength = (int) std::min ((double) kept[0].size(), std::ceil (40.0 * timeConstant) + 1.0);
+}
+
+bool MultibandSplitter::canBypassSplit() const noexcept
+{
+    return ! kept[0].empty() && (bypassingSplit || samplesSinceRetune >= settleLength);
+}
+
+void MultibandSplitter::bypassSplit (double** channels, int numChannels, int numSamples) noexcept
+{
+    if (! bypassingSplit)
+    {
+        // The split's sum is AP_hi (AP_lo (x)), with AP_lo (x) = LP_lo (x) - HP_lo (x): the pair
+        // takes its memory from the split filters' last inputs and outputs.
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto& lowPassLo = lpLo.getSection (c, 0).s;
+            const auto& highPassLo = hpLo.getSection (c, 0).s;
+            const double alignedLo = lowPassLo.y1 - highPassLo.y1;
+            const double sum = apLowBand.lastOutput (c) - lpHi.getSection (c, 0).s.y1 + hpHi.getSection (c, 0).s.y1;
+            bypassLo.setMemory (c, lowPassLo.x1, alignedLo);
+            bypassHi.setMemory (c, alignedLo, sum);
+        }
+        bypassingSplit = true;
+        keptCount = 0;
+    }
+
+    // A one-channel block runs both sides on channel 0, as the split does, and keeps the left
+    // result, as the recombination does.
+    double* left = channels[0];
+    double* right = channels[numChannels > 1 ? 1 : 0];
+    const int capacity = (int) kept[0].size();
+    double* keptL = kept[0].data();
+    double* keptR = kept[1].data();
+    int w = keptWrite;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double l = left[i], r = right[i];
+        keptL[w] = l;
+        keptR[w] = r;
+        if (++w == capacity)
+            w = 0;
+        right[i] = bypassHi.processSample (1, bypassLo.processSample (1, r));
+        left[i] = bypassHi.processSample (0, bypassLo.processSample (0, l));
+    }
+    keptWrite = w;
+    keptCount += numSamples;
+}
+
+void MultibandSplitter::catchUpSplit() noexcept
+{
+    const int capacity = (int) kept[0].size();
+    long long n = keptCount;
+    if (n > settleLength)
+    {
+        // Too long ago to replay from where the split stopped: a start from silence this far back
+        // has died away by now.
+        for (auto* f : { &lpLo, &lpHi, &hpLo, &hpHi })
+            f->reset();
+        apLowBand.setMemory (0, 0.0, 0.0);
+        apLowBand.setMemory (1, 0.0, 0.0);
+        n = settleLength;
+    }
+
+    int r = (int) ((keptWrite - n) % capacity);
+    if (r < 0)
+        r += capacity;
+    double bandsL[3], bandsR[3];
+    for (long long i = 0; i < n; ++i)
+    {
+        splitSample (kept[0][(size_t) r], kept[1][(size_t) r], bandsL, bandsR);
+        if (++r == capacity)
+            r = 0;
+    }
+    keptCount = 0;
+}
+
+void MultibandSplitter::leaveBypass() noexcept
+{
+    catchUpSplit();
+    bypassingSplit = false;
 }
 
 void MultibandSplitter::allocateBands (int capacity)
@@ -27,17 +132,28 @@ void MultibandSplitter::allocateBands (int capacity)
 
 void MultibandSplitter::setLoFreq (double f) noexcept
 {
+    // The split filters run up to now with the old crossover before they take the new one.
+    if (bypassingSplit)
+        leaveBypass();
+    samplesSinceRetune = 0;
+    bypassLo.setFreq (f);
     lpLo.setFreq (f);
     hpLo.setFreq (f);
     apAlignLo.setFreq (f);
+    updateSettleLength();
 }
 
 void MultibandSplitter::setHiFreq (double f) noexcept
 {
+    if (bypassingSplit)
+        leaveBypass();
+    samplesSinceRetune = 0;
+    bypassHi.setFreq (f);
     lpHi.setFreq (f);
     hpHi.setFreq (f);
     apLowBand.setFreq (f);
     apAlignHi.setFreq (f);
+    updateSettleLength();
 }
 
 void MultibandSplitter::splitSample (double left, double right, double* outLeft,
