@@ -2,6 +2,8 @@
 
 #include "DSP/dsp_core/FilterMath.h"
 
+#include <cmath>
+
 namespace VazirEru::FilterIIR
 {
 // Normalised biquad coefficients; a0 is kept raw for reference only.
@@ -102,6 +104,28 @@ public:
     {
         left = state[0].template step<FlushDenormals> (coeffs, left);
         right = state[1].template step<FlushDenormals> (coeffs, right);
+    }
+
+    // Flat: the numerator equals the denominator (a shelf or a peak at 0 dB), so in exact
+    // arithmetic the output is the input once the memory agrees.
+    bool isFlat() const noexcept
+    {
+        return coeffs.b0 == 1.0 && coeffs.b1 == coeffs.a1 && coeffs.b2 == coeffs.a2;
+    }
+
+    // Whether a channel's last two outputs lie within `tolerance` of its last two inputs.
+    bool memoryAgrees (int channel, double tolerance) const noexcept
+    {
+        const auto& m = state[channel];
+        return std::abs (m.y1 - m.x1) <= tolerance && std::abs (m.y2 - m.x2) <= tolerance;
+    }
+
+    // The memory a flat filter has after passing these two inputs (the last one first).
+    void passedUnchanged (int channel, double last, double beforeLast) noexcept
+    {
+        auto& m = state[channel];
+        m.x1 = m.y1 = last;
+        m.x2 = m.y2 = beforeLast;
     }
 
     double getSampleRate() const noexcept { return sampleRate; }
