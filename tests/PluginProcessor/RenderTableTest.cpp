@@ -38,7 +38,6 @@ constexpr int signalSamples = 36000;   // 0.75 s of programme
 constexpr int renderSamples = 60000;   // then 0.5 s of silence, for the tails
 constexpr int changeAt = 24064;        // the mid-run changes land on a 512-sample block boundary
 constexpr int chunkSamples = 4096;     // the figures are taken per chunk
-constexpr double tolerance = 1.0e-7;   // of the render's peak
 
 using Params = std::vector<std::pair<std::string, float>>;
 
@@ -48,6 +47,9 @@ struct RenderSetup
     Params start;
     Params midRun;     // applied at changeAt
     int hostBlock = 512;
+    // Of the render's peak. The speakers' convolutions run in single precision, so a render whose
+    // partitioning of them may change is held to their own resolution instead.
+    double tolerance = 1.0e-7;
 };
 
 // Stereo pink noise (a Kellet filter on seeded white noise, partly shared between the sides) with
@@ -125,9 +127,13 @@ std::vector<RenderSetup> makeSetups()
 
     setups.push_back ({ "worst.full", worstCase (false), {} });
     setups.push_back ({ "worst.bands", worstCase (true), {} });
-    for (int block : { 1, 16, 64, 4096 })
+    // Below 64 samples the speakers' partitioning does not follow the host block.
+    constexpr double convolutionResolution = 2.0e-7;
+    for (int block : { 1, 16 })
+        setups.push_back ({ "worst.bands.block" + std::to_string (block), worstCase (true), {}, block, convolutionResolution });
+    for (int block : { 64, 4096 })
         setups.push_back ({ "worst.bands.block" + std::to_string (block), worstCase (true), {}, block });
-    setups.push_back ({ "worst.full.block16", worstCase (false), {}, 16 });
+    setups.push_back ({ "worst.full.block16", worstCase (false), {}, 16, convolutionResolution });
 
     // Changes mid-run.
     setups.push_back ({ "space.plate.size", moduleOn ("space", 1, false), { { "space_size", 95.0f } } });
@@ -350,7 +356,7 @@ TEST_F (RenderTable, EveryRenderMatchesItsStoredFigures)
         double worst = excess (figures.peak, expected.peak);
         for (size_t i = 0; i < figures.values.size(); ++i)
             worst = std::max (worst, excess (figures.values[i], expected.values[i]));
-        EXPECT_LE (worst, tolerance) << "differs by " << worst << " of its peak";
+        EXPECT_LE (worst, setup.tolerance) << "differs by " << worst << " of its peak";
         std::cout << "[ render   ] " << setup.name << " differs in its bits, by " << worst
                   << " of its peak beyond the output's rounding\n";
     }
