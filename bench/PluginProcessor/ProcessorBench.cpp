@@ -18,8 +18,9 @@ using namespace benchsupport;
 //   BM_Rack/worst.<band>           every module on in its heaviest mode as measured, at full
 //                                  intensity and mix, smoother and limiter on
 //   BM_Rack/worst.bands.block<N>   the same in three bands, for host blocks of N samples
-//   BM_Rack/size.glide             Space in its heaviest mode in three bands, its size moved every
-//                                  0.68 s, so that its 0.64 s glide is nearly always under way
+//   BM_Rack/size.glide.<mode>      Space alone in three bands, its size moved every 2 s: about a
+//                                  third of the blocks lie in its 0.64 s glide, so "p99/median"
+//                                  and "max/median" show what a glide block costs over a settled one
 //
 // core% is the cost of one block as percent of one core (the block's time over its duration).
 // Every row also times each of its blocks: "median us" is the median block, "max/median" the
@@ -219,11 +220,14 @@ void registerTable()
     for (int block : { 1, 16, 64 })
         add ("defaults.block" + std::to_string (block), {}, block);
 
-    // 0.68 s between size moves at 512-sample blocks: the glide of 0.64 s is under way nearly always.
-    auto glide = moduleAlone (4, heaviestMode[4], true);
-    auto moved = glide;
-    moved.push_back ({ "space_size", 20.0f });
-    add ("size.glide", glide, blockSize, moved, 64);
+    // 2 s between size moves at 512-sample blocks.
+    for (int mode : { 1, 2 })
+    {
+        auto glide = moduleAlone (4, mode, true);
+        auto moved = glide;
+        moved.push_back ({ "space_size", 20.0f });
+        add (std::string ("size.glide.") + modeNames[4][mode], glide, blockSize, moved, 188);
+    }
 }
 
 const bool registered = (registerTable(), true);

@@ -52,11 +52,12 @@ void BPBReverb::update() noexcept
     // A size change glides: the comb delays follow the smoother until it has settled.
     if (sc == roomScale)
         needsUpdate = false;
+    const double factor = VazirEru::ReverbAlgo::decayFactor (decayMs);
     for (size_t i = 0; i < numCombs; ++i)
     {
         const double ms = combSettings[i].delayMs * sc;
         combs[i].setDelayMs (ms);
-        combs[i].feedback = VazirEru::ReverbAlgo::decayGain (ms, decayMs);
+        combs[i].feedback = VazirEru::ReverbAlgo::decayGainFor (ms, factor);
     }
 }
 

@@ -136,10 +136,11 @@ void ReverbFDN8::update() noexcept
     if (sc == roomScale)
         needsUpdate = false;
     placeLines (sc);
+    const double factor = VazirEru::ReverbAlgo::decayFactor (lengthMs);
     for (size_t k = 0; k < numLines; ++k)
     {
-        gainsL[k] = VazirEru::ReverbAlgo::decayGain (lineMsL[k] * sc, lengthMs);
-        gainsR[k] = VazirEru::ReverbAlgo::decayGain (lineMsR[k] * sc, lengthMs);
+        gainsL[k] = VazirEru::ReverbAlgo::decayGainFor (lineMsL[k] * sc, factor);
+        gainsR[k] = VazirEru::ReverbAlgo::decayGainFor (lineMsR[k] * sc, factor);
     }
 }
 
