@@ -22,6 +22,19 @@ enum BiquadType
     highPass = 4
 };
 
+// What the coefficients take from the frequency, the quality and the rate: the sine and cosine
+// of the centre and the bandwidth term. The gain enters only afterwards.
+struct BiquadShape
+{
+    double s = 0.0, c = 1.0, alpha = 0.0;
+};
+
+BiquadShape computeBiquadShape (int type, double freq, double q, double sampleRate) noexcept;
+
+// The coefficients of a shape at a gain; with the shape of computeBiquadShape, exactly those of
+// computeBiquadCoefficients.
+BiquadCoefficients computeBiquadCoefficients (int type, const BiquadShape& shape, double gainDb) noexcept;
+
 // Cookbook coefficients with this system's bandwidth term (see the .cpp).
 BiquadCoefficients computeBiquadCoefficients (int type, double freq, double q, double gainDb,
                                               double sampleRate) noexcept;
@@ -83,7 +96,13 @@ public:
     // Parameter changes keep the filter memory so sweeps stay continuous.
     void setFreq (double f) noexcept { freq = f; recompute(); }
     void setQ (double newQ) noexcept { q = newQ; recompute(); }
-    void setGainDb (double g) noexcept { gainDb = g; recompute(); }
+    // Only the gain moves: the shape (sine, cosine, bandwidth) is kept, so a gain that moves per
+    // sample costs no trigonometry.
+    void setGainDb (double g) noexcept
+    {
+        gainDb = g;
+        coeffs = computeBiquadCoefficients (type, shape, gainDb);
+    }
     void setType (int t) noexcept { type = t; recompute(); }
     void setParameters (int t, double f, double newQ, double g) noexcept
     {
@@ -137,13 +156,18 @@ public:
     const BiquadState& getState (int channel) const noexcept { return state[channel]; }
 
 private:
-    void recompute() noexcept { coeffs = computeBiquadCoefficients (type, freq, q, gainDb, sampleRate); }
+    void recompute() noexcept
+    {
+        shape = computeBiquadShape (type, freq, q, sampleRate);
+        coeffs = computeBiquadCoefficients (type, shape, gainDb);
+    }
 
     double sampleRate = 44100.0;
     double freq = 1000.0;
     double q = 0.7071;
     double gainDb = 0.0;
     int type = peaking;
+    BiquadShape shape;
     BiquadCoefficients coeffs;
     BiquadState state[2];
 };
