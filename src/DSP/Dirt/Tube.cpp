@@ -37,7 +37,7 @@ void Tube::processBuffer (double** channels, int numChannels, int numSamples)
 
     forEachStereoPair (channels, numChannels, numSamples, [this] (double& left, double& right) {
         const double d = saturator.driveSmoother.step (saturator.drive);
-        const double g = Saturator::preGain (d);
+        const double g = saturator.preGainFor (d);
         saturator.processSample (left, 0, d, g);
         saturator.processSample (right, 1, d, g);
 

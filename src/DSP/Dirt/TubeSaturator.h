@@ -67,6 +67,29 @@ public:
         return std::pow (10.0f, static_cast<float> (d) * (float) PreGainDb * 0.05f);
     }
 
+    // The same, worked out again only when the drive has moved since the last call.
+    double preGainFor (double d) noexcept
+    {
+        if (d != preGainDrive)
+        {
+            preGainDrive = d;
+            preGainValue = preGain (d);
+        }
+        return preGainValue;
+    }
+
+    // The output trim for a smoothed drive d, in single precision; worked out again only when the
+    // drive has moved.
+    float trimFor (double d) noexcept
+    {
+        if (d != trimDrive)
+        {
+            trimDrive = d;
+            trimValue = std::pow (10.0f, static_cast<float> (d) * (float) TrimDb * 0.05f);
+        }
+        return trimValue;
+    }
+
     // One sample of one channel (0 or 1), in place, at smoothed drive d and its pre-gain g.
     void processSample (double& sample, int channel, double d, double g) noexcept
     {
@@ -82,7 +105,7 @@ public:
         lossFollower[channel].process (lossDb);
 
         const float gr = std::pow (10.0f, static_cast<float> (-lossDb) * 0.05f);
-        const float trim = std::pow (10.0f, static_cast<float> (d) * (float) TrimDb * 0.05f);
+        const float trim = trimFor (d);
         sample = (1.0 - w) * sample + w * trim * gr * s;
     }
 
@@ -141,6 +164,9 @@ public:
     VazirEru::FilterIIR::BiquadRBJ biasFilter { VazirEru::FilterIIR::lowPass, 10.0, 0.707, 0.0, 44100.0 };
 
 private:
+    double preGainDrive = 0.0, preGainValue = 1.0;
+    double trimDrive = 0.0;
+    float trimValue = 1.0f;
     std::vector<double> restInput[2];
     int restWrite[2] = { 0, 0 };
     long long restCount[2] = { 0, 0 };
