@@ -1,5 +1,6 @@
 #include "DSP/Common/MultibandSplitter.h"
 #include "DSP/Common/StereoPairs.h"
+#include "DSP/dsp_core/StereoBiquadLanes.h"
 
 void AllPassFirstOrderStereo::recompute() noexcept
 {
@@ -11,6 +12,12 @@ MultibandSplitter::MultibandSplitter() = default;
 
 namespace
 {
+// The first section of both channels of a Linkwitz-Riley filter, side by side.
+VazirEru::FilterIIR::StereoBiquadLanes sectionLanes (FilterLWRStereo& f) noexcept
+{
+    return { f.section (0, 0).k, f.section (0, 0).s, f.section (1, 0).s };
+}
+
 // Half a second of input is kept while the split is bypassed: more than any crossover from 20 Hz
 // up needs to forget where it started.
 constexpr double keptSeconds = 0.5;
@@ -179,6 +186,27 @@ void MultibandSplitter::keepMidBand (double& left, double& right) noexcept
     right = -lpHi.processSample (1, hpLo.processSample (1, right));
 }
 
+void MultibandSplitter::keepMidBand (double** channels, int numChannels, int numSamples) noexcept
+{
+    using namespace VazirEru::FilterIIR;
+    if (lpHi.getOrder() != 0 || hpLo.getOrder() != 0)
+    {
+        forEachStereoPair (channels, numChannels, numSamples, [this] (double& l, double& r) { keepMidBand (l, r); });
+        return;
+    }
+
+    double* left = channels[0];
+    double* right = channels[numChannels > 1 ? 1 : 0];
+    auto highPassLo = sectionLanes (hpLo);
+    auto lowPassHi = sectionLanes (lpHi);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const __m128d midBand = negated (lowPassHi.step (highPassLo.step (_mm_set_pd (right[i], left[i]))));
+        _mm_storel_pd (left + i, midBand);
+        _mm_storeh_pd (right + i, midBand);
+    }
+}
+
 void MultibandSplitter::align (double& left, double& right) noexcept
 {
     apAlignLo.process (left, right);
@@ -223,16 +251,43 @@ void MultibandSplitter::splitSignal (double** channels, int numChannels, int num
     double* md[2] = { bandBuffers[mid].getWritePointer (0), bandBuffers[mid].getWritePointer (1) };
     double* hi[2] = { bandBuffers[high].getWritePointer (0), bandBuffers[high].getWritePointer (1) };
 
+    using namespace VazirEru::FilterIIR;
+    if (lpLo.getOrder() != 0 || lpHi.getOrder() != 0 || hpLo.getOrder() != 0 || hpHi.getOrder() != 0)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double bandsL[3], bandsR[3];
+            splitSample (in0[i], in1[i], bandsL, bandsR);
+            lo[0][i] = bandsL[low];
+            lo[1][i] = bandsR[low];
+            md[0][i] = bandsL[mid];
+            md[1][i] = bandsR[mid];
+            hi[0][i] = bandsL[high];
+            hi[1][i] = bandsR[high];
+        }
+        return;
+    }
+
+    // The split of splitSample, both channels side by side.
+    auto lowPassLo = sectionLanes (lpLo);
+    auto lowPassHi = sectionLanes (lpHi);
+    auto highPassLo = sectionLanes (hpLo);
+    auto highPassHi = sectionLanes (hpHi);
+    StereoBiquadLanes lowBandAllPass (apLowBand.getCoefficients(), apLowBand.memory (0), apLowBand.memory (1));
+
     for (int i = 0; i < numSamples; ++i)
     {
-        double bandsL[3], bandsR[3];
-        splitSample (in0[i], in1[i], bandsL, bandsR);
-        lo[0][i] = bandsL[low];
-        lo[1][i] = bandsR[low];
-        md[0][i] = bandsL[mid];
-        md[1][i] = bandsR[mid];
-        hi[0][i] = bandsL[high];
-        hi[1][i] = bandsR[high];
+        const __m128d x = _mm_set_pd (in1[i], in0[i]);
+        const __m128d lowBand = lowBandAllPass.step (lowPassLo.step (x));
+        const __m128d highOfLow = highPassLo.step (x);
+        const __m128d midBand = negated (lowPassHi.step (highOfLow));
+        const __m128d highBand = highPassHi.step (highOfLow);
+        _mm_storel_pd (lo[0] + i, lowBand);
+        _mm_storeh_pd (lo[1] + i, lowBand);
+        _mm_storel_pd (md[0] + i, midBand);
+        _mm_storeh_pd (md[1] + i, midBand);
+        _mm_storel_pd (hi[0] + i, highBand);
+        _mm_storeh_pd (hi[1] + i, highBand);
     }
 }
 

@@ -43,6 +43,10 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
     double getCoefficient() const noexcept { return coeffs.b0; }
 
+    // For block loops that run the two channels side by side.
+    const VazirEru::FilterIIR::BiquadCoefficients& getCoefficients() const noexcept { return coeffs; }
+    VazirEru::FilterIIR::BiquadState& memory (int channel) noexcept { return state[channel]; }
+
     // The memory of one channel: its last input and its last output.
     double lastInput (int channel) const noexcept { return state[channel].x1; }
     double lastOutput (int channel) const noexcept { return state[channel].y1; }
@@ -89,6 +93,9 @@ public:
     // Replaces the pair with its mid band, as splitSample gives it, without computing the other
     // two: a band-pass between the crossovers.
     void keepMidBand (double& left, double& right) noexcept;
+    // The same on every pair of a block, both channels side by side; a one-channel block keeps
+    // the result of its right side, as a pair loop over it does.
+    void keepMidBand (double** channels, int numChannels, int numSamples) noexcept;
     // The dry-path phase match of one pair.
     void align (double& left, double& right) noexcept;
 

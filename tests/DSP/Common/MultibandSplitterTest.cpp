@@ -274,3 +274,39 @@ TEST (MultibandSplitter, BypassWhileTheBandsAreIdleKeepsTheSumAndTheBands)
         EXPECT_TRUE (sawBypass);
     }
 }
+
+// The block loops run both channels side by side; they must give exactly, bit for bit, what the
+// pair-by-pair split and mid band give.
+TEST (MultibandSplitter, BlockLoopsMatchThePairStepsBitForBit)
+{
+    MultibandSplitter byBlock, byPair;
+    prepareSplitter (byBlock, { 130.0, 2500.0 });
+    prepareSplitter (byPair, { 130.0, 2500.0 });
+    Block block (512);
+    block.fillNoise (0.7);
+    Block copy (512);
+    copy.buffer.makeCopyOf (block.buffer);
+
+    BandTap tap;
+    byBlock.processInBands (block.channels(), 2, 512, tap);
+    for (int i = 0; i < 512; ++i)
+    {
+        double l[3], r[3];
+        byPair.splitSample (copy.channel (0)[i], copy.channel (1)[i], l, r);
+        for (int b = 0; b < 3; ++b)
+            ASSERT_EQ (tap.last[b][(size_t) i], l[b]) << "band " << b << " at " << i;
+    }
+
+    MultibandSplitter midByBlock, midByPair;
+    prepareSplitter (midByBlock, { 130.0, 2500.0 });
+    prepareSplitter (midByPair, { 130.0, 2500.0 });
+    block.buffer.makeCopyOf (copy.buffer);
+    midByBlock.keepMidBand (block.channels(), 2, 512);
+    for (int i = 0; i < 512; ++i)
+    {
+        double l = copy.channel (0)[i], r = copy.channel (1)[i];
+        midByPair.keepMidBand (l, r);
+        ASSERT_EQ (block.channel (0)[i], l);
+        ASSERT_EQ (block.channel (1)[i], r);
+    }
+}
