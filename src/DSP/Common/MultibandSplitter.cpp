@@ -18,6 +18,24 @@ VazirEru::FilterIIR::StereoBiquadLanes sectionLanes (FilterLWRStereo& f) noexcep
     return { f.section (0, 0).k, f.section (0, 0).s, f.section (1, 0).s };
 }
 
+// Each pair of a block through `first`, then `second`, both channels side by side; a one-channel
+// block keeps its right side's result, as a pair loop over it does.
+void runAllPassPair (AllPassFirstOrderStereo& first, AllPassFirstOrderStereo& second, double** channels,
+                     int numChannels, int numSamples) noexcept
+{
+    using namespace VazirEru::FilterIIR;
+    double* left = channels[0];
+    double* right = channels[numChannels > 1 ? 1 : 0];
+    StereoBiquadLanes a (first.getCoefficients(), first.memory (0), first.memory (1));
+    StereoBiquadLanes b (second.getCoefficients(), second.memory (0), second.memory (1));
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const __m128d y = b.step (a.step (_mm_set_pd (right[i], left[i])));
+        _mm_storel_pd (left + i, y);
+        _mm_storeh_pd (right + i, y);
+    }
+}
+
 // Half a second of input is kept while the split is bypassed: more than any crossover from 20 Hz
 // up needs to forget where it started.
 constexpr double keptSeconds = 0.5;
@@ -82,6 +100,9 @@ void MultibandSplitter::bypassSplit (double** channels, int numChannels, int num
     double* keptL = kept[0].data();
     double* keptR = kept[1].data();
     int w = keptWrite;
+    using namespace VazirEru::FilterIIR;
+    StereoBiquadLanes lo (bypassLo.getCoefficients(), bypassLo.memory (0), bypassLo.memory (1));
+    StereoBiquadLanes hi (bypassHi.getCoefficients(), bypassHi.memory (0), bypassHi.memory (1));
     for (int i = 0; i < numSamples; ++i)
     {
         const double l = left[i], r = right[i];
@@ -89,8 +110,9 @@ void MultibandSplitter::bypassSplit (double** channels, int numChannels, int num
         keptR[w] = r;
         if (++w == capacity)
             w = 0;
-        right[i] = bypassHi.processSample (1, bypassLo.processSample (1, r));
-        left[i] = bypassHi.processSample (0, bypassLo.processSample (0, l));
+        const __m128d y = hi.step (lo.step (_mm_set_pd (r, l)));
+        _mm_storeh_pd (right + i, y);
+        _mm_storel_pd (left + i, y);
     }
     keptWrite = w;
     keptCount += numSamples;
@@ -215,8 +237,7 @@ void MultibandSplitter::align (double& left, double& right) noexcept
 
 void MultibandSplitter::processBuffer (double** channels, int numChannels, int numSamples)
 {
-    forEachStereoPair (channels, numChannels, numSamples,
-                       [this] (double& l, double& r) { align (l, r); });
+    runAllPassPair (apAlignLo, apAlignHi, channels, numChannels, numSamples);
 }
 
 void MultibandSplitter::takeOutLowBand (double** channels, int numChannels, int numSamples,
@@ -310,8 +331,5 @@ void MultibandAlign::initialize (double sampleRate, int, int)
 
 void MultibandAlign::processBuffer (double** channels, int numChannels, int numSamples)
 {
-    forEachStereoPair (channels, numChannels, numSamples, [this] (double& l, double& r) {
-        allPassLo.process (l, r);
-        allPassHi.process (l, r);
-    });
+    runAllPassPair (allPassLo, allPassHi, channels, numChannels, numSamples);
 }
