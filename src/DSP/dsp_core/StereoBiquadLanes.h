@@ -8,11 +8,12 @@ namespace VazirEru::FilterIIR
 {
 // One biquad section of a stereo pair as two lanes of one SSE2 register each (left in the low
 // lane): the direct form I step of BiquadState, operation for operation in the same order, so
-// both lanes give exactly the results of two scalar steps (no flushing). Load the two channels'
-// memories, step through a block, store them back.
-struct StereoBiquadLanes
+// both lanes give exactly the results of two scalar steps (with FlushDenormals, the flush of the
+// VazirEru filters as well). Load the two channels' memories, step through a block, store them back.
+template <bool FlushDenormals = false>
+struct StereoBiquadLanesOf
 {
-    StereoBiquadLanes (const BiquadCoefficients& k, BiquadState& left, BiquadState& right) noexcept
+    StereoBiquadLanesOf (const BiquadCoefficients& k, BiquadState& left, BiquadState& right) noexcept
         : b0 (_mm_set1_pd (k.b0)), b1 (_mm_set1_pd (k.b1)), b2 (_mm_set1_pd (k.b2)),
           a1 (_mm_set1_pd (k.a1)), a2 (_mm_set1_pd (k.a2)),
           x1 (_mm_set_pd (right.x1, left.x1)), x2 (_mm_set_pd (right.x2, left.x2)),
@@ -21,10 +22,10 @@ struct StereoBiquadLanes
     {
     }
 
-    StereoBiquadLanes (const StereoBiquadLanes&) = delete;
-    StereoBiquadLanes& operator= (const StereoBiquadLanes&) = delete;
+    StereoBiquadLanesOf (const StereoBiquadLanesOf&) = delete;
+    StereoBiquadLanesOf& operator= (const StereoBiquadLanesOf&) = delete;
 
-    ~StereoBiquadLanes()
+    ~StereoBiquadLanesOf()
     {
         store (stateL, 0);
         store (stateR, 1);
@@ -33,10 +34,17 @@ struct StereoBiquadLanes
     __m128d step (__m128d x) noexcept
     {
         // b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, left to right.
-        const __m128d y = _mm_sub_pd (_mm_sub_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (b0, x), _mm_mul_pd (b1, x1)),
-                                                              _mm_mul_pd (b2, x2)),
-                                                  _mm_mul_pd (a1, y1)),
-                                      _mm_mul_pd (a2, y2));
+        __m128d y = _mm_sub_pd (_mm_sub_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (b0, x), _mm_mul_pd (b1, x1)),
+                                                        _mm_mul_pd (b2, x2)),
+                                            _mm_mul_pd (a1, y1)),
+                                _mm_mul_pd (a2, y2));
+        if constexpr (FlushDenormals)
+        {
+            // flushDenormal: 0 where -threshold < y < threshold (a NaN compares false and stays).
+            const __m128d inside = _mm_and_pd (_mm_cmplt_pd (y, _mm_set1_pd (denormalThreshold)),
+                                               _mm_cmpgt_pd (y, _mm_set1_pd (-denormalThreshold)));
+            y = _mm_andnot_pd (inside, y);
+        }
         x2 = x1;
         x1 = x;
         y2 = y1;
@@ -65,6 +73,8 @@ private:
     BiquadState& stateL;
     BiquadState& stateR;
 };
+
+using StereoBiquadLanes = StereoBiquadLanesOf<false>;
 
 // Negation as the scalar unary minus does it: the sign bit flipped.
 inline __m128d negated (__m128d v) noexcept
