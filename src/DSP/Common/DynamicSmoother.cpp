@@ -71,6 +71,6 @@ void DynamicSmoother::shapePair (double& left, double& right, double dL, double 
     double envelope = level > 1.0 ? 1.0 : std::sqrt (level);
     follower.process (envelope);
 
-    shelf.setGainDb (depthDb * envelope);
+    shelf.followGainDb (depthDb * envelope);
     shelf.process (left, right);
 }

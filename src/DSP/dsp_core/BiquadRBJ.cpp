@@ -30,9 +30,13 @@ BiquadCoefficients computeBiquadCoefficients (int type, double freq, double q, d
 
 BiquadCoefficients computeBiquadCoefficients (int type, const BiquadShape& shape, double gainDb) noexcept
 {
+    return computeBiquadCoefficientsForAmplitude (type, shape, std::pow (10.0, gainDb / 40.0));
+}
+
+BiquadCoefficients computeBiquadCoefficientsForAmplitude (int type, const BiquadShape& shape, double A) noexcept
+{
     const double c = shape.c;
     const double alpha = shape.alpha;
-    const double A = std::pow (10.0, gainDb / 40.0);
     const double twoSqrtAAlpha = 2.0 * std::sqrt (A) * alpha;
 
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a0 = 1.0, a1 = 0.0, a2 = 0.0;

@@ -34,6 +34,8 @@ BiquadShape computeBiquadShape (int type, double freq, double q, double sampleRa
 // The coefficients of a shape at a gain; with the shape of computeBiquadShape, exactly those of
 // computeBiquadCoefficients.
 BiquadCoefficients computeBiquadCoefficients (int type, const BiquadShape& shape, double gainDb) noexcept;
+// The same with the amplitude A = 10^(gainDb / 40) given.
+BiquadCoefficients computeBiquadCoefficientsForAmplitude (int type, const BiquadShape& shape, double A) noexcept;
 
 // Cookbook coefficients with this system's bandwidth term (see the .cpp).
 BiquadCoefficients computeBiquadCoefficients (int type, double freq, double q, double gainDb,
@@ -102,6 +104,17 @@ public:
     {
         gainDb = g;
         coeffs = computeBiquadCoefficients (type, shape, gainDb);
+    }
+
+    // For a gain that moves every sample: A = 10^(g / 40) as an exponential (the same to the last
+    // bit or two), and nothing worked out while the gain stands.
+    void followGainDb (double g) noexcept
+    {
+        if (g == gainDb)
+            return;
+        gainDb = g;
+        constexpr double ln10Over40 = 0.05756462732485115;
+        coeffs = computeBiquadCoefficientsForAmplitude (type, shape, std::exp (g * ln10Over40));
     }
     void setType (int t) noexcept { type = t; recompute(); }
     void setParameters (int t, double f, double newQ, double g) noexcept

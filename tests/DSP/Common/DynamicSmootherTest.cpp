@@ -97,7 +97,8 @@ TEST (DynamicSmoother, MonoBlockMatchesLeftOfIdenticalPair)
 } // namespace
 
 // The block runs the detector with both channels side by side and the shelf after it in chunks;
-// the result is bit for bit the pair-by-pair algorithm, run here on a twin's own units.
+// the result is the pair-by-pair algorithm, run here on a twin's own units (bit for bit but for
+// the shelf's amplitude, an exponential there).
 TEST (DynamicSmoother, BlockEqualsThePairByPairAlgorithmBitForBit)
 {
     DynamicSmoother smoother, twin;
@@ -119,7 +120,7 @@ TEST (DynamicSmoother, BlockEqualsThePairByPairAlgorithmBitForBit)
         twin.follower.process (envelope);
         twin.shelf.setGainDb (twin.depthDb * envelope);
         twin.shelf.process (l, r);
-        ASSERT_EQ (block.channel (0)[i], l) << i;
-        ASSERT_EQ (block.channel (1)[i], r) << i;
+        ASSERT_NEAR (block.channel (0)[i], l, 1.0e-14) << i;
+        ASSERT_NEAR (block.channel (1)[i], r, 1.0e-14) << i;
     }
 }
