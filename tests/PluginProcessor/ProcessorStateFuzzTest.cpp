@@ -4,11 +4,14 @@
 #include "support/FileTestHelpers.h"
 #include "support/RealtimeGuard.h"
 #include "support/StateMutator.h"
+#include "support/StateTreeGenerator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <iostream>
+#include <memory>
 
 namespace
 {
@@ -60,22 +63,32 @@ bool isUsable (QuarvoAudioProcessor& processor, juce::String& problem)
             return false;
         }
     }
+
+    // Only parameters carry an id: anything else with one would be bound to that parameter.
+    for (const auto& child : processor.getStateTree())
+    {
+        if (! child.hasType ("PARAM") && (child.hasProperty ("id") || ! child.hasType ("Curr_Preset")))
+        {
+            problem = "a stray child " + child.getType().toString();
+            return false;
+        }
+    }
     return true;
 }
-} // namespace
 
-// Mutated state bytes through the processor's own restore, as the wrapper and the preset library
-// hand them over: a refused state leaves the state byte for byte as it was; an accepted one leaves
-// a processor with a module order, every value finite and in its range, and a rack that runs
-// without allocating. No input makes the process grow by more than a few megabytes.
-TEST (ProcessorStateFuzz, RefusedStatesChangeNothingAndAcceptedOnesLeaveAWorkingProcessor)
+// Inputs through the processor's own restore, as the wrapper and the preset library hand them
+// over: a refused state leaves the state byte for byte as it was; an accepted one leaves a
+// processor with a module order, every value finite and in its range, and a rack that runs
+// without allocating and gives finite output. No input makes the process grow by more than a few
+// megabytes.
+using InputSource = std::function<juce::MemoryBlock()>;
+
+void fuzzTheRestore (const std::function<InputSource (QuarvoAudioProcessor&)>& makeInputs, int count)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     QuarvoAudioProcessor processor;
     processor.prepareToPlay (48000.0, 256);
-
-    testsupport::Mutator mutator (goodStates (processor), testsupport::fuzzRandomStart() + 2);
-    const int count = testsupport::fuzzInputCount (2000);
+    const auto nextInput = makeInputs (processor);
     const auto peakBefore = testsupport::peakResidentKiB();
 
     juce::AudioBuffer<float> block (2, 256);
@@ -86,7 +99,7 @@ TEST (ProcessorStateFuzz, RefusedStatesChangeNothingAndAcceptedOnesLeaveAWorking
 
     for (int i = 0; i < count; ++i)
     {
-        const auto input = mutator.next();
+        const auto input = nextInput();
 
         if (processor.applyState (input.getData(), (int) input.getSize()))
         {
@@ -128,4 +141,31 @@ TEST (ProcessorStateFuzz, RefusedStatesChangeNothingAndAcceptedOnesLeaveAWorking
     EXPECT_LT (growthKiB, 64 * 1024);
    #endif
     std::cout << count << " inputs, " << accepted << " states accepted, peak memory grew by " << growthKiB << " KiB\n";
+}
+} // namespace
+
+// Bytes cut, flipped, spliced and planted with huge counts.
+TEST (ProcessorStateFuzz, RefusedStatesChangeNothingAndAcceptedOnesLeaveAWorkingProcessor)
+{
+    fuzzTheRestore ([] (QuarvoAudioProcessor& processor) -> InputSource
+                    {
+                        auto mutator = std::make_shared<testsupport::Mutator> (goodStates (processor), testsupport::fuzzRandomStart() + 2);
+                        return [mutator] { return mutator->next(); };
+                    },
+                    testsupport::fuzzInputCount (2000));
+}
+
+// Trees that pass the stream checks but carry what a state must not: renamed children, NaN and
+// infinity, values of every kind, deep nesting, names that are not UTF-8.
+TEST (ProcessorStateFuzz, HostileTreesAreRefusedWholeOrLeaveAWorkingProcessor)
+{
+    fuzzTheRestore ([] (QuarvoAudioProcessor& processor) -> InputSource
+                    {
+                        std::vector<juce::ValueTree> trees;
+                        for (const auto& bytes : goodStates (processor))
+                            trees.push_back (juce::ValueTree::readFromData (bytes.getData(), bytes.getSize()));
+                        auto generator = std::make_shared<testsupport::StateTreeGenerator> (trees, testsupport::fuzzRandomStart() + 3);
+                        return [generator] { return generator->next(); };
+                    },
+                    testsupport::fuzzInputCount (2000));
 }
