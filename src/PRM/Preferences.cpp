@@ -15,8 +15,10 @@ constexpr int firstPollDelayMs = 1000;
 constexpr int pollIntervalMs = 500;
 // Refused files kept for the user; the oldest makes way for a new one.
 constexpr int maxSetAsideCopies = 5;
-// How long a save waits for another process's save to end before it goes on regardless.
-constexpr int folderLockWaitMs = 200;
+// How long a save waits for another process's save to end before it goes on regardless: far
+// longer than a save takes even on a busy disk, short enough that a stopped process holding the
+// lock cannot freeze this one.
+constexpr int folderLockWaitMs = 2000;
 
 // Keeps another process's save (another copy of the app, another instance in a host) out between
 // reading the file and replacing it. An advisory lock on the folder, so no extra file appears;

@@ -299,6 +299,19 @@ TEST_F (PreferencesTest, TwoStoresOnOneFileKeepEachOthersChanges)
         store->useTimeSlice();
         EXPECT_TRUE (store->getTree().isEquivalentTo (onDisk));
     }
+
+    // Saves at the very same time: one waits for the other between reading and replacing.
+    const auto addMany = [&edit] (Preferences& store, const juce::String& prefix)
+    {
+        for (int i = 0; i < 50; ++i)
+            edit (store, prefix + juce::String (i), true);
+    };
+    std::thread third ([&] { addMany (*first, "C"); });
+    addMany (*second, "D");
+    third.join();
+
+    const auto afterRace = testsupport::treeInFile (file).getChildWithName (list);
+    EXPECT_EQ (afterRace.getNumChildren(), 197 + 100);
 }
 
 TEST_F (PreferencesTest, AFailedSaveReportsFailureAndKeepsTheOldFile)
