@@ -2,22 +2,10 @@
 
 #include "GUI/EmbeddedPictures.h"
 #include "GUI/PresetComponent/PresetLayout.h"
+#include "GUI/StepArrows.h"
 #include "GUI/Stylesheet.h"
 
 namespace L = PresetLayout;
-
-namespace
-{
-// The left arrow turned half way round its centre.
-juce::Image pointingRight (const juce::Image& left)
-{
-    juce::Image turned (left.getFormat(), left.getWidth(), left.getHeight(), true);
-    juce::Graphics g (turned);
-    g.drawImageTransformed (left, juce::AffineTransform::rotation (juce::MathConstants<float>::pi, (float) (left.getWidth() / 2),
-                                                                   (float) (left.getHeight() / 2)));
-    return turned;
-}
-} // namespace
 
 PresetCombo::PresetCombo (PresetManager& presets, FavoritesManager& favourites, juce::Component& browser)
     : currentPreset (juce::File(), "NONE"),
@@ -31,10 +19,11 @@ PresetCombo::PresetCombo (PresetManager& presets, FavoritesManager& favourites, 
     font = Stylesheet::getNexaRegular();
     setRepaintsOnMouseActivity (true);
 
-    leftArrow = EmbeddedPictures::image ("Combo_Left_Inactive_png");
-    leftArrowHover = EmbeddedPictures::image ("Combo_Left_Hover_png");
-    rightArrow = pointingRight (leftArrow);
-    rightArrowHover = pointingRight (leftArrowHover);
+    const auto arrows = StepArrows::load();
+    leftArrow = arrows.left;
+    leftArrowHover = arrows.leftLit;
+    rightArrow = arrows.right;
+    rightArrowHover = arrows.rightLit;
     boxImage = EmbeddedPictures::image ("Preset_Box_png");
     searchIcon = EmbeddedPictures::image ("SearchIcon_png");
 

@@ -1,5 +1,7 @@
 #include "GUI/PresetComponent/PresetLayout.h"
 
+#include "GUI/ModeComboBox/ModeComboGeometry.h"
+
 namespace PresetLayout
 {
 namespace
@@ -66,7 +68,8 @@ bool arrowTakesClick (juce::Rectangle<int> area, juce::Point<float> p)
 
 juce::Rectangle<int> arrowHoverArea (juce::Rectangle<int> area)
 {
-    return area.expanded (area.getWidth() / 2);
+    // The same reach as a mode selector's arrows.
+    return ModeComboGeometry::activeArea (area);
 }
 
 juce::Rectangle<int> barStarBounds (int width, int height, float scale)

@@ -43,7 +43,9 @@ void PresetWindow::PresetModel::PresetListComp::showPreset (const PresetManager:
 void PresetWindow::PresetModel::PresetListComp::mouseDown (const juce::MouseEvent&)
 {
     // The browser stays open; the row is selected once the library announces the new preset.
-    presetManager.loadPreset (preset);
+    // A copy: the announcement may hand this row another preset, or take it away.
+    const auto toLoad = preset;
+    presetManager.loadPreset (toLoad);
 }
 
 void PresetWindow::PresetModel::PresetListComp::resized()
