@@ -41,6 +41,9 @@ TEST_F (PresetComboTest, WithoutAPresetFileShowsNoPresetAndADisabledStar)
     window.click (window.centreOf (star));
     EXPECT_FALSE (star.getToggleState());
     EXPECT_FALSE (favourites->isFavorite (presets->getCurrentPreset()));
+    // Nor does the store take that name from anyone else.
+    favourites->setFavorite (PresetManager::noPreset(), true);
+    EXPECT_FALSE (favourites->isFavorite (PresetManager::noPreset()));
     EXPECT_FALSE (preferences->getTree().getChildWithName (FavoritesManager::FavoriteId).getChildWithName (PresetManager::Invalid).isValid());
 
     // A preset with a file can be starred.
