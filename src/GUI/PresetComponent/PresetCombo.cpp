@@ -130,8 +130,9 @@ void PresetCombo::paint (juce::Graphics& g)
 
     g.setFont (font);
     g.setColour (Stylesheet::PRESET_COMBO_TEXT);
-    g.drawFittedText (getDisplayedText(), L::barTextArea (getWidth(), getHeight(), scaleFactor), juce::Justification::centredLeft, 1,
-                      1.0f);
+    const auto textArea = L::barTextArea (getWidth(), getHeight(), scaleFactor);
+    const auto text = L::barText (currentPreset.getPresetName().toString(), isChanged, font, (float) textArea.getWidth());
+    g.drawFittedText (text, textArea, juce::Justification::centredLeft, 1, 1.0f);
 
     g.drawImage (isArrowLit (Arrow::previous) ? leftArrowHover : leftArrow, leftArrowArea.toFloat(),
                  juce::RectanglePlacement::stretchToFit);

@@ -95,6 +95,29 @@ juce::String barText (const juce::String& presetName, bool isChanged)
     return isChanged ? presetName + "*" : presetName;
 }
 
+juce::String barText (const juce::String& presetName, bool isChanged, const juce::Font& font, float maxWidth)
+{
+    const auto whole = barText (presetName, isChanged);
+
+    if (font.getStringWidthFloat (whole) <= maxWidth)
+        return whole;
+
+    // The longest start of the name that fits with the ellipsis and the mark.
+    int low = 0, high = presetName.length();
+
+    while (low < high)
+    {
+        const auto mid = (low + high + 1) / 2;
+
+        if (font.getStringWidthFloat (barText (presetName.substring (0, mid).trimEnd() + "...", isChanged)) <= maxWidth)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+
+    return barText (presetName.substring (0, low).trimEnd() + "...", isChanged);
+}
+
 juce::Rectangle<int> categoryListBounds (int width, int height)
 {
     return relative (0.0f, listsY, categoryColumn, listsHeight, (float) width, (float) height);

@@ -30,6 +30,9 @@ juce::Rectangle<float> searchIconArea (float scale);
 // The preset's name as the bar shows it: a "*" straight after it while the state has changed.
 juce::String barText (const juce::String& presetName, bool isChanged);
 
+// The same, shortened with "..." to fit a width in this font, so a long name never hides the "*".
+juce::String barText (const juce::String& presetName, bool isChanged, const juce::Font& font, float maxWidth);
+
 // --- The browser (designed at 358 x 358: categories 125 wide, presets 233) -----------------------
 
 // The two lists, side by side below a 14-unit strip.

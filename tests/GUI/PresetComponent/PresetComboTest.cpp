@@ -82,6 +82,12 @@ TEST_F (PresetComboTest, ChangedMarkShowsOnlyWhileSetAndALongNameStaysOnOneUnsqu
         EXPECT_GE (glyph.origin.x, (float) area.getX());
         EXPECT_LT (glyph.origin.x, (float) area.getRight());
     }
+
+    // Shortened, it keeps the changed mark at its end.
+    combo.setIsChanged (true);
+    const auto shortened = guitest::recordText (combo).text();
+    EXPECT_TRUE (shortened.startsWith ("ARatherLong")) << shortened;
+    EXPECT_TRUE (shortened.endsWith ("...*")) << shortened;
 }
 
 TEST_F (PresetComboTest, ArrowsStepThroughTheLibraryAsItDoesWithinHalfAnArrowWidth)
