@@ -2,6 +2,7 @@
 
 #include "GUI/EmbeddedPictures.h"
 #include "GUI/Stylesheet.h"
+#include "PluginProcessor/PluginProcessor.h"
 
 namespace
 {
@@ -59,6 +60,12 @@ PresetSaveDialog::PresetSaveDialog (PresetManager& presets, const juce::File& ro
                                           .withButton ("OK"),
                                       nullptr);
     };
+}
+
+PresetSaveDialog::PresetSaveDialog (QuarvoAudioProcessor& processor)
+    : PresetSaveDialog (processor.getPresetManager(), QuarvoAudioProcessor::getPresetRootDirectory(),
+                        QuarvoAudioProcessor::getPresetUserDirectory(), processor.getPresetExtension())
+{
 }
 
 PresetSaveDialog::~PresetSaveDialog()

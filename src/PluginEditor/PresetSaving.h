@@ -3,6 +3,8 @@
 #include "GUI/HelpEmitter.h"
 #include "PRM/PresetManager.h"
 
+class QuarvoAudioProcessor;
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -31,6 +33,8 @@ class PresetSaveDialog
 {
 public:
     PresetSaveDialog (PresetManager& presets, const juce::File& presetRoot, const juce::File& userFolder, const juce::String& extension);
+    // On the processor's library, its preset folders as they are now and its extension.
+    explicit PresetSaveDialog (QuarvoAudioProcessor& processor);
     ~PresetSaveDialog();
 
     // Opens the dialog, unless a save is already under way (the dialog or a question after it is

@@ -57,8 +57,7 @@ protected:
 
     std::unique_ptr<PresetSaveDialog> makeDialog()
     {
-        auto made = std::make_unique<PresetSaveDialog> (processor->getPresetManager(), QuarvoAudioProcessor::getPresetRootDirectory(),
-                                                        QuarvoAudioProcessor::getPresetUserDirectory(), ".kqp");
+        auto made = std::make_unique<PresetSaveDialog> (*processor);
         made->askToReplace = [this] (const juce::String& question, std::function<void (bool)> onAnswer)
         {
             questions.add (question);
