@@ -9,8 +9,27 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <dlfcn.h>
+
 namespace
 {
+// libjack reports a missing JACK server on stderr, five lines each time the framework looks for
+// one; on a machine that plays through ALSA that is no error. (Connected, the framework takes
+// the library's reports itself and keeps them quiet in a release build.) The library stays
+// loaded: it is the one the framework loads by the same name.
+void quietenJackLibrary()
+{
+    auto* library = dlopen ("libjack.so.0", RTLD_LAZY);
+    if (library == nullptr)
+        return;
+
+    using Report = void (*) (const char*);
+    using SetReport = void (*) (Report);
+    for (const char* setter : { "jack_set_error_function", "jack_set_info_function" })
+        if (auto* symbol = dlsym (library, setter))
+            reinterpret_cast<SetReport> (symbol) ([] (const char*) {});
+}
+
 // The framework's window, kept whole when the window system destroys its native window. The
 // framework then reads the lost window's bounds as empty: the content would be squeezed to
 // nothing (with assertions) and the position saved on the way out would be lost.
@@ -72,6 +91,7 @@ public:
     void initialise (const juce::String&) override
     {
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+        quietenJackLibrary();
 
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         window = std::make_unique<AppWindow> (getApplicationName(), background, properties.getUserSettings(), false);
