@@ -1,5 +1,5 @@
 #include "App/QuitSignals.h"
-#include "App/WindowDestroyWatcher.h"
+#include "App/WindowSystemWatcher.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
@@ -48,6 +48,19 @@ public:
         }
     }
 
+    // What the close button and the shutdown save, saved at once: for a process that will not
+    // get as far as its shutdown.
+    void saveSessionNow()
+    {
+        pluginHolder->savePluginState();
+        pluginHolder->saveAudioDeviceState();
+        if (auto* settings = pluginHolder->settings.get())
+        {
+            settings->setValue ("windowX", getX());
+            settings->setValue ("windowY", getY());
+        }
+    }
+
     void moved() override
     {
         if (! getBounds().isEmpty())
@@ -69,7 +82,8 @@ private:
 
 // The framework's stand-alone application, with every way out ending as the window's close
 // button does: the processor state is saved first. Besides the close button and a quit request
-// from the desktop, that is a quit signal and the window system destroying the window.
+// from the desktop, that is a quit signal, the window system destroying the window, and the X
+// connection lost (where the session is saved at once and the process ends).
 class StandaloneApp final : public juce::JUCEApplication
 {
 public:
@@ -96,16 +110,25 @@ public:
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         window = std::make_unique<AppWindow> (getApplicationName(), background, properties.getUserSettings(), false);
         // Watched from before it is shown, so that no destruction can come first.
-        destroyWatcher = std::make_unique<WindowDestroyWatcher> (*window, [this] { systemRequestedQuit(); });
+        windowSystemWatcher = std::make_unique<WindowSystemWatcher> (
+            *window, [this] { systemRequestedQuit(); },
+            [this]
+            {
+                // During the shutdown the window is gone and has saved its part already.
+                if (window != nullptr)
+                    window->saveSessionNow();
+                properties.saveIfNeeded();
+            });
         window->setVisible (true);
     }
 
     void shutdown() override
     {
-        destroyWatcher = nullptr;
         window = nullptr;
         properties.saveIfNeeded();
-        // Until the settings are on disk a second signal only repeats the request.
+        // Until the settings are on disk a second signal only repeats the request, and an X
+        // connection lost on the way (the window's end talks to the X server) still saves them.
+        windowSystemWatcher = nullptr;
         quitSignals = nullptr;
     }
 
@@ -132,7 +155,7 @@ private:
     juce::ApplicationProperties properties;
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<AppWindow> window;
-    std::unique_ptr<WindowDestroyWatcher> destroyWatcher;
+    std::unique_ptr<WindowSystemWatcher> windowSystemWatcher;
 };
 } // namespace
 

@@ -197,7 +197,7 @@ TEST_P (StandaloneAppWayOut, SavesTheStateAndQuitsCleanly)
     expectCleanRun (run);
     EXPECT_EQ (savedParameter ("dirt_mix"), 37.0f);
 
-    // The window opens where it was last, also after its native window was destroyed.
+    // The window opens where it was last, also after the window system took it away.
     const auto settings = openWrapperSettings();
     EXPECT_EQ (settings->getIntValue ("windowX"), run.windowTopLeft.x);
     EXPECT_EQ (settings->getIntValue ("windowY"), run.windowTopLeft.y);
@@ -209,5 +209,8 @@ INSTANTIATE_TEST_SUITE_P (
                        OtherWayOut { "SIGHUP", sendSignal (SIGHUP) },
                        OtherWayOut { "WindowDestroyed",
                                      [] (testsupport::SpawnedProcess&, testsupport::ForeignWindows& windows,
-                                         unsigned long window) { windows.destroy (window); } }),
+                                         unsigned long window) { windows.destroy (window); } },
+                       OtherWayOut { "ClientKilled",
+                                     [] (testsupport::SpawnedProcess&, testsupport::ForeignWindows& windows,
+                                         unsigned long window) { windows.killClient (window); } }),
     [] (const ::testing::TestParamInfo<OtherWayOut>& wayOut) { return std::string (wayOut.param.name); });

@@ -149,4 +149,17 @@ void ForeignWindows::destroy (unsigned long window)
     x11().xDestroyWindow (asDisplay (display), window);
     x11().xFlush (asDisplay (display));
 }
+
+void ForeignWindows::killClient (unsigned long window)
+{
+    if (display == nullptr)
+        return;
+
+    // The framework's table of X functions lacks this one; it is taken from the same library.
+    using KillClient = int (*) (::Display*, XID);
+    static const auto kill = reinterpret_cast<KillClient> (juce::DynamicLibrary ("libX11.so.6").getFunction ("XKillClient"));
+    if (kill != nullptr)
+        kill (asDisplay (display), window);
+    x11().xFlush (asDisplay (display));
+}
 } // namespace testsupport

@@ -36,6 +36,10 @@ public:
     // Destroys the window from outside its program, as a failing window manager may.
     void destroy (unsigned long window);
 
+    // Closes the connection of the program that owns the window, as a window manager's "force
+    // quit" (or xkill) does.
+    void killClient (unsigned long window);
+
 private:
     void* display = nullptr;
 };
