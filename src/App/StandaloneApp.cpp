@@ -107,14 +107,16 @@ public:
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
         quietenJackLibrary();
 
-        const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+        const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (
+            juce::ResizableWindow::backgroundColourId);
         window = std::make_unique<AppWindow> (getApplicationName(), background, properties.getUserSettings(), false);
         // Watched from before it is shown, so that no destruction can come first.
         windowSystemWatcher = std::make_unique<WindowSystemWatcher> (
             *window, [this] { systemRequestedQuit(); },
             [this]
             {
-                // During the shutdown the window is gone and has saved its part already.
+                // During the shutdown the window is on its way out; the state was saved when
+                // the quit began.
                 if (window != nullptr)
                     window->saveSessionNow();
                 properties.saveIfNeeded();
