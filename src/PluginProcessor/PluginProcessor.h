@@ -120,6 +120,8 @@ public:
     Preferences& getPreferences() noexcept { return preferences; }
     PresetManager& getPresetManager() noexcept { return *presetManager; }
     FavoritesManager& getFavoritesManager() noexcept { return *favoritesManager; }
+    // ".kqp", with its dot.
+    const juce::String& getPresetExtension() const noexcept { return presetExtension; }
     juce::ValueTree getStateTree() const;
     // The records of the 114 parameters in host order; the editor's controls take them by
     // reference.
@@ -189,7 +191,9 @@ private:
     std::array<MultibandAlign, numModules> moduleAligns; // indexed by module type
 
     std::atomic<bool> stateJustRestored { false };
-    bool isRestoringState = false;
+    // Written by a restore on the message thread, read by parameterChanged on the thread of the
+    // change (the audio thread, with the gain link).
+    std::atomic<bool> isRestoringState { false };
     // A "has_changed" mark made off the message thread, written into the state there.
     MessageThreadFlag changedMark { [this] { getStateTree().setProperty (hasChangedId, true, nullptr); } };
 
