@@ -1,5 +1,6 @@
 #include "PluginProcessor/PluginProcessor.h"
 #include "support/BenchHelpers.h"
+#include "PinkNoise.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,31 +32,16 @@ namespace
 {
 constexpr int signalSeconds = 1;
 
-// Stereo pink noise (Kellet's filter on seeded white noise), partly shared between the sides.
 juce::AudioBuffer<float> makePinkNoise()
 {
     const int n = (int) sampleRate * signalSeconds;
     juce::AudioBuffer<float> signal (2, n);
-    juce::Random random (99);
-    double s[3][7] = {};
-    auto pink = [&random] (double* b)
-    {
-        const double white = random.nextDouble() * 2.0 - 1.0;
-        b[0] = 0.99886 * b[0] + white * 0.0555179;
-        b[1] = 0.99332 * b[1] + white * 0.0750759;
-        b[2] = 0.96900 * b[2] + white * 0.1538520;
-        b[3] = 0.86650 * b[3] + white * 0.3104856;
-        b[4] = 0.55000 * b[4] + white * 0.5329522;
-        b[5] = -0.7616 * b[5] - white * 0.0168980;
-        const double out = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + white * 0.5362;
-        b[6] = white * 0.115926;
-        return out * 0.07;
-    };
+    testsupport::StereoPinkNoise noise (99);
     for (int i = 0; i < n; ++i)
     {
-        const double shared = pink (s[2]);
-        signal.setSample (0, i, (float) (0.8 * pink (s[0]) + 0.5 * shared));
-        signal.setSample (1, i, (float) (0.8 * pink (s[1]) + 0.5 * shared));
+        const auto [left, right] = noise.next();
+        signal.setSample (0, i, (float) left);
+        signal.setSample (1, i, (float) right);
     }
     return signal;
 }

@@ -12,6 +12,7 @@
 #include "DSP/Format/FormatDspEffect.h"
 #include "DSP/ReAmp/IRDspEffect.h"
 #include "PluginProcessor/PluginProcessor.h"
+#include "support/PinkNoise.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
@@ -52,35 +53,19 @@ struct RenderSetup
     double tolerance = 1.0e-7;
 };
 
-// Stereo pink noise (a Kellet filter on seeded white noise, partly shared between the sides) with
-// a louder stretch that drives the dynamics and the limiter, then silence.
+// Stereo pink noise with a louder stretch that drives the dynamics and the limiter, then silence.
 juce::AudioBuffer<float> makeSignal()
 {
     juce::AudioBuffer<float> signal (2, renderSamples);
     signal.clear();
-    juce::Random random (20240);
-    double b[3][7] = {};
-    auto pink = [&random] (double* s)
-    {
-        const double white = random.nextDouble() * 2.0 - 1.0;
-        s[0] = 0.99886 * s[0] + white * 0.0555179;
-        s[1] = 0.99332 * s[1] + white * 0.0750759;
-        s[2] = 0.96900 * s[2] + white * 0.1538520;
-        s[3] = 0.86650 * s[3] + white * 0.3104856;
-        s[4] = 0.55000 * s[4] + white * 0.5329522;
-        s[5] = -0.7616 * s[5] - white * 0.0168980;
-        const double out = s[0] + s[1] + s[2] + s[3] + s[4] + s[5] + s[6] + white * 0.5362;
-        s[6] = white * 0.115926;
-        return out * 0.07;
-    };
-
+    testsupport::StereoPinkNoise noise (20240);
     for (int i = 0; i < signalSamples; ++i)
     {
         const double loud = (i >= 14400 && i < 21600) ? 2.8 : 1.0;
-        const double shared = pink (b[2]);
         const double fadeOut = std::min (1.0, (signalSamples - i) / 480.0);
-        signal.setSample (0, i, (float) (loud * fadeOut * (0.8 * pink (b[0]) + 0.5 * shared)));
-        signal.setSample (1, i, (float) (loud * fadeOut * (0.8 * pink (b[1]) + 0.5 * shared)));
+        const auto [left, right] = noise.next();
+        signal.setSample (0, i, (float) (loud * fadeOut * left));
+        signal.setSample (1, i, (float) (loud * fadeOut * right));
     }
     return signal;
 }
