@@ -137,11 +137,8 @@ void ReverbFDN8::update() noexcept
         needsUpdate = false;
     placeLines (sc);
     const double factor = VazirEru::ReverbAlgo::decayFactor (lengthMs);
-    for (size_t k = 0; k < numLines; ++k)
-    {
-        gainsL[k] = VazirEru::ReverbAlgo::decayGainFor (lineMsL[k] * sc, factor);
-        gainsR[k] = VazirEru::ReverbAlgo::decayGainFor (lineMsR[k] * sc, factor);
-    }
+    VazirEru::ReverbAlgo::decayGainsFor (lineMsL.data(), sc, factor, gainsL.data(), (int) numLines);
+    VazirEru::ReverbAlgo::decayGainsFor (lineMsR.data(), sc, factor, gainsR.data(), (int) numLines);
 }
 
 void ReverbFDN8::processSample (double& left, double& right)
