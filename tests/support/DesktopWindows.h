@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 namespace testsupport
 {
@@ -28,6 +28,10 @@ public:
 
     // Sends WM_DELETE_WINDOW, what the close button of a window manager sends.
     void askToClose (unsigned long window);
+
+    // What the screen shows in an area (in screen pixels), as the X server holds it: whatever
+    // drew it, also OpenGL. An invalid image when the area cannot be read.
+    juce::Image grabScreen (juce::Rectangle<int> area);
 
 private:
     void* display = nullptr;
