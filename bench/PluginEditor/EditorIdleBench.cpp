@@ -1,0 +1,84 @@
+#include "PluginEditor/PluginEditor.h"
+#include "PluginProcessor/PluginProcessor.h"
+#include "support/DesktopWindows.h"
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <memory>
+
+namespace
+{
+double processCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+// Ends the message loop after a while.
+struct StopLoopAfter : juce::Timer
+{
+    explicit StopLoopAfter (int milliseconds) { startTimer (milliseconds); }
+    void timerCallback() override
+    {
+        stopTimer();
+        juce::MessageManager::getInstance()->stopDispatchLoop();
+    }
+};
+
+// The editor open on the desktop at scale 1 with nothing to do: no audio, no pointer, only its
+// timers (the panels' meters). The message loop runs as the app runs it (waiting for events, not
+// polling) for five seconds; "core%" is the process's CPU time over that time (all its threads)
+// as percent of one core. ProcessorIdle is the same without the editor, the processor's own
+// share (its threads and timers); the editor costs the difference. A stopped message loop stays
+// stopped, so run one of them per process (--benchmark_filter). Needs a display (xvfb-run -a);
+// OpenGL as the environment sets it (QUARVO_OPENGL=0: software renderer).
+void runIdle (benchmark::State& state, bool withEditor)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        state.SkipWithError ("no display: run under xvfb-run -a");
+        return;
+    }
+
+    testsupport::tolerateXErrorsAsTheAppDoes();
+
+    QuarvoAudioProcessor processor;
+    processor.getPreferences().setProperty ("scale_fac_id", 1.0);
+    std::unique_ptr<QuarvoAudioProcessorEditor> editor;
+    if (withEditor)
+    {
+        editor = std::make_unique<QuarvoAudioProcessorEditor> (processor);
+        editor->setTopLeftPosition (20, 20);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    // Past the first paints.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+
+    double cpuSeconds = 0.0, wallSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const StopLoopAfter stop (5000);
+        const auto wallStart = juce::Time::getMillisecondCounterHiRes();
+        const auto cpuStart = processCpuSeconds();
+        juce::MessageManager::getInstance()->runDispatchLoop();
+        cpuSeconds += processCpuSeconds() - cpuStart;
+        wallSeconds += (juce::Time::getMillisecondCounterHiRes() - wallStart) * 0.001;
+    }
+
+    state.counters["core%"] = 100.0 * cpuSeconds / wallSeconds;
+    state.counters["opengl"] = editor != nullptr && editor->isUsingOpenGL() ? 1.0 : 0.0;
+    if (editor != nullptr)
+        editor->removeFromDesktop();
+}
+
+void EditorIdle (benchmark::State& state) { runIdle (state, true); }
+void ProcessorIdle (benchmark::State& state) { runIdle (state, false); }
+} // namespace
+
+BENCHMARK (EditorIdle)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (ProcessorIdle)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
