@@ -6,6 +6,7 @@
 #include "GUI/Stylesheet.h"
 #include "PluginProcessor/ParameterTable.h"
 #include "PluginProcessor/PluginProcessor.h"
+#include "support/CapturingLogger.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,19 @@ TEST_F (ModulePanelTest, PartsFollowTheLayoutAtEachScale)
         EXPECT_EQ (p.smallMeter.getBounds(), l.meter);
         EXPECT_EQ (p.smallMeter.scaleFactor, scale);
     }
+}
+
+TEST_F (ModulePanelTest, AnEmptyPanelRescalesNoBackground)
+{
+    auto& p = place (Type::Format);
+    set ("format_power", 0.0f); // the flat backgrounds show
+
+    testsupport::CapturingLogger log;
+    p.setSize (0, 0);
+    p.setSize (160, 0);
+    p.setSize (160, 426);
+    EXPECT_TRUE (p.createComponentSnapshot (p.getLocalBounds()).isValid());
+    EXPECT_FALSE (log.sawAssertion()) << log.messages.joinIntoString ("\n");
 }
 
 TEST_F (ModulePanelTest, PlainPanelOfEachTypeIsTitledExplainedAndColouredByItsModule)
