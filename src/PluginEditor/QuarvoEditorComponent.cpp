@@ -20,7 +20,7 @@ QuarvoEditorComponent::QuarvoEditorComponent (QuarvoAudioProcessor& owner)
 
     for (int type = 0; type < QuarvoAudioProcessor::numModules; ++type)
     {
-        auto* panel = modulePanels.add (PlainModuleComponent::create (processor, static_cast<PelboDspEffect::Type> (type)));
+        auto* panel = modulePanels.add (DruboModuleComponent::create<PlainModuleComponent> (processor, static_cast<PelboDspEffect::Type> (type)));
         addAndMakeVisible (panel);
     }
 

@@ -2,6 +2,7 @@
 
 #include "GUI/EmbeddedPictures.h"
 #include "GUI/Stylesheet.h"
+#include "PluginProcessor/ParameterTable.h"
 #include "PluginProcessor/PluginProcessor.h"
 
 #include <algorithm>
@@ -10,16 +11,6 @@ namespace
 {
 constexpr float disabledAlpha = 0.4f;
 const juce::Identifier showMicId { "ir_show_mic" };
-
-std::unique_ptr<juce::ButtonParameterAttachment> attachButton (juce::AudioProcessorValueTreeState& parameters,
-                                                              const ParameterManager::ParamData& record, juce::Button& button)
-{
-    if (auto* parameter = parameters.getParameter (record.paramID))
-        return std::make_unique<juce::ButtonParameterAttachment> (*parameter, button);
-
-    jassertfalse; // the panel names a parameter the tree does not hold
-    return nullptr;
-}
 
 // Rescales a flat background to the panel's size, once per size; never to an empty size.
 void rescaleOnce (const juce::Image& source, juce::Image& scaled, int width, int height)
@@ -52,9 +43,10 @@ DruboModuleComponent::DruboModuleComponent (Type moduleType, juce::AudioProcesso
       multiParam (multi),
       smallMeter (*owner.getMeterSource (moduleType))
 {
-    powerAttachment = attachButton (apvts, powerParam, powerButton);
-    multibandModeAttachment = attachButton (apvts, multibandModeParam, multibandModeButton);
-    multiAttachment = attachButton (apvts, multiParam, multiButton);
+    using ButtonAttachment = juce::ButtonParameterAttachment;
+    powerAttachment = attachToParameter<ButtonAttachment> (powerParam.paramID, powerButton);
+    multibandModeAttachment = attachToParameter<ButtonAttachment> (multibandModeParam.paramID, multibandModeButton);
+    multiAttachment = attachToParameter<ButtonAttachment> (multiParam.paramID, multiButton);
 
     bgPanel = EmbeddedPictures::image ("BG_Panel_png");
     bgPanelAdvanced = EmbeddedPictures::image ("BG_Panel_Advanced_png");
@@ -101,6 +93,14 @@ DruboModuleComponent::DruboModuleComponent (Type moduleType, juce::AudioProcesso
     addAndMakeVisible (smallMeter);
 
     setBufferedToImage (true);
+}
+
+DruboModuleComponent::SwitchRecords DruboModuleComponent::switchRecordsOf (QuarvoAudioProcessor& processor, Type type)
+{
+    const auto record = [&] (const char* suffix) -> const ParameterManager::ParamData&
+    { return processor.getParameterRecord (ParameterTable::moduleParameterId ((int) type, suffix)); };
+    return { *processor.getParameterManager().getAPVTS(), record ("_power"), record ("_advanced"), record ("_multiband_mode"),
+             record ("_multi") };
 }
 
 DruboModuleComponent::~DruboModuleComponent()
@@ -254,10 +254,7 @@ void DruboModuleComponent::attachModeSelector (const ParameterManager::ParamData
     modeCombo.addItemList (modeParam.choices, 1);
 
     // Made once the items exist, so it selects the current mode itself.
-    if (auto* parameter = apvts.getParameter (modeParam.paramID))
-        modeAttachment = std::make_unique<juce::ComboBoxParameterAttachment> (*parameter, modeCombo);
-    else
-        jassertfalse; // the panel names a parameter the tree does not hold
+    modeAttachment = attachToParameter<juce::ComboBoxParameterAttachment> (modeParam.paramID, modeCombo);
 }
 
 void DruboModuleComponent::paintModeImage (juce::Graphics& g)

@@ -7,6 +7,7 @@
 #include "GUI/HelpEmitter.h"
 #include "GUI/Meters/Meters.h"
 #include "GUI/ModeComboBox/ModeComboBox.h"
+#include "GUI/Stylesheet.h"
 #include "PRM/ParameterManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -42,6 +43,27 @@ public:
                           const ParameterManager::ParamData& multibandModeParam, const ParameterManager::ParamData& multiParam,
                           QuarvoAudioProcessor& processor);
     ~DruboModuleComponent() override;
+
+    // The switches' records of one module, as every panel's constructor takes them, and the tree.
+    struct SwitchRecords
+    {
+        juce::AudioProcessorValueTreeState& tree;
+        const ParameterManager::ParamData& power;
+        const ParameterManager::ParamData& advanced;
+        const ParameterManager::ParamData& multibandMode;
+        const ParameterManager::ParamData& multi;
+    };
+    static SwitchRecords switchRecordsOf (QuarvoAudioProcessor& processor, Type type);
+
+    // A panel of class Panel for a module type, on the processor's records, in the module's colour.
+    template <typename Panel>
+    static std::unique_ptr<Panel> create (QuarvoAudioProcessor& processor, Type type)
+    {
+        const auto r = switchRecordsOf (processor, type);
+        auto panel = std::make_unique<Panel> (type, r.tree, r.power, r.advanced, r.multibandMode, r.multi, processor);
+        panel->setRingColor (Stylesheet::getModuleAccent ((int) type).first);
+        return panel;
+    }
 
     // The module's accent colour: the meter's bars. Panels extend it to their own controls.
     virtual void setRingColor (juce::Colour colour);
@@ -94,6 +116,18 @@ public:
     static constexpr int returnGlideMs = 200;
 
 protected:
+    // Binds a control to a parameter of the tree with the framework attachment given; none, after
+    // a logged assertion, for an identifier the tree does not hold.
+    template <typename Attachment, typename Control>
+    std::unique_ptr<Attachment> attachToParameter (const juce::String& paramID, Control& control)
+    {
+        if (auto* parameter = apvts.getParameter (paramID))
+            return std::make_unique<Attachment> (*parameter, control);
+
+        jassertfalse; // the panel names a parameter the tree does not hold
+        return nullptr;
+    }
+
     // Fills the mode selector with the mode record's choices, binds it to the record's parameter,
     // shows it and repaints the panel whenever the mode changes.
     void attachModeSelector (const ParameterManager::ParamData& modeParam);

@@ -39,16 +39,6 @@ const PanelFace& faceOf (PelboDspEffect::Type type)
 const juce::Rectangle<float> modeSelectorArea { 0.0f, 32.0f, 160.0f, 42.0f };
 const juce::Rectangle<float> mainKnobArea { 48.0f, 129.0f, 64.0f, 73.0f };
 const juce::Rectangle<float> outputKnobArea { 124.0f, 9.0f, 15.0f, 15.0f };
-
-std::unique_ptr<juce::SliderParameterAttachment> attachSlider (juce::AudioProcessorValueTreeState& parameters,
-                                                              const juce::String& paramID, juce::Slider& slider)
-{
-    if (auto* parameter = parameters.getParameter (paramID))
-        return std::make_unique<juce::SliderParameterAttachment> (*parameter, slider);
-
-    jassertfalse;
-    return nullptr;
-}
 } // namespace
 
 PlainModuleComponent::PlainModuleComponent (Type moduleType, juce::AudioProcessorValueTreeState& parameters,
@@ -66,7 +56,7 @@ PlainModuleComponent::PlainModuleComponent (Type moduleType, juce::AudioProcesso
 
     mainKnob.setMode (SliderGeometry::mainKnob);
     mainKnob.helpText = face.mainKnobHelp;
-    mainAttachment = attachSlider (apvts, id ("_main_intensity"), mainKnob);
+    mainAttachment = attachToParameter<juce::SliderParameterAttachment> (id ("_main_intensity"), mainKnob);
     addAndMakeVisible (mainKnob);
 
     attachModeSelector (processor.getParameterRecord (id ("_mode")));
@@ -76,7 +66,7 @@ PlainModuleComponent::PlainModuleComponent (Type moduleType, juce::AudioProcesso
     addAndMakeVisible (multibandModeButton);
 
     outputKnob.setMode (SliderGeometry::outputKnob);
-    outputAttachment = attachSlider (apvts, id ("_output"), outputKnob);
+    outputAttachment = attachToParameter<juce::SliderParameterAttachment> (id ("_output"), outputKnob);
     addAndMakeVisible (outputKnob);
 
     multiButton.toFront (false);
@@ -86,18 +76,6 @@ PlainModuleComponent::PlainModuleComponent (Type moduleType, juce::AudioProcesso
 }
 
 PlainModuleComponent::~PlainModuleComponent() = default;
-
-std::unique_ptr<PlainModuleComponent> PlainModuleComponent::create (QuarvoAudioProcessor& processor, Type type)
-{
-    const auto record = [&] (const char* suffix) -> const ParameterManager::ParamData&
-    { return processor.getParameterRecord (ParameterTable::moduleParameterId ((int) type, suffix)); };
-
-    auto panel = std::make_unique<PlainModuleComponent> (type, *processor.getParameterManager().getAPVTS(), record ("_power"),
-                                                         record ("_advanced"), record ("_multiband_mode"), record ("_multi"),
-                                                         processor);
-    panel->setRingColor (Stylesheet::getModuleAccent ((int) type).first);
-    return panel;
-}
 
 void PlainModuleComponent::setRingColor (juce::Colour colour)
 {

@@ -8,7 +8,7 @@
 // A module panel of any type with only what the base gives and two knobs: the module's main
 // knob on the main page and its output knob on both. Titled, explained, pictured and coloured as
 // the module's own panel, so the editor can show every module before the modules' own panels
-// exist.
+// exist. Made with DruboModuleComponent::create<PlainModuleComponent>.
 class PlainModuleComponent : public DruboModuleComponent
 {
 public:
@@ -17,9 +17,6 @@ public:
                           const ParameterManager::ParamData& multibandModeParam,
                           const ParameterManager::ParamData& multiParam, QuarvoAudioProcessor& processor);
     ~PlainModuleComponent() override;
-
-    // The panel of one module on the processor's records, with its module's ring colour.
-    static std::unique_ptr<PlainModuleComponent> create (QuarvoAudioProcessor& processor, Type type);
 
     void setRingColor (juce::Colour colour) override;
     void toggleAdvancedPanel (bool showAdvanced) override;

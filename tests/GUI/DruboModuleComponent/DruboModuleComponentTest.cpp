@@ -45,18 +45,10 @@ struct TestPanel : PlainModuleComponent
 class ModulePanelTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<TestPanel> makePanel (Type type)
-    {
-        const auto record = [&] (const char* suffix) -> const ParameterManager::ParamData&
-        { return processor.getParameterRecord (ParameterTable::moduleParameterId ((int) type, suffix)); };
-        return std::make_unique<TestPanel> (type, *processor.getParameterManager().getAPVTS(), record ("_power"),
-                                            record ("_advanced"), record ("_multiband_mode"), record ("_multi"), processor);
-    }
-
     // The panel in the window at a scale, its top-left corner at `origin`.
     TestPanel& place (Type type, float scale = 1.0f)
     {
-        panel = makePanel (type);
+        panel = DruboModuleComponent::create<TestPanel> (processor, type);
         window.add (*panel, { origin.x, origin.y, juce::roundToInt (160.0f * scale), juce::roundToInt (426.0f * scale) });
         panel->setOriginalBounds (panel->getBounds());
         panel->setScaleFactor (scale);
@@ -131,7 +123,7 @@ TEST_F (ModulePanelTest, PlainPanelOfEachTypeIsTitledExplainedAndColouredByItsMo
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.title);
-        const auto p = PlainModuleComponent::create (processor, c.type);
+        const auto p = DruboModuleComponent::create<PlainModuleComponent> (processor, c.type);
         p->setSize (160, 426);
         EXPECT_EQ (p->getType(), c.type);
         EXPECT_EQ (p->getName(), c.title);

@@ -56,11 +56,11 @@ std::vector<Entry> panelFaceEntries (QuarvoAudioProcessor& processor)
     {
         const auto type = static_cast<Type> (t);
         Entry entry;
-        entry.title = "DruboModuleComponent, " + PlainModuleComponent::create (processor, type)->getName();
+        entry.title = "DruboModuleComponent, " + DruboModuleComponent::create<PlainModuleComponent> (processor, type)->getName();
         entry.note = notes[t];
         entry.designSize = { 160.0f, 426.0f };
         entry.make = [&processor, type] (Stage&) -> std::unique_ptr<juce::Component>
-        { return PlainModuleComponent::create (processor, type); };
+        { return DruboModuleComponent::create<PlainModuleComponent> (processor, type); };
         for (const auto& face : faces)
             if (! face.microphonePage || type == Type::IR)
                 entry.states.push_back (faceState (processor, type, face));
