@@ -1,10 +1,12 @@
 #include "PluginEditor/PluginEditor.h"
+#include "GUI/Meters/Meters.h"
 #include "PluginProcessor/PluginProcessor.h"
 #include "support/DesktopWindows.h"
 
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <functional>
 #include <memory>
 
 namespace
@@ -77,8 +79,62 @@ void runIdle (benchmark::State& state, bool withEditor)
 }
 
 void EditorIdle (benchmark::State& state) { runIdle (state, true); }
+
+// One frame of the idle editor's work, as its timers make it: every meter asks to be redrawn (the
+// panels' small meters tick at 62.5 frames a second) and the regions they changed are painted as
+// the window paints them, through every buffered parent, into an image of the window (the copy to
+// the screen is the X server's work and not counted). Time per frame; "core%" is that time at
+// the meters' frame rate as percent of one core.
+void EditorFrame (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        state.SkipWithError ("no display: run under xvfb-run -a");
+        return;
+    }
+    testsupport::tolerateXErrorsAsTheAppDoes();
+
+    QuarvoAudioProcessor processor;
+    processor.getPreferences().setProperty ("scale_fac_id", 1.0);
+    QuarvoAudioProcessorEditor editor (processor);
+    editor.setTopLeftPosition (20, 20);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+
+    juce::Array<SmallMeter*> meters;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+    {
+        if (auto* meter = dynamic_cast<SmallMeter*> (&c))
+            meters.add (meter);
+        for (auto* child : c.getChildren())
+            collect (*child);
+    };
+    collect (editor);
+
+    juce::RectangleList<int> changed;
+    for (auto* meter : meters)
+        changed.add (editor.getLocalArea (meter, meter->getLocalBounds()));
+    juce::Image window (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
+
+    for (auto _ : state)
+    {
+        for (auto* meter : meters)
+            meter->timerCallback (SmallMeter::frameTimer);
+        juce::Graphics g (window);
+        g.reduceClipRegion (changed);
+        editor.paintEntireComponent (g, true);
+    }
+
+    state.counters["meters"] = meters.size();
+    state.counters["core%"] = benchmark::Counter (1.0 / (62.5 * 100.0), benchmark::Counter::kIsIterationInvariantRate
+                                                                    | benchmark::Counter::kInvert);
+    editor.removeFromDesktop();
+}
 void ProcessorIdle (benchmark::State& state) { runIdle (state, false); }
 } // namespace
 
 BENCHMARK (EditorIdle)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (EditorFrame)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ProcessorIdle)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -32,7 +32,12 @@ QuarvoEditorComponent::~QuarvoEditorComponent() = default;
 void QuarvoEditorComponent::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black);
-    g.drawImageAt (scaledBackground, 0, 0);
+
+    // Only the part that is repainted: the software renderer clips a whole image line by line,
+    // which for the full background would cost more than the meters' small repaints themselves.
+    const auto area = g.getClipBounds().getIntersection (scaledBackground.getBounds());
+    if (! area.isEmpty())
+        g.drawImageAt (scaledBackground.getClippedImage (area), area.getX(), area.getY());
 }
 
 void QuarvoEditorComponent::resized()
