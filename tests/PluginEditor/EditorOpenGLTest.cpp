@@ -47,15 +47,19 @@ TEST (EditorOpenGLTest, RendersThroughTheContextAndShowsWhatTheEditorPaints)
     window.content().addAndMakeVisible (*editor);
     ASSERT_TRUE (editor->isUsingOpenGL());
 
-    ASSERT_TRUE (guitest::ControlWindow::waitUntil ([&] { return editor->getRenderer().getFramesCleared() > 0; }))
-        << "the renderer never ran with an OpenGL context current";
+    // A loaded machine may take a while to make the first context.
+    for (int i = 0; i < 100 && editor->getRenderer().getFramesCleared() == 0; ++i)
+        guitest::ControlWindow::wait (100);
+    ASSERT_GT (editor->getRenderer().getFramesCleared(), 0) << "the renderer never ran with an OpenGL context current";
 
     // The frames on screen settle once the first paints are through; the software picture of the
     // same editor is what they must show (the two renderers may differ by a step at edges).
     const auto expected = editor->createComponentSnapshot (editor->getLocalBounds());
     Difference difference { 255.0, 1.0 };
-    for (int attempt = 0; attempt < 20 && difference.shareOfPixelsOff > 0.002; ++attempt)
+    // Tests running beside this one open windows too: raised before every look, this one is on top.
+    for (int attempt = 0; attempt < 50 && difference.shareOfPixelsOff > 0.002; ++attempt)
     {
+        window.content().toFront (false);
         guitest::ControlWindow::wait (100);
         const auto shown = screen.grabScreen (onScreen);
         ASSERT_TRUE (shown.isValid());
