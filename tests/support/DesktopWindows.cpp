@@ -43,6 +43,23 @@ juce::String titleOf (::Display* display, ::Window window)
     return title;
 }
 
+long processIdOf (::Display* display, ::Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long numItems = 0, bytesAfter = 0;
+    unsigned char* data = nullptr;
+    long processId = 0;
+    if (x11().xGetWindowProperty (display, window, x11().xInternAtom (display, "_NET_WM_PID", False), 0, 1, False,
+                                  XA_CARDINAL, &type, &format, &numItems, &bytesAfter, &data)
+            == Success
+        && data != nullptr && numItems == 1 && format == 32)
+        processId = *reinterpret_cast<const long*> (data); // Xlib hands 32-bit items over as longs
+    if (data != nullptr)
+        x11().xFree (data);
+    return processId;
+}
+
 bool isViewable (::Display* display, ::Window window)
 {
     XWindowAttributes attributes {};
@@ -72,7 +89,7 @@ ForeignWindows::~ForeignWindows()
         x11().xCloseDisplay (asDisplay (display));
 }
 
-unsigned long ForeignWindows::findViewableWindow (const juce::String& title)
+unsigned long ForeignWindows::findViewableWindow (const juce::String& title, long processId)
 {
     if (display == nullptr)
         return 0;
@@ -86,12 +103,25 @@ unsigned long ForeignWindows::findViewableWindow (const juce::String& title)
 
     ::Window found = 0;
     for (unsigned int i = 0; i < count && found == 0; ++i)
-        if (titleOf (d, children[i]) == title && isViewable (d, children[i]))
+        if (titleOf (d, children[i]) == title && isViewable (d, children[i])
+            && (processId == 0 || processIdOf (d, children[i]) == processId))
             found = children[i];
 
     if (children != nullptr)
         x11().xFree (children);
     return found;
+}
+
+juce::Point<int> ForeignWindows::topLeftOf (unsigned long window)
+{
+    if (display == nullptr)
+        return {};
+
+    auto* d = asDisplay (display);
+    int x = 0, y = 0;
+    ::Window child = 0;
+    x11().xTranslateCoordinates (d, window, x11().xDefaultRootWindow (d), 0, 0, &x, &y, &child);
+    return { x, y };
 }
 
 void ForeignWindows::askToClose (unsigned long window)
@@ -110,6 +140,29 @@ void ForeignWindows::askToClose (unsigned long window)
     x11().xSendEvent (d, window, False, NoEventMask, &event);
     x11().xFlush (d);
 }
+
+void ForeignWindows::destroy (unsigned long window)
+{
+    if (display == nullptr)
+        return;
+
+    x11().xDestroyWindow (asDisplay (display), window);
+    x11().xFlush (asDisplay (display));
+}
+
+void ForeignWindows::killClient (unsigned long window)
+{
+    if (display == nullptr)
+        return;
+
+    // The framework's table of X functions lacks this one; it is taken from the same library.
+    using KillClient = int (*) (::Display*, XID);
+    static const auto kill = reinterpret_cast<KillClient> (juce::DynamicLibrary ("libX11.so.6").getFunction ("XKillClient"));
+    if (kill != nullptr)
+        kill (asDisplay (display), window);
+    x11().xFlush (asDisplay (display));
+}
+
 juce::Image ForeignWindows::grabScreen (juce::Rectangle<int> area)
 {
     if (display == nullptr || area.isEmpty())
