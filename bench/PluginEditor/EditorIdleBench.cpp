@@ -29,37 +29,56 @@ struct StopLoopAfter : juce::Timer
     }
 };
 
-// The editor open on the desktop at scale 1 with nothing to do: no audio, no pointer, only its
-// timers (the panels' meters). The message loop runs as the app runs it (waiting for events, not
-// polling) for five seconds; "core%" is the process's CPU time over that time (all its threads)
-// as percent of one core. ProcessorIdle is the same without the editor, the processor's own
-// share (its threads and timers); the editor costs the difference. A stopped message loop stays
-// stopped, so run one of them per process (--benchmark_filter). Needs a display (xvfb-run -a);
-// OpenGL as the environment sets it (QUARVO_OPENGL=0: software renderer).
+// A processor, and its editor open on the desktop at scale 1 when asked for, past its first
+// paints. Needs a display (xvfb-run -a); OpenGL as the environment sets it (QUARVO_OPENGL=0 for
+// the software renderer).
+struct Session
+{
+    Session (benchmark::State& state, bool withEditor)
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        {
+            state.SkipWithError ("no display: run under xvfb-run -a");
+            return;
+        }
+        testsupport::tolerateXErrorsAsTheAppDoes();
+
+        processor = std::make_unique<QuarvoAudioProcessor>();
+        processor->getPreferences().setProperty ("scale_fac_id", 1.0);
+        if (withEditor)
+        {
+            editor = std::make_unique<QuarvoAudioProcessorEditor> (*processor);
+            editor->setTopLeftPosition (20, 20);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+    }
+
+    ~Session()
+    {
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+        editor.reset();
+    }
+
+    bool isOpen() const noexcept { return processor != nullptr; }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    std::unique_ptr<QuarvoAudioProcessor> processor;
+    std::unique_ptr<QuarvoAudioProcessorEditor> editor;
+};
+
+// The editor with nothing to do: no audio, no pointer, only its timers (the panels' meters). The
+// message loop runs as the app runs it (waiting for events, not polling) for five seconds;
+// "core%" is the process's CPU time over that time (all its threads) as percent of one core.
+// ProcessorIdle is the same without the editor, the processor's own share (its threads and
+// timers); the editor costs the difference.
 void runIdle (benchmark::State& state, bool withEditor)
 {
-    juce::ScopedJuceInitialiser_GUI gui;
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-    {
-        state.SkipWithError ("no display: run under xvfb-run -a");
+    Session session (state, withEditor);
+    if (! session.isOpen())
         return;
-    }
-
-    testsupport::tolerateXErrorsAsTheAppDoes();
-
-    QuarvoAudioProcessor processor;
-    processor.getPreferences().setProperty ("scale_fac_id", 1.0);
-    std::unique_ptr<QuarvoAudioProcessorEditor> editor;
-    if (withEditor)
-    {
-        editor = std::make_unique<QuarvoAudioProcessorEditor> (processor);
-        editor->setTopLeftPosition (20, 20);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-    }
-
-    // Past the first paints.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
 
     double cpuSeconds = 0.0, wallSeconds = 0.0;
     for (auto _ : state)
@@ -73,12 +92,11 @@ void runIdle (benchmark::State& state, bool withEditor)
     }
 
     state.counters["core%"] = 100.0 * cpuSeconds / wallSeconds;
-    state.counters["opengl"] = editor != nullptr && editor->isUsingOpenGL() ? 1.0 : 0.0;
-    if (editor != nullptr)
-        editor->removeFromDesktop();
+    state.counters["opengl"] = session.editor != nullptr && session.editor->isUsingOpenGL() ? 1.0 : 0.0;
 }
 
 void EditorIdle (benchmark::State& state) { runIdle (state, true); }
+void ProcessorIdle (benchmark::State& state) { runIdle (state, false); }
 
 // One frame of the idle editor's work, as its timers make it: every meter asks to be redrawn (the
 // panels' small meters tick at 62.5 frames a second) and the regions they changed are painted as
@@ -87,21 +105,10 @@ void EditorIdle (benchmark::State& state) { runIdle (state, true); }
 // the meters' frame rate as percent of one core.
 void EditorFrame (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI gui;
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-    {
-        state.SkipWithError ("no display: run under xvfb-run -a");
+    Session session (state, true);
+    if (! session.isOpen())
         return;
-    }
-    testsupport::tolerateXErrorsAsTheAppDoes();
-
-    QuarvoAudioProcessor processor;
-    processor.getPreferences().setProperty ("scale_fac_id", 1.0);
-    QuarvoAudioProcessorEditor editor (processor);
-    editor.setTopLeftPosition (20, 20);
-    editor.addToDesktop (0);
-    editor.setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+    auto& editor = *session.editor;
 
     juce::Array<SmallMeter*> meters;
     std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
@@ -130,9 +137,7 @@ void EditorFrame (benchmark::State& state)
     state.counters["meters"] = meters.size();
     state.counters["core%"] = benchmark::Counter (1.0 / (62.5 * 100.0), benchmark::Counter::kIsIterationInvariantRate
                                                                     | benchmark::Counter::kInvert);
-    editor.removeFromDesktop();
 }
-void ProcessorIdle (benchmark::State& state) { runIdle (state, false); }
 } // namespace
 
 BENCHMARK (EditorIdle)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
