@@ -194,7 +194,9 @@ private:
     std::array<MultibandAlign, numModules> moduleAligns; // indexed by module type
 
     std::atomic<bool> stateJustRestored { false };
-    bool isRestoringState = false;
+    // Written by a restore on the message thread, read by parameterChanged on the thread of the
+    // change (the audio thread, with the gain link).
+    std::atomic<bool> isRestoringState { false };
     // A "has_changed" mark made off the message thread, written into the state there.
     MessageThreadFlag changedMark { [this] { getStateTree().setProperty (hasChangedId, true, nullptr); } };
 

@@ -9,7 +9,10 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -109,6 +112,25 @@ void closeWindow (testsupport::SpawnedProcess& app, testsupport::ForeignWindows&
     }
 }
 
+// A preset and a category folder whose names are Latin-1, as a pack unzipped from another system
+// leaves them, beside a default preset; made from raw bytes, as no juce::String can hold them.
+void plantNamesThatAreNotUtf8 (const juce::File& presetRoot, const juce::MemoryBlock& state)
+{
+    const auto write = [&state] (const std::string& path)
+    {
+        std::ofstream out (path, std::ios::binary);
+        out.write (static_cast<const char*> (state.getData()), (std::streamsize) state.getSize());
+        ASSERT_TRUE (out.good()) << path;
+    };
+
+    const auto root = presetRoot.getFullPathName().toStdString();
+    ASSERT_TRUE (presetRoot.getChildFile ("Basic").createDirectory());
+    write (root + "/Basic/BA Default.kqp");
+    write (root + "/Basic/Voil\xe0 Warm Pad.kqp");
+    ASSERT_EQ (::mkdir ((root + "/Ambi\xebnt").c_str(), 0755), 0);
+    write (root + "/Ambi\xebnt/Pad.kqp");
+}
+
 void expectCleanRun (const AppRun& run)
 {
     ASSERT_TRUE (run.finished) << "still running after it was asked to quit; output:\n" << run.output;
@@ -120,17 +142,34 @@ void expectCleanRun (const AppRun& run)
 } // namespace
 
 // The app comes up without a sound card, shows its window, and quits cleanly when the window is
-// closed, saving its state. Started again, it restores the state the wrapper kept: what it saves
-// on the way out then is that state, not the defaults.
+// closed, saving its state; preset names that are not UTF-8 in its preset tree are passed over and
+// the default preset beside them still loads. Started again, it restores the state the wrapper
+// kept: what it saves on the way out then is that state, not the defaults.
 TEST (StandaloneApp, StartsQuitsCleanlyAndRestoresItsLastSession)
 {
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
     juce::ScopedJuceInitialiser_GUI gui;
     wrapperSettingsFile().deleteFile();
 
+    const juce::File presetRoot ("~/.config/Vorlix Audio/Tarmel/Presets");
+    juce::MemoryBlock defaultPreset;
+    {
+        QuarvoAudioProcessor processor;
+        processor.getParameterManager().setValue ("dirt_mix", 23.0f, true);
+        processor.getStateInformation (defaultPreset);
+    }
+    plantNamesThatAreNotUtf8 (presetRoot, defaultPreset);
+
     expectCleanRun (runApp (closeWindow));
     EXPECT_TRUE (wrapperSettingsFile().loadFileAsString().contains ("filterState"));
-    EXPECT_TRUE (juce::File ("~/.config/Vorlix Audio/Tarmel/Presets").isDirectory());
+    EXPECT_TRUE (presetRoot.getChildFile ("User").isDirectory());
+    {
+        juce::MemoryBlock saved;
+        ASSERT_TRUE (saved.fromBase64Encoding (openWrapperSettings()->getValue ("filterState")));
+        const auto state = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
+        EXPECT_EQ (state.getChildWithName ("Curr_Preset")["Curr_Cat"].toString(), "Basic");
+        EXPECT_FLOAT_EQ ((float) state.getChildWithProperty ("id", "dirt_mix")["value"], 23.0f);
+    }
 
     juce::MemoryBlock previous;
     {
