@@ -10,6 +10,8 @@ packages=(
     # The app's JACK back end (headers only: the library is loaded when the app starts) and the
     # JACK server that the end-to-end audio test starts.
     libjack-jackd2-dev jackd2
+    # Mesa's drivers: the OpenGL test draws through its software renderer under Xvfb.
+    libgl1-mesa-dri
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils
 )

@@ -1,6 +1,6 @@
 #include "PluginProcessor/PluginProcessor.h"
 #include "support/BenchHelpers.h"
-#include "PinkNoise.h"
+#include "support/PinkNoise.h"
 
 #include <algorithm>
 #include <chrono>

@@ -126,6 +126,9 @@ public:
     // The records of the 114 parameters in host order; the editor's controls take them by
     // reference.
     const juce::Array<ParameterManager::ParamData>& getParameterRecords() const noexcept { return parameterRecords; }
+    // The record of one parameter by identifier. An unknown identifier is a caller's fault: it
+    // gets a blank record (empty identifier) that binds and matches nothing.
+    const ParameterManager::ParamData& getParameterRecord (const juce::String& paramID) const;
 
     // The longest block processed in one go; longer host blocks are processed in chunks of it.
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }

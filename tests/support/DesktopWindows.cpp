@@ -162,4 +162,42 @@ void ForeignWindows::killClient (unsigned long window)
         kill (asDisplay (display), window);
     x11().xFlush (asDisplay (display));
 }
+
+juce::Image ForeignWindows::grabScreen (juce::Rectangle<int> area)
+{
+    if (display == nullptr || area.isEmpty())
+        return {};
+
+    auto* d = asDisplay (display);
+    x11().xSync (d, False);
+    auto* shot = x11().xGetImage (d, x11().xDefaultRootWindow (d), area.getX(), area.getY(), (unsigned int) area.getWidth(),
+                                  (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
+    if (shot == nullptr)
+        return {};
+
+    // Each channel by its mask, whatever the server's pixel layout.
+    const auto channel = [] (unsigned long pixel, unsigned long mask)
+    {
+        int shift = 0;
+        while (mask != 0 && (mask & 1) == 0)
+        {
+            mask >>= 1;
+            ++shift;
+        }
+        return (juce::uint8) (((pixel >> shift) & mask) * 255 / (mask != 0 ? mask : 1));
+    };
+
+    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto pixel = XGetPixel (shot, x, y);
+            image.setPixelAt (x, y,
+                              juce::Colour (channel (pixel, shot->red_mask), channel (pixel, shot->green_mask),
+                                            channel (pixel, shot->blue_mask)));
+        }
+
+    XDestroyImage (shot);
+    return image;
+}
 } // namespace testsupport

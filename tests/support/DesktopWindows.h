@@ -40,6 +40,10 @@ public:
     // quit" (or xkill) does.
     void killClient (unsigned long window);
 
+    // What the screen shows in an area (in screen pixels), as the X server holds it: whatever
+    // drew it, also OpenGL. An invalid image when the area cannot be read.
+    juce::Image grabScreen (juce::Rectangle<int> area);
+
 private:
     void* display = nullptr;
 };
