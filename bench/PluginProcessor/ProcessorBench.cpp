@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -186,11 +187,19 @@ void runRack (benchmark::State& state, const Params& params, int hostBlock, cons
 
 void registerTable()
 {
-    auto add = [] (const std::string& name, Params params, int hostBlock = blockSize, Params alternate = {},
+    // QUARVO_BENCH_BLOCKS=N runs every row once for exactly N blocks after its warm-up, so that
+    // instruction counts (valgrind --tool=callgrind) of two runs with different N give the cost of
+    // a settled block by their difference.
+    const char* blocksVariable = std::getenv ("QUARVO_BENCH_BLOCKS");
+    const int fixedBlocks = blocksVariable != nullptr ? std::atoi (blocksVariable) : 0;
+
+    auto add = [fixedBlocks] (const std::string& name, Params params, int hostBlock = blockSize, Params alternate = {},
                    int every = 0)
     {
-        benchmark::RegisterBenchmark (("BM_Rack/" + name).c_str(),
-                                      [=] (benchmark::State& state) { runRack (state, params, hostBlock, alternate, every); });
+        auto* row = benchmark::RegisterBenchmark (("BM_Rack/" + name).c_str(),
+                                                  [=] (benchmark::State& state) { runRack (state, params, hostBlock, alternate, every); });
+        if (fixedBlocks > 0)
+            row->Iterations (fixedBlocks);
     };
 
     add ("defaults", {});

@@ -1,6 +1,8 @@
 #include "DSP/Reverb/BPBReverb.h"
 
+#include "DSP/dsp_core/ReverbLanes.h"
 #include "DSP/dsp_core/ReverbMath.h"
+#include "DSP/dsp_core/StereoBiquadLanes.h"
 
 #include <algorithm>
 
@@ -68,27 +70,101 @@ void BPBReverb::update() noexcept
     }
 }
 
-void BPBReverb::processPair (double& left, double& right) noexcept
+namespace
 {
-    if (needsUpdate)
-        update();
+using namespace VazirEru::ReverbAlgo;
 
-    diffusers[0].process (left);
-    diffusers[1].process (left);
-    diffusers[2].process (right);
-    diffusers[3].process (right);
+__m128d pairOf (double first, double second) noexcept
+{
+    return _mm_set_pd (second, first);
+}
 
-    double combOut[numCombs];
-    for (const int c : { 0, 3, 1, 4, 2, 5 })
+// A left diffuser and its right twin: y = D - coef * x leaves, x + coef times y damped and
+// swept goes into the line.
+struct DiffuserLanes
+{
+    DiffuserLanes (AllPassDampDetuned<10>& left, AllPassDampDetuned<10>& right) noexcept
+        : line (left.line, right.line), damping (left.damping, right.damping), detune (left.detune, right.detune),
+          coef (pairOf (left.coef, right.coef))
     {
-        const auto i = static_cast<size_t> (c);
-        double x = i < 3 ? left : right;
-        combs[i].process (x);
-        detunes[i].process (x);
-        combOut[i] = x;
     }
-    left = (combOut[0] + combOut[1] + combOut[2]) / 3.0 * combScale;
-    right = (combOut[3] + combOut[4] + combOut[5]) / 3.0 * combScale;
+
+    __m128d process (__m128d x) noexcept
+    {
+        const __m128d delayed = line.read (x);
+        const __m128d y = _mm_sub_pd (delayed, _mm_mul_pd (coef, x));
+        const __m128d returned = detune.process (damping.process (y));
+        line.write (_mm_add_pd (x, _mm_mul_pd (coef, returned)));
+        return y;
+    }
+
+    FloatDelayLanes line;
+    FirstOrderLanes damping;
+    DetuneLanes detune;
+    const __m128d coef;
+};
+
+// A left comb and its right twin, each followed by its detune: the delayed value leaves through
+// the detune, and returns through the comb's filters scaled by its feedback.
+struct CombLanes
+{
+    CombLanes (CombDamp<1000>& left, CombDamp<1000>& right, Detune& leftDetune, Detune& rightDetune) noexcept
+        : line (left.line, right.line), lowCut (left.lowCut, right.lowCut), highCut (left.highCut, right.highCut),
+          detune (leftDetune, rightDetune), first (left), second (right)
+    {
+        delaysMoved();
+    }
+
+    // After the combs' delays or feedback were set anew.
+    void delaysMoved() noexcept
+    {
+        line.delaysMoved();
+        feedback = pairOf (first.feedback, second.feedback);
+    }
+
+    __m128d process (__m128d x) noexcept
+    {
+        const __m128d delayed = line.read (x);
+        const __m128d returned = flushSubnormal (highCut.process (lowCut.process (delayed)));
+        line.write (_mm_add_pd (_mm_mul_pd (returned, feedback), x));
+        return detune.process (delayed);
+    }
+
+    FloatDelayLanes line;
+    FirstOrderLanes lowCut, highCut;
+    DetuneLanes detune;
+    const CombDamp<1000>& first;
+    const CombDamp<1000>& second;
+    __m128d feedback;
+};
+} // namespace
+
+void BPBReverb::processChunk (double* pairs, int n) noexcept
+{
+    // Both sides' chains are twins: the left units run in the low lanes, their right twins in the
+    // high ones.
+    DiffuserLanes firstDiffusers (diffusers[0], diffusers[2]);
+    DiffuserLanes secondDiffusers (diffusers[1], diffusers[3]);
+    CombLanes combs0 (combs[0], combs[3], detunes[0], detunes[3]);
+    CombLanes combs1 (combs[1], combs[4], detunes[1], detunes[4]);
+    CombLanes combs2 (combs[2], combs[5], detunes[2], detunes[5]);
+    const __m128d outputScale = _mm_set1_pd (combScale);
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (needsUpdate)
+        {
+            update();
+            combs0.delaysMoved();
+            combs1.delaysMoved();
+            combs2.delaysMoved();
+        }
+
+        const __m128d diffused = secondDiffusers.process (firstDiffusers.process (_mm_loadu_pd (pairs + 2 * i)));
+        const __m128d sum = _mm_add_pd (_mm_add_pd (combs0.process (diffused), combs1.process (diffused)),
+                                        combs2.process (diffused));
+        _mm_storeu_pd (pairs + 2 * i, _mm_mul_pd (_mm_div_pd (sum, _mm_set1_pd (3.0)), outputScale));
+    }
 }
 
 void BPBReverb::processBuffer (double** channels, int numChannels, int numSamples)
@@ -102,21 +178,21 @@ void BPBReverb::processBuffer (double** channels, int numChannels, int numSample
         const int n = std::min (chunkSize, numSamples - start);
 
         // The dispersion takes nothing below the tail floor (see StretchedAllPass::processPair).
-        using VazirEru::ReverbAlgo::flushTail;
-        for (int i = 0; i < n; ++i)
         {
-            pairs[2 * i] = flushTail (lowPass.processSample (0, highPass.processSample (0, l[start + i])));
-            pairs[2 * i + 1] = flushTail (lowPass.processSample (1, highPass.processSample (1, r[start + i])));
+            using Lanes = VazirEru::FilterIIR::StereoBiquadLanesOf<true>;
+            Lanes high (highPass.getCoefficients(), highPass.stateOf (0), highPass.stateOf (1));
+            Lanes low (lowPass.getCoefficients(), lowPass.stateOf (0), lowPass.stateOf (1));
+            for (int i = 0; i < n; ++i)
+                _mm_storeu_pd (pairs + 2 * i, flushTail (low.step (high.step (pairOf (l[start + i], r[start + i])))));
         }
         for (size_t s = 0; s < dispersionStages; ++s)
             StretchedAllPass::processPair (dispersionL[s], dispersionR[s], pairs, n);
 
+        processChunk (pairs, n);
         for (int i = 0; i < n; ++i)
         {
-            double left = pairs[2 * i], right = pairs[2 * i + 1];
-            processPair (left, right);
-            l[start + i] = left;
-            r[start + i] = right;
+            l[start + i] = pairs[2 * i];
+            r[start + i] = pairs[2 * i + 1];
         }
     }
 }

@@ -71,7 +71,9 @@ private:
 
     void update() noexcept;
 
-    void processPair (double& left, double& right) noexcept;
+    // The diffusers and the combs with their detunes over n sample pairs in place, interleaved
+    // left, right.
+    void processChunk (double* pairs, int n) noexcept;
 
     // One chunk of sample pairs, interleaved left, right.
     std::array<double, 2 * chunkSize> chunk {};

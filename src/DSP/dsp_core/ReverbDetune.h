@@ -36,8 +36,22 @@ public:
         sweepIndex = sweepAhead;
     }
 
+    // What one sample reads: the slots around the delay and the fraction between them.
+    struct Tap
+    {
+        float fraction, older, newer;
+    };
+
     // One sample in place.
     void process (double& x) noexcept
+    {
+        const Tap t = tap (tailToFloat (x));
+        x = t.fraction * t.older + (1.0f - t.fraction) * t.newer;
+    }
+
+    // One step of the sweep for an input already on its way into the line: what it reads, before
+    // the input is written and the line moves on.
+    Tap tap (float input) noexcept
     {
         if (sweepIndex == sweepAhead)
             planSweep();
@@ -48,13 +62,11 @@ public:
         readPos = writePos - whole < 0 ? writePos - whole + length : writePos - whole;
 
         // Below one sample of delay the current input stands in for the slot not yet written.
-        const float input = tailToFloat (x);
         const float d = whole == 0 ? input : buffer[at (readPos)];
         const float p = buffer[at (readPos == 0 ? length - 1 : readPos - 1)];
         buffer[at (writePos)] = input;
-        x = fraction * p + (1.0f - fraction) * d;
-
         writePos = writePos + 1 < length ? writePos + 1 : 0;
+        return { fraction, p, d };
     }
 
     double depthMs = 0.0;

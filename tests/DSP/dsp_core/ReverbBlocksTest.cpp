@@ -2,11 +2,15 @@
 #include "DSP/dsp_core/FastSine.h"
 #include "DSP/dsp_core/FirstOrderFilter.h"
 #include "DSP/dsp_core/ReverbDetune.h"
+#include "DSP/dsp_core/ReverbLanes.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -130,6 +134,78 @@ TEST (Detune, BelowOneSampleOfDelayItInterpolatesBetweenTheCurrentAndThePrevious
         const double expected = input - (s + 1.0) * 0.5 * (input - previous);
         ASSERT_NEAR (x, expected, 1.0e-3) << n;
         previous = input;
+    }
+}
+
+// Units run side by side in SSE2 lanes must give bit for bit what the scalar units give, on each
+// lane's own settings: here a line below one sample of delay beside a fractional one, filters of
+// both forms, and detunes of different depths and rates, on noise that reaches down to the tail
+// floor (flushed) and below the smallest normal double.
+TEST (ReverbLanes, MatchTwoScalarUnitsBitForBit)
+{
+    using namespace VazirEru::ReverbAlgo;
+    FloatDelay lines[2][2];
+    FirstOrderFilter filters[2][2] = { { FirstOrderFilter (FirstOrderFilter::Form::lowPass, 3000.0),
+                                         FirstOrderFilter (FirstOrderFilter::Form::highPass, 90.0) },
+                                       { FirstOrderFilter (FirstOrderFilter::Form::lowPass, 3000.0),
+                                         FirstOrderFilter (FirstOrderFilter::Form::highPass, 90.0) } };
+    Detune detunes[2][2];
+    for (int copy = 0; copy < 2; ++copy)
+    {
+        lines[copy][0].prepare (48000.0, 10.0);
+        lines[copy][1].prepare (48000.0, 10.0);
+        lines[copy][0].setDelayMs (0.01);
+        lines[copy][1].setDelayMs (2.51 / 48.0);
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            filters[copy][lane].prepare (48000.0);
+            detunes[copy][lane].depthMs = lane == 0 ? 3.0 : 0.4;
+            detunes[copy][lane].rateHz = lane == 0 ? 90.0 : 37.0;
+            detunes[copy][lane].prepare (48000.0);
+        }
+    }
+
+    juce::Random random (7);
+    auto next = [&random] (int i) {
+        const double scale[] = { 1.0, 1.0e-29, 1.0e-31, 1.0e-309 };
+        return (random.nextDouble() - 0.5) * scale[i % 4];
+    };
+    const int steps = 5000;
+    std::vector<double> scalar, paired;
+    for (int i = 0; i < steps; ++i)
+    {
+        const double a = next (i), b = next (i + 1 + i / 7);
+        const double read[2] = { lines[0][0].read (a), lines[0][1].read (b) };
+        lines[0][0].write (a);
+        lines[0][1].write (b);
+        double swept[2] = { filters[0][0].process (read[0]), filters[0][1].process (read[1]) };
+        detunes[0][0].process (swept[0]);
+        detunes[0][1].process (swept[1]);
+        scalar.insert (scalar.end(), { read[0], read[1], swept[0], swept[1] });
+    }
+    {
+        FloatDelayLanes lineLanes (lines[1][0], lines[1][1]);
+        FirstOrderLanes filterLanes (filters[1][0], filters[1][1]);
+        DetuneLanes detuneLanes (detunes[1][0], detunes[1][1]);
+        random.setSeed (7);
+        for (int i = 0; i < steps; ++i)
+        {
+            const double a = next (i), b = next (i + 1 + i / 7);
+            const __m128d x = _mm_set_pd (b, a);
+            const __m128d read = lineLanes.read (x);
+            lineLanes.write (x);
+            const __m128d swept = detuneLanes.process (filterLanes.process (read));
+            paired.insert (paired.end(), { lowLane (read), highLane (read), lowLane (swept), highLane (swept) });
+        }
+    }
+    ASSERT_EQ (paired.size(), scalar.size());
+    for (size_t i = 0; i < scalar.size(); ++i)
+        ASSERT_EQ (std::memcmp (&paired[i], &scalar[i], sizeof (double)), 0) << i << ": " << paired[i] << " vs " << scalar[i];
+    for (int lane = 0; lane < 2; ++lane)
+    {
+        EXPECT_EQ (lines[1][lane].buffer, lines[0][lane].buffer);
+        EXPECT_EQ (filters[1][lane].y1, filters[0][lane].y1) << "the lanes hand their state back";
+        EXPECT_EQ (detunes[1][lane].buffer, detunes[0][lane].buffer);
     }
 }
 } // namespace
