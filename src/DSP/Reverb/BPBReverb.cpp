@@ -185,7 +185,11 @@ void BPBReverb::processBuffer (double** channels, int numChannels, int numSample
             for (int i = 0; i < n; ++i)
                 _mm_storeu_pd (pairs + 2 * i, flushTail (low.step (high.step (pairOf (l[start + i], r[start + i])))));
         }
-        for (size_t s = 0; s < dispersionStages; ++s)
+        // Two stages a pass keep every history in registers.
+        size_t s = 0;
+        for (; s + 2 <= dispersionStages; s += 2)
+            StretchedAllPass::processChain<2> (&dispersionL[s], &dispersionR[s], pairs, n);
+        for (; s < dispersionStages; ++s)
             StretchedAllPass::processPair (dispersionL[s], dispersionR[s], pairs, n);
 
         processChunk (pairs, n);
