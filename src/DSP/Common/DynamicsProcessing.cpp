@@ -24,7 +24,7 @@ void gate (GateStereo& g, double& left, double& right, double& gatedLeft, double
     double gainDb = inputDb < threshold ? g.closedDb : 0.0;
     g.follower.process (gainDb);
     g.gainDb = gainDb;
-    const double gain = std::pow (10.0, gainDb / 20.0);
+    const double gain = std::exp (gainDb * VazirEru::Utility::NEPER_PER_DB);
 
     g.applyLookahead (left, right);
 

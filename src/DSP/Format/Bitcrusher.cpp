@@ -3,7 +3,9 @@
 #include "DSP/Common/FollowerTimes.h"
 #include "DSP/Common/StereoPairs.h"
 #include "DSP/Common/TransientAmount.h"
+#include "DSP/dsp_core/Utility.h"
 
+#include <algorithm>
 #include <cmath>
 
 Bitcrusher::Bitcrusher()
@@ -47,15 +49,21 @@ void Bitcrusher::setSmoothingMs (double ms) noexcept
 
 double Bitcrusher::crushDifferenceDb (double a) const noexcept
 {
-    double quantisedDb = MixableEffectBase::floorDb;
-    if (a >= quantThreshold)
-    {
-        // Always up to the next step strictly above, so exact multiples move a whole step.
-        const double step = 1.0 / quantLevels;
-        const double q = a - std::fmod (a, step) + step;
-        quantisedDb = juce::Decibels::gainToDecibels (q, MixableEffectBase::floorDb);
-    }
-    return quantisedDb - juce::Decibels::gainToDecibels (a, MixableEffectBase::floorDb);
+    using VazirEru::Utility::DB_PER_NEPER;
+    // A gain in dB, never below the floor: juce::Decibels::gainToDecibels through the natural
+    // logarithm.
+    auto flooredDb = [] (double gain) { return gain > 0.0 ? std::max (floorDb, std::log (gain) * DB_PER_NEPER) : floorDb; };
+
+    if (! (a >= quantThreshold))
+        return floorDb - flooredDb (a);
+
+    // Always up to the next step strictly above, so exact multiples move a whole step.
+    const double step = 1.0 / quantLevels;
+    const double q = a - std::fmod (a, step) + step;
+    // Above the floor (10^(-100 / 20)) neither level is floored: their difference is the level of
+    // their ratio, one logarithm instead of two.
+    constexpr double floorGain = 1.0e-5;
+    return a > floorGain ? std::log (q / a) * DB_PER_NEPER : flooredDb (q) - flooredDb (a);
 }
 
 void Bitcrusher::processSample (double& left, double& right) noexcept
@@ -66,10 +74,12 @@ void Bitcrusher::processSample (double& left, double& right) noexcept
     const double transientL = transientAmount (left, slowFollowerL, fastFollowerL, 36.0);
     const double transientR = transientAmount (right, slowFollowerR, fastFollowerR, 36.0);
 
-    const double gainL = juce::Decibels::decibelsToGain (
-        crushSmoother[0].step (crushDifferenceDb (std::abs (left))), MixableEffectBase::floorDb);
-    const double gainR = juce::Decibels::decibelsToGain (
-        crushSmoother[1].step (crushDifferenceDb (std::abs (right))), MixableEffectBase::floorDb);
+    // juce::Decibels::decibelsToGain through the exponential.
+    auto gainOf = [] (double db) {
+        return db > MixableEffectBase::floorDb ? std::exp (db * VazirEru::Utility::NEPER_PER_DB) : 0.0;
+    };
+    const double gainL = gainOf (crushSmoother[0].step (crushDifferenceDb (std::abs (left))));
+    const double gainR = gainOf (crushSmoother[1].step (crushDifferenceDb (std::abs (right))));
 
     const double makeup = makeupVolume.nextGain();
 
