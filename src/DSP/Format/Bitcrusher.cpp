@@ -4,6 +4,7 @@
 #include "DSP/Common/StereoPairs.h"
 #include "DSP/Common/TransientAmount.h"
 #include "DSP/dsp_core/Utility.h"
+#include "DSP/dsp_core/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,23 +48,36 @@ void Bitcrusher::setSmoothingMs (double ms) noexcept
         s.setTimeMs (ms);
 }
 
-double Bitcrusher::crushDifferenceDb (double a) const noexcept
+namespace
 {
-    using VazirEru::Utility::DB_PER_NEPER;
-    // A gain in dB, never below the floor: juce::Decibels::gainToDecibels through the natural
-    // logarithm.
-    auto flooredDb = [] (double gain) { return gain > 0.0 ? std::max (floorDb, std::log (gain) * DB_PER_NEPER) : floorDb; };
+using VazirEru::Utility::DB_PER_NEPER;
+constexpr double floorDb = MixableEffectBase::floorDb;
 
-    if (! (a >= quantThreshold))
-        return floorDb - flooredDb (a);
+// A gain in dB from its natural logarithm, never below the floor: juce::Decibels::gainToDecibels
+// through the natural logarithm.
+double flooredDb (double gain, double logGain) noexcept
+{
+    return gain > 0.0 ? std::max (floorDb, logGain * DB_PER_NEPER) : floorDb;
+}
+} // namespace
 
+double Bitcrusher::quantised (double a) const noexcept
+{
     // Always up to the next step strictly above, so exact multiples move a whole step.
     const double step = 1.0 / quantLevels;
-    const double q = a - std::fmod (a, step) + step;
-    // Above the floor (10^(-100 / 20)) neither level is floored: their difference is the level of
-    // their ratio, one logarithm instead of two.
-    constexpr double floorGain = 1.0e-5;
-    return a > floorGain ? std::log (q / a) * DB_PER_NEPER : flooredDb (q) - flooredDb (a);
+    return a - std::fmod (a, step) + step;
+}
+
+double Bitcrusher::crushFromLogs (double a, double logA, double q, double logQ) const noexcept
+{
+    const double quantisedDb = a >= quantThreshold ? flooredDb (q, logQ) : floorDb;
+    return quantisedDb - flooredDb (a, logA);
+}
+
+double Bitcrusher::crushDifferenceDb (double a) const noexcept
+{
+    const double q = quantised (a);
+    return crushFromLogs (a, std::log (a), q, std::log (q));
 }
 
 void Bitcrusher::processSample (double& left, double& right) noexcept
@@ -71,15 +85,26 @@ void Bitcrusher::processSample (double& left, double& right) noexcept
     double noiseL = 0.0, noiseR = 0.0;
     noise.next ((std::abs (left) + std::abs (right)) * 0.5, noiseL, noiseR);
 
-    const double transientL = transientAmount (left, slowFollowerL, fastFollowerL, 36.0);
-    const double transientR = transientAmount (right, slowFollowerR, fastFollowerR, 36.0);
+    // The logarithms of both magnitudes serve the transient levels and the crush; those of the
+    // quantised magnitudes (1 where there is none) the crush. Two lanes each.
+    using namespace VazirEru::Utility;
+    const double aL = std::abs (left), aR = std::abs (right);
+    const double qL = aL >= quantThreshold ? quantised (aL) : 1.0;
+    const double qR = aR >= quantThreshold ? quantised (aR) : 1.0;
+    const __m128d logA = logPair (_mm_set_pd (aR, aL));
+    const __m128d logQ = logPair (_mm_set_pd (qR, qL));
+    const double logAL = _mm_cvtsd_f64 (logA), logAR = _mm_cvtsd_f64 (_mm_unpackhi_pd (logA, logA));
+    const double logQL = _mm_cvtsd_f64 (logQ), logQR = _mm_cvtsd_f64 (_mm_unpackhi_pd (logQ, logQ));
+
+    const double transientL = transientFromLevel (levelAboveFloor (aL, logAL), slowFollowerL, fastFollowerL, 36.0);
+    const double transientR = transientFromLevel (levelAboveFloor (aR, logAR), slowFollowerR, fastFollowerR, 36.0);
 
     // juce::Decibels::decibelsToGain through the exponential.
-    auto gainOf = [] (double db) {
-        return db > MixableEffectBase::floorDb ? std::exp (db * VazirEru::Utility::NEPER_PER_DB) : 0.0;
-    };
-    const double gainL = gainOf (crushSmoother[0].step (crushDifferenceDb (std::abs (left))));
-    const double gainR = gainOf (crushSmoother[1].step (crushDifferenceDb (std::abs (right))));
+    const double crushL = crushSmoother[0].step (crushFromLogs (aL, logAL, qL, logQL));
+    const double crushR = crushSmoother[1].step (crushFromLogs (aR, logAR, qR, logQR));
+    const __m128d gains = expPair (_mm_mul_pd (_mm_set_pd (crushR, crushL), _mm_set1_pd (NEPER_PER_DB)));
+    const double gainL = crushL > floorDb ? _mm_cvtsd_f64 (gains) : 0.0;
+    const double gainR = crushR > floorDb ? _mm_cvtsd_f64 (_mm_unpackhi_pd (gains, gains)) : 0.0;
 
     const double makeup = makeupVolume.nextGain();
 
