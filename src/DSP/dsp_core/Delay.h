@@ -72,10 +72,17 @@ protected:
             return;
         }
         // A delay of exactly N ms wraps to almost none; the modulo keeps anything beyond the
-        // line's length inside the buffer instead of reading past its ends.
-        readIndex = (writeIndex - di) % size;
+        // line's length inside the buffer instead of reading past its ends. A delay within the
+        // line (every sample of a sweep) needs at most one wrap, without the division.
+        readIndex = writeIndex - di;
         if (readIndex < 0)
             readIndex += size;
+        if (readIndex < 0 || readIndex >= size)
+        {
+            readIndex = (writeIndex - di) % size;
+            if (readIndex < 0)
+                readIndex += size;
+        }
     }
 
     std::unique_ptr<double[]> buffer;
