@@ -1,18 +1,16 @@
 #pragma once
 
 #include "DSP/dsp_core/FirstOrderFilter.h"
-#include "DSP/dsp_core/FloatDelay.h"
-#include "DSP/dsp_core/ReverbDetune.h"
 #include "DSP/dsp_core/ReverbMath.h"
 
 #include <emmintrin.h>
 
 namespace VazirEru::ReverbAlgo
 {
-// Two reverb units of one kind side by side, one per lane of an SSE2 register (the first unit in
-// the low lane). Each lane does the scalar unit's operations in the same order, so the pair gives
-// bit for bit what the two scalar units give. A lane object takes its units' state when it is made
-// and hands it back when it ends; in between, only it may run them.
+// Two reverb filters side by side, one per lane of an SSE2 register (the first in the low lane),
+// and the reverbs' flushes on both lanes. Each lane does the scalar unit's operations in the same
+// order, so the pair gives bit for bit what the two scalar units give. A lane object takes its
+// units' state when it is made and hands it back when it ends; in between, only it may run them.
 
 // flushTail on each lane: 0 where |x| lies below the tail floor (a NaN compares false and stays).
 inline __m128d flushTail (__m128d x) noexcept
@@ -77,86 +75,4 @@ private:
     FirstOrderFilter& high;
 };
 
-// Two delay lines, each read and written as FloatDelay::read and FloatDelay::write do. The lines'
-// positions stay in the lines; their delays may be set anew between samples, followed by
-// `delaysMoved`.
-class FloatDelayLanes
-{
-public:
-    FloatDelayLanes (FloatDelay& first, FloatDelay& second) noexcept : low (first), high (second)
-    {
-        delaysMoved();
-    }
-
-    FloatDelayLanes (const FloatDelayLanes&) = delete;
-    FloatDelayLanes& operator= (const FloatDelayLanes&) = delete;
-
-    void delaysMoved() noexcept
-    {
-        fraction = _mm_set_pd (high.fraction, low.fraction);
-        rest = _mm_sub_pd (_mm_set1_pd (1.0), fraction);
-    }
-
-    __m128d read (__m128d input) const noexcept
-    {
-        const __m128d older = _mm_set_pd (olderOf (high), olderOf (low));
-        const __m128d newer = _mm_set_pd (newerOf (high, highLane (input)), newerOf (low, lowLane (input)));
-        return _mm_add_pd (_mm_mul_pd (older, fraction), _mm_mul_pd (rest, newer));
-    }
-
-    void write (__m128d x) noexcept
-    {
-        const __m128 stored = _mm_cvtpd_ps (flushTail (x));
-        store (low, _mm_cvtss_f32 (stored));
-        store (high, _mm_cvtss_f32 (_mm_shuffle_ps (stored, stored, 1)));
-    }
-
-private:
-    static double olderOf (const FloatDelay& d) noexcept
-    {
-        return static_cast<double> (d.buffer[static_cast<size_t> (d.readPos == 0 ? d.length - 1 : d.readPos - 1)]);
-    }
-
-    static double newerOf (const FloatDelay& d, double input) noexcept
-    {
-        return d.readPos == d.writePos ? input : static_cast<double> (d.buffer[static_cast<size_t> (d.readPos)]);
-    }
-
-    static void store (FloatDelay& d, float x) noexcept
-    {
-        d.buffer[static_cast<size_t> (d.writePos)] = x;
-        d.writePos = d.writePos + 1 < d.length ? d.writePos + 1 : 0;
-        d.readPos = d.readPos + 1 < d.length ? d.readPos + 1 : 0;
-    }
-
-    FloatDelay& low;
-    FloatDelay& high;
-    __m128d fraction, rest;
-};
-
-// Two swept delays, each as Detune::process.
-class DetuneLanes
-{
-public:
-    DetuneLanes (Detune& first, Detune& second) noexcept : low (first), high (second) {}
-
-    DetuneLanes (const DetuneLanes&) = delete;
-    DetuneLanes& operator= (const DetuneLanes&) = delete;
-
-    __m128d process (__m128d x) noexcept
-    {
-        const __m128 input = _mm_cvtpd_ps (flushTail (x));
-        const Detune::Tap a = low.tap (_mm_cvtss_f32 (input));
-        const Detune::Tap b = high.tap (_mm_cvtss_f32 (_mm_shuffle_ps (input, input, 1)));
-        const __m128 fraction = _mm_setr_ps (a.fraction, b.fraction, 0.0f, 0.0f);
-        const __m128 older = _mm_setr_ps (a.older, b.older, 0.0f, 0.0f);
-        const __m128 newer = _mm_setr_ps (a.newer, b.newer, 0.0f, 0.0f);
-        const __m128 y = _mm_add_ps (_mm_mul_ps (fraction, older), _mm_mul_ps (_mm_sub_ps (_mm_set1_ps (1.0f), fraction), newer));
-        return _mm_cvtps_pd (y);
-    }
-
-private:
-    Detune& low;
-    Detune& high;
-};
 } // namespace VazirEru::ReverbAlgo

@@ -1,6 +1,7 @@
 #include "DSP/dsp_core/DelayMultiChan.h"
 #include "DSP/dsp_core/FastSine.h"
 #include "DSP/dsp_core/FirstOrderFilter.h"
+#include "DSP/dsp_core/FloatDelay.h"
 #include "DSP/dsp_core/ReverbDetune.h"
 #include "DSP/dsp_core/ReverbLanes.h"
 #include "support/RealtimeGuard.h"
@@ -137,75 +138,95 @@ TEST (Detune, BelowOneSampleOfDelayItInterpolatesBetweenTheCurrentAndThePrevious
     }
 }
 
-// Units run side by side in SSE2 lanes must give bit for bit what the scalar units give, on each
-// lane's own settings: here a line below one sample of delay beside a fractional one, filters of
-// both forms, and detunes of different depths and rates, on noise that reaches down to the tail
-// floor (flushed) and below the smallest normal double.
-TEST (ReverbLanes, MatchTwoScalarUnitsBitForBit)
+// The spans and lanes the reverbs run on must give bit for bit what the scalar steps give: delay
+// lines read and written a stretch at a time (a line below one sample of delay, one of two and a
+// half samples, across the wraps), swept delays a run at a time (past the end of their plans, below
+// one sample at the sweep's trough, and reaching almost the whole line, where they go sample by
+// sample), and two filters side by side; on noise that reaches down to the tail floor (flushed)
+// and below the smallest normal double.
+TEST (ReverbLanes, SpansAndLanesMatchTheScalarStepsBitForBit)
 {
     using namespace VazirEru::ReverbAlgo;
-    FloatDelay lines[2][2];
-    FirstOrderFilter filters[2][2] = { { FirstOrderFilter (FirstOrderFilter::Form::lowPass, 3000.0),
-                                         FirstOrderFilter (FirstOrderFilter::Form::highPass, 90.0) },
-                                       { FirstOrderFilter (FirstOrderFilter::Form::lowPass, 3000.0),
-                                         FirstOrderFilter (FirstOrderFilter::Form::highPass, 90.0) } };
-    Detune detunes[2][2];
-    for (int copy = 0; copy < 2; ++copy)
+    juce::Random random (7);
+    auto noise = [&random] (int n) {
+        std::vector<double> x ((size_t) (2 * n));
+        const double scale[] = { 1.0, 1.0e-29, 1.0e-31, 1.0e-309 };
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = (random.nextDouble() - 0.5) * scale[i % 7 % 4];
+        return x;
+    };
+    auto sameBits = [] (const std::vector<double>& a, const std::vector<double>& b) {
+        return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (double)) == 0;
+    };
+    const int total = 3000;
+
+    for (const double delaySamples : { 0.3, 2.5 })
     {
-        lines[copy][0].prepare (48000.0, 10.0);
-        lines[copy][1].prepare (48000.0, 10.0);
-        lines[copy][0].setDelayMs (0.01);
-        lines[copy][1].setDelayMs (2.51 / 48.0);
-        for (int lane = 0; lane < 2; ++lane)
+        FloatDelay scalar, spanned;
+        for (auto* line : { &scalar, &spanned })
         {
-            filters[copy][lane].prepare (48000.0);
-            detunes[copy][lane].depthMs = lane == 0 ? 3.0 : 0.4;
-            detunes[copy][lane].rateHz = lane == 0 ? 90.0 : 37.0;
-            detunes[copy][lane].prepare (48000.0);
+            line->prepare (48000.0, 10.0);
+            line->setDelayMs (delaySamples / 48.0);
         }
+        const auto in = noise (total);
+        std::vector<double> expected ((size_t) total), got ((size_t) total);
+        for (int i = 0; i < total; ++i)
+        {
+            expected[(size_t) i] = scalar.read (in[(size_t) (2 * i)]);
+            scalar.write (in[(size_t) (2 * i)]);
+        }
+        for (int i = 0; i < total;)
+        {
+            const int n = std::min ({ total - i, std::max (1, spanned.wholeDelay()), 1 + i % 5 });
+            spanned.readSpan (in.data() + 2 * i, got.data() + i, 1, n);
+            spanned.writeSpan (in.data() + 2 * i, 2, n);
+            i += n;
+        }
+        EXPECT_TRUE (sameBits (got, expected)) << delaySamples;
+        EXPECT_EQ (spanned.buffer, scalar.buffer);
     }
 
-    juce::Random random (7);
-    auto next = [&random] (int i) {
-        const double scale[] = { 1.0, 1.0e-29, 1.0e-31, 1.0e-309 };
-        return (random.nextDouble() - 0.5) * scale[i % 4];
+    struct Sweep
+    {
+        double depthMs, rateHz;
     };
-    const int steps = 5000;
-    std::vector<double> scalar, paired;
-    for (int i = 0; i < steps; ++i)
+    for (const auto sweep : { Sweep { 3.0, 90.0 }, Sweep { 1.0 / 48.0, 37.0 }, Sweep { 99.9, 20.0 } })
     {
-        const double a = next (i), b = next (i + 1 + i / 7);
-        const double read[2] = { lines[0][0].read (a), lines[0][1].read (b) };
-        lines[0][0].write (a);
-        lines[0][1].write (b);
-        double swept[2] = { filters[0][0].process (read[0]), filters[0][1].process (read[1]) };
-        detunes[0][0].process (swept[0]);
-        detunes[0][1].process (swept[1]);
-        scalar.insert (scalar.end(), { read[0], read[1], swept[0], swept[1] });
-    }
-    {
-        FloatDelayLanes lineLanes (lines[1][0], lines[1][1]);
-        FirstOrderLanes filterLanes (filters[1][0], filters[1][1]);
-        DetuneLanes detuneLanes (detunes[1][0], detunes[1][1]);
-        random.setSeed (7);
-        for (int i = 0; i < steps; ++i)
+        Detune scalar, spanned;
+        for (auto* detune : { &scalar, &spanned })
         {
-            const double a = next (i), b = next (i + 1 + i / 7);
-            const __m128d x = _mm_set_pd (b, a);
-            const __m128d read = lineLanes.read (x);
-            lineLanes.write (x);
-            const __m128d swept = detuneLanes.process (filterLanes.process (read));
-            paired.insert (paired.end(), { lowLane (read), highLane (read), lowLane (swept), highLane (swept) });
+            detune->depthMs = sweep.depthMs;
+            detune->rateHz = sweep.rateHz;
+            detune->prepare (48000.0);
         }
+        auto x = noise (total);
+        auto expected = x;
+        for (int i = 0; i < total; ++i)
+            scalar.process (expected[(size_t) (2 * i)]);
+        for (int i = 0; i < total;)
+        {
+            const int n = std::min (total - i, 1 + (i * 7) % 100);
+            spanned.processSpan (x.data() + 2 * i, 2, n);
+            i += n;
+        }
+        EXPECT_TRUE (sameBits (x, expected)) << sweep.depthMs;
+        EXPECT_EQ (spanned.buffer, scalar.buffer);
+        EXPECT_EQ (spanned.readPos, scalar.readPos);
     }
-    ASSERT_EQ (paired.size(), scalar.size());
-    for (size_t i = 0; i < scalar.size(); ++i)
-        ASSERT_EQ (std::memcmp (&paired[i], &scalar[i], sizeof (double)), 0) << i << ": " << paired[i] << " vs " << scalar[i];
-    for (int lane = 0; lane < 2; ++lane)
+
+    FirstOrderFilter scalar[2] = { FirstOrderFilter (FirstOrderFilter::Form::lowPass, 3000.0),
+                                   FirstOrderFilter (FirstOrderFilter::Form::highPass, 90.0) };
+    FirstOrderFilter paired[2] = { scalar[0], scalar[1] };
+    const auto in = noise (total);
+    std::vector<double> expected ((size_t) (2 * total)), got ((size_t) (2 * total));
+    for (size_t i = 0; i < expected.size(); ++i)
+        expected[i] = scalar[i % 2].process (in[i]);
     {
-        EXPECT_EQ (lines[1][lane].buffer, lines[0][lane].buffer);
-        EXPECT_EQ (filters[1][lane].y1, filters[0][lane].y1) << "the lanes hand their state back";
-        EXPECT_EQ (detunes[1][lane].buffer, detunes[0][lane].buffer);
+        FirstOrderLanes lanes (paired[0], paired[1]);
+        for (int i = 0; i < total; ++i)
+            _mm_storeu_pd (got.data() + 2 * i, lanes.process (_mm_loadu_pd (in.data() + 2 * i)));
     }
+    EXPECT_TRUE (sameBits (got, expected));
+    EXPECT_EQ (paired[1].y1, scalar[1].y1) << "the lanes hand their state back";
 }
 } // namespace
