@@ -88,11 +88,40 @@ bool build (juce::Path& curve, const SpectrumAnalyser::Magnitudes& magnitudes, d
     if (spacing <= 0.0f)
         return false;
 
+    const auto yOf = [&] (int bin) { return yOfMagnitude (magnitudes[(size_t) bin], height, lineThickness); };
+
     curve.preallocateSpace (3 * (SpectrumAnalyser::numBins + 3));
     curve.startNewSubPath (-5.0f, height);
-    curve.lineTo (-1.0f, yOfMagnitude (magnitudes[0], height, lineThickness));
-    for (int bin = 1; bin < SpectrumAnalyser::numBins; ++bin)
-        curve.lineTo (xOfBin (bin, spacing, width), yOfMagnitude (magnitudes[(size_t) bin], height, lineThickness));
+    curve.lineTo (-1.0f, yOf (0));
+
+    // Toward the top of the axis several bins fall on one pixel column. The line between them
+    // runs straight up and down that column, so it covers the same pixels through the column's
+    // first value, its two extremes in the order they come and its last value; the bins in
+    // between would only add crossings that make the fill and the stroke much slower to draw.
+    for (int bin = 1; bin < SpectrumAnalyser::numBins;)
+    {
+        const auto x = xOfBin (bin, spacing, width);
+        const auto first = yOf (bin);
+        auto last = first, top = first, bottom = first;
+        int topAt = bin, bottomAt = bin, next = bin + 1;
+        for (; next < SpectrumAnalyser::numBins && xOfBin (next, spacing, width) == x; ++next)
+        {
+            last = yOf (next);
+            if (last < top)
+                top = last, topAt = next;
+            if (last > bottom)
+                bottom = last, bottomAt = next;
+        }
+
+        const bool topFirst = topAt <= bottomAt;
+        auto previous = first;
+        curve.lineTo (x, first);
+        for (auto y : { topFirst ? top : bottom, topFirst ? bottom : top, last })
+            if (y != previous)
+                curve.lineTo (x, previous = y);
+        bin = next;
+    }
+
     curve.lineTo (width + 5.0f, height + 5.0f);
     return true;
 }

@@ -148,6 +148,58 @@ TEST (SpectrumCurveTest, BinsAndLevelsMapOntoTheDisplay)
     EXPECT_EQ (curve.getBounds(), (juce::Rectangle<float> (-5.0f, 92.0f, 170.0f, 5.0f)));
 }
 
+// The curve drawn as a display draws it, stroked and filled in one translucent colour.
+juce::Image drawCurve (const juce::Path& curve)
+{
+    juce::Image canvas (juce::Image::RGB, 160, 92, true);
+    juce::Graphics g (canvas);
+    g.fillAll (juce::Colours::white);
+    g.setColour (juce::Colour (0x80e397a4));
+    g.strokePath (curve, juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+    g.fillPath (curve);
+    return canvas;
+}
+
+TEST (SpectrumCurveTest, BinsSharingAPixelColumnDrawAsEveryBinWould)
+{
+    // A ragged spectrum: toward 20 kHz several bins share each column.
+    SpectrumAnalyser::Magnitudes magnitudes {};
+    juce::Random random (5);
+    for (auto& m : magnitudes)
+        m = std::pow (10.0f, -4.0f * random.nextFloat());
+
+    juce::Path everyBin;
+    everyBin.startNewSubPath (-5.0f, 92.0f);
+    everyBin.lineTo (-1.0f, SpectrumCurve::yOfMagnitude (magnitudes[0], 92.0f, 1.0f));
+    const auto spacing = SpectrumCurve::binSpacing (rate);
+    for (int bin = 1; bin < SpectrumAnalyser::numBins; ++bin)
+        everyBin.lineTo (SpectrumCurve::xOfBin (bin, spacing, 160.0f), SpectrumCurve::yOfMagnitude (magnitudes[(size_t) bin], 92.0f, 1.0f));
+    everyBin.lineTo (165.0f, 97.0f);
+
+    juce::Path curve;
+    ASSERT_TRUE (SpectrumCurve::build (curve, magnitudes, rate, 160.0f, 92.0f, 1.0f));
+    const auto expected = drawCurve (everyBin), drawn = drawCurve (curve);
+    int largest = 0;
+    for (int y = 0; y < 92; ++y)
+        for (int x = 0; x < 160; ++x)
+        {
+            const auto a = expected.getPixelAt (x, y), b = drawn.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                  std::abs (a.getBlue() - b.getBlue()) });
+        }
+    EXPECT_LE (largest, 2);
+
+    // ... with far fewer points.
+    const auto points = [] (const juce::Path& path)
+    {
+        int n = 0;
+        for (juce::Path::Iterator i (path); i.next();)
+            ++n;
+        return n;
+    };
+    EXPECT_LT (points (curve), points (everyBin) * 3 / 4);
+}
+
 class FFTComponentTest : public ::testing::Test
 {
 protected:

@@ -75,4 +75,5 @@ std::vector<Entry> sliderEntries();
 std::vector<Entry> buttonEntries();
 std::vector<Entry> selectorEntries();
 std::vector<Entry> meterEntries();
+std::vector<Entry> spectrumEntries();
 } // namespace gallery
