@@ -186,6 +186,12 @@ void runEditor (benchmark::State& state, bool withSpectra)
             if (panel->spectrum != nullptr)
                 analysisStart += threadCpuSeconds (panel->spectrum->getAnalysisThread());
 
+        // A message at least every 100 ms, so the loop looks at the clock even if nothing else runs.
+        struct Heartbeat : juce::Timer
+        {
+            Heartbeat() { startTimer (100); }
+            void timerCallback() override {}
+        } heartbeat;
         const auto end = wallStart + std::chrono::duration<double> (measuredSeconds);
         while (std::chrono::steady_clock::now() < end)
             juce::dispatchNextMessageOnSystemQueue (false);
