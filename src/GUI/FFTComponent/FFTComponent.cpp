@@ -97,7 +97,7 @@ void FFTComponent::paint (juce::Graphics& g)
         return;
 
     g.setColour (lineColour);
-    g.strokePath (curve, juce::PathStrokeType (lineThickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+    g.strokePath (curve, SpectrumCurve::outline (lineThickness));
     g.setColour (fillColour);
     g.fillPath (curve);
 }

@@ -80,6 +80,11 @@ float yOfMagnitude (float magnitude, float height, float lineThickness)
     return bottom - (juce::jmin (0.0f, db) - bottomDb) / -bottomDb * bottom;
 }
 
+juce::PathStrokeType outline (float lineThickness)
+{
+    return { lineThickness, juce::PathStrokeType::beveled, juce::PathStrokeType::butt };
+}
+
 bool build (juce::Path& curve, const SpectrumAnalyser::Magnitudes& magnitudes, double sampleRate, float width,
             float height, float lineThickness)
 {

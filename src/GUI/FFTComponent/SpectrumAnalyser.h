@@ -75,6 +75,12 @@ float xOfBin (int bin, float binSpacingHz, float width);
 // The y of a magnitude (1 is full scale) on a display this high.
 float yOfMagnitude (float magnitude, float height, float lineThickness);
 
+// How the curve's outline is drawn: one line width, beveled joints and butt ends. At a width of
+// one pixel a beveled joint differs from a round one only by a faint corner pixel at the sharpest
+// peaks, and the outline takes about a third of the time, which counts with five displays
+// repainting 30 times a second.
+juce::PathStrokeType outline (float lineThickness);
+
 // Rebuilds the curve through every bin, closed below the display. With an unusable rate the
 // curve is left empty. Returns whether a curve was built.
 bool build (juce::Path& curve, const SpectrumAnalyser::Magnitudes& magnitudes, double sampleRate, float width,

@@ -155,7 +155,7 @@ juce::Image drawCurve (const juce::Path& curve)
     juce::Graphics g (canvas);
     g.fillAll (juce::Colours::white);
     g.setColour (juce::Colour (0x80e397a4));
-    g.strokePath (curve, juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+    g.strokePath (curve, SpectrumCurve::outline (1.0f));
     g.fillPath (curve);
     return canvas;
 }
