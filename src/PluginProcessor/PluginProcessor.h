@@ -120,6 +120,8 @@ public:
     Preferences& getPreferences() noexcept { return preferences; }
     PresetManager& getPresetManager() noexcept { return *presetManager; }
     FavoritesManager& getFavoritesManager() noexcept { return *favoritesManager; }
+    // ".kqp", with its dot.
+    const juce::String& getPresetExtension() const noexcept { return presetExtension; }
     juce::ValueTree getStateTree() const;
     // The records of the 114 parameters in host order; the editor's controls take them by
     // reference.

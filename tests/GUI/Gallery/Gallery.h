@@ -50,10 +50,15 @@ public:
     // Switched off as a module panel switches off its controls: disabled, at 40 % alpha.
     static void disable (juce::Component& control);
 
+    // A small preset library with favourites for the preset bar and the stars, made on first use.
+    struct PresetLibrary;
+    PresetLibrary& presetLibrary();
+
 private:
     testsupport::ParameterTestProcessor processor;
     juce::Array<ParameterManager::ParamData> records;
     guitest::ControlWindow controlWindow { { 10, 10, 400, 620 } };
+    std::shared_ptr<PresetLibrary> library; // before the window goes
 };
 
 // One rendering of a control: its pixels and the alpha its owner draws it with.
@@ -76,4 +81,5 @@ std::vector<Entry> buttonEntries();
 std::vector<Entry> selectorEntries();
 std::vector<Entry> meterEntries();
 std::vector<Entry> spectrumEntries();
+std::vector<Entry> presetEntries();
 } // namespace gallery

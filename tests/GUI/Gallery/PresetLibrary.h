@@ -1,0 +1,31 @@
+#pragma once
+
+#include "GUI/Gallery/Gallery.h"
+#include "PRM/FavoritesManager.h"
+#include "PRM/PresetManager.h"
+#include "PRM/StateTestProcessor.h"
+#include "support/FileTestHelpers.h"
+
+#include <memory>
+
+namespace gallery
+{
+// Presets in a few categories below a temporary folder, with "Bright" starred, as the pictures of
+// the preset bar and browser show them.
+struct Stage::PresetLibrary
+{
+    PresetLibrary();
+    ~PresetLibrary();
+
+    // Makes the preset at this path below the root the current one.
+    void load (const juce::String& relativePath);
+
+    testsupport::ScopedTempFolder home;
+    juce::File root = home / "Presets";
+    testsupport::StateTestProcessor processor;
+    std::unique_ptr<Preferences> preferences;
+    std::unique_ptr<PresetManager> presets;
+    std::unique_ptr<FavoritesManager> favourites;
+    juce::Component browserStandIn; // what the bar shows and hides in the gallery
+};
+} // namespace gallery
