@@ -393,12 +393,13 @@ TEST_F (FFTComponentTest, ClosingWithFiveSpectraRunningReturnsPromptlyWithoutKil
     for (auto& d : spectra->displays)
         threads.push_back (&d->getAnalysisThread());
 
-    // Each queue has its reader: none fills up while the host plays.
+    // Each queue has its reader, which takes every complete block while the host plays.
     const auto start = blocks.load();
     guitest::ControlWindow::waitUntil ([&] { return blocks - start > 40; });
     for (int t = 0; t < 5; ++t)
     {
-        EXPECT_LT (processor.getProcessorFFTFifo ((Type) t)->getNumReady(), SampleFIFO<float>::capacity - 1) << t;
+        const auto* queue = processor.getProcessorFFTFifo ((Type) t);
+        EXPECT_TRUE (guitest::ControlWindow::waitUntil ([queue] { return queue->getNumReady() < block; })) << t;
         EXPECT_TRUE (threads[(size_t) t]->isThreadRunning());
         EXPECT_EQ (threads[(size_t) t]->getThreadName(), "FFT Thread");
     }
