@@ -280,3 +280,22 @@ static void BM_SpectrumPaint (benchmark::State& state)
     }
 }
 BENCHMARK (BM_SpectrumPaint);
+
+// One pass of one display's analysis at 48 kHz and 30 frames a second: three blocks waiting, the
+// newest transformed, the average updated and handed over.
+static void BM_SpectrumAnalysisPass (benchmark::State& state)
+{
+    SampleFIFO<float> queue;
+    SpectrumAnalyser analyser (queue, 30);
+    StereoBlock source;
+    std::array<float, 3 * blockSize> samples {};
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = (float) source.buffer.getSample (0, (int) i % blockSize);
+
+    for (auto _ : state)
+    {
+        queue.push (samples.data(), (int) samples.size());
+        benchmark::DoNotOptimize (analyser.runPass (true));
+    }
+}
+BENCHMARK (BM_SpectrumAnalysisPass);
