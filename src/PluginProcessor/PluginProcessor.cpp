@@ -104,6 +104,17 @@ void QuarvoAudioProcessor::changeProgramName (int, const juce::String&) {}
 void QuarvoAudioProcessor::releaseResources() {}
 void QuarvoAudioProcessor::initialize (double, int, int) {}
 
+const ParameterManager::ParamData& QuarvoAudioProcessor::getParameterRecord (const juce::String& paramID) const
+{
+    for (const auto& record : parameterRecords)
+        if (record.paramID == paramID)
+            return record;
+
+    jassertfalse;
+    static const ParameterManager::ParamData blank;
+    return blank;
+}
+
 juce::AudioProcessorEditor* QuarvoAudioProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);

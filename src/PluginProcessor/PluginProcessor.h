@@ -126,6 +126,9 @@ public:
     // The records of the 114 parameters in host order; the editor's controls take them by
     // reference.
     const juce::Array<ParameterManager::ParamData>& getParameterRecords() const noexcept { return parameterRecords; }
+    // The record of one parameter by identifier. An unknown identifier is a caller's fault: it
+    // gets a blank record (empty identifier) that binds and matches nothing.
+    const ParameterManager::ParamData& getParameterRecord (const juce::String& paramID) const;
 
     // The longest block processed in one go; longer host blocks are processed in chunks of it.
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
@@ -191,7 +194,9 @@ private:
     std::array<MultibandAlign, numModules> moduleAligns; // indexed by module type
 
     std::atomic<bool> stateJustRestored { false };
-    bool isRestoringState = false;
+    // Written by a restore on the message thread, read by parameterChanged on the thread of the
+    // change (the audio thread, with the gain link).
+    std::atomic<bool> isRestoringState { false };
     // A "has_changed" mark made off the message thread, written into the state there.
     MessageThreadFlag changedMark { [this] { getStateTree().setProperty (hasChangedId, true, nullptr); } };
 

@@ -1,6 +1,7 @@
 #include "GUI/MultiBandComponent/MultiBandComponent.h"
 
 #include "GUI/Stylesheet.h"
+#include "PluginProcessor/ParameterTable.h"
 
 namespace
 {
@@ -11,31 +12,13 @@ const juce::Colour bottomStripFill (0x80ffffff);
 constexpr float capCorner = 4.0f;
 constexpr float textPointHeight = 11.0f;
 constexpr int textMaxLength = 5;
-
-struct ModuleIds
-{
-    const char* prefix;
-    const char* lowCrossover;
-};
-
-// By module type: 0 Format, 1 Dirt, 2 ReAmp, 3 Width, 4 Space.
-const ModuleIds moduleIds[] {
-    { "format", "format_lofreq" }, { "dirt", "dirt" }, { "ir", "ir_lofreq" }, { "width", "width_lofreq" }, { "space", "space_lofreq" },
-};
 } // namespace
 
 std::array<juce::String, 5> MultiBandComponent::parameterIds (int moduleType, BandValues values)
 {
-    if (! juce::isPositiveAndBelow (moduleType, (int) std::size (moduleIds)))
-    {
-        jassertfalse; // not a module type
-        return {};
-    }
-
-    const auto& m = moduleIds[moduleType];
-    const juce::String prefix (m.prefix);
     const juce::String band = values == BandValues::intensities ? "_band_intensity_" : "_makeup_";
-    return { m.lowCrossover, prefix + "_hifreq", prefix + band + "lo", prefix + band + "mid", prefix + band + "hi" };
+    const auto id = [moduleType] (const juce::String& suffix) { return ParameterTable::moduleParameterId (moduleType, suffix); };
+    return { id ("_lofreq"), id ("_hifreq"), id (band + "lo"), id (band + "mid"), id (band + "hi") };
 }
 
 MultiBandComponent::MultiBandComponent (ParameterManager& parameterManager,

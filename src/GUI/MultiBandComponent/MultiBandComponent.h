@@ -28,7 +28,8 @@ public:
         makeupGains
     };
 
-    // The five parameters of one editor, in the order the constructor takes their records.
+    // The five parameters of one editor, in the order the constructor takes their records; empty
+    // for a type outside 0..4.
     static std::array<juce::String, 5> parameterIds (int moduleType, BandValues values);
 
     // Reads and listens through the manager's parameter tree and writes through the manager; the
