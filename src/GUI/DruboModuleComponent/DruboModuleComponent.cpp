@@ -257,6 +257,12 @@ void DruboModuleComponent::attachModeSelector (const ParameterManager::ParamData
     modeAttachment = attachToParameter<juce::ComboBoxParameterAttachment> (modeParam.paramID, modeCombo);
 }
 
+void DruboModuleComponent::setModePictures (const std::array<const char*, 4>& identifiers)
+{
+    for (size_t i = 0; i < modeImages.size(); ++i)
+        modeImages[i] = EmbeddedPictures::image (identifiers[i]);
+}
+
 void DruboModuleComponent::paintModeImage (juce::Graphics& g)
 {
     if (isAdvanced)

@@ -131,6 +131,8 @@ protected:
     // Fills the mode selector with the mode record's choices, binds it to the record's parameter,
     // shows it and repaints the panel whenever the mode changes.
     void attachModeSelector (const ParameterManager::ParamData& modeParam);
+    // Loads the four mode pictures, by identifier in mode order.
+    void setModePictures (const std::array<const char*, 4>& identifiers);
     // Draws the selected mode's picture into the mode-picture area on the main page, at half
     // opacity while the selector is disabled. Nothing for a selection without a picture.
     void paintModeImage (juce::Graphics&);

@@ -13,6 +13,20 @@ constexpr float designWidth = 160.0f;
 constexpr float designHeight = 426.0f;
 constexpr int numRackPositions = 5;
 
+// Where the modules' panels put the parts they all have, in design units.
+inline const juce::Rectangle<float> modeSelectorArea { 0.0f, 32.0f, 160.0f, 42.0f };
+inline const juce::Rectangle<float> outputKnobArea { 124.0f, 9.0f, 15.0f, 15.0f };
+// The main page's main, Tone and Mix knobs, top to bottom.
+inline const std::array<juce::Rectangle<float>, 3> mainPageKnobAreas { { { 48.0f, 129.0f, 64.0f, 73.0f },
+                                                                         { 48.0f, 214.0f, 64.0f, 73.0f },
+                                                                         { 48.0f, 312.0f, 64.0f, 73.0f } } };
+// The advanced page's small main, Tone and Mix knobs, left to right.
+inline const std::array<juce::Rectangle<float>, 3> smallKnobAreas { { { 11.0f, 346.0f, 39.0f, 41.0f },
+                                                                     { 60.5f, 346.0f, 39.0f, 41.0f },
+                                                                     { 110.0f, 346.0f, 39.0f, 41.0f } } };
+// The spectrum with the multiband editors over it.
+inline const juce::Rectangle<float> bandArea { 0.0f, 72.0f, 160.0f, 92.0f };
+
 // A rectangle given in design units, as fractions of the panel's size: each of x, y, width and
 // height scaled and rounded on its own, as the framework's relative bounds round them.
 juce::Rectangle<int> relative (int width, int height, juce::Rectangle<float> design) noexcept;

@@ -1,10 +1,12 @@
 #include "GUI/DruboModuleComponent/PlainModuleComponent.h"
 #include "GUI/Gallery/Gallery.h"
+#include "GUI/IRComponent/IRComponent.h"
+#include "GUI/SpaceComponent/SpaceComponent.h"
 #include "PluginProcessor/ParameterTable.h"
 #include "PluginProcessor/PluginProcessor.h"
 
-// The gallery's entries for the module panels: every module's plain panel (the base with its
-// main and output knobs) on each of its backgrounds.
+// The gallery's entries for the module panels: every module's panel on each of its pages and
+// backgrounds. Modules without a panel of their own yet show the plain panel.
 namespace gallery
 {
 namespace
@@ -16,26 +18,46 @@ struct Face
     const char* caption;
     bool powered;
     bool advanced;
-    bool microphonePage; // the ReAmp module's own face of the advanced page
+    bool microphonePage = true; // the ReAmp module's advanced sub-page ("ir_show_mic")
+    bool threeBandsInGain = false; // multiband on, the band-gain editor shown
+    bool onlyReAmp = false;
 };
 
 const Face faces[] {
-    { "main page, module on", true, false, false },
-    { "main page, module off", false, false, false },
-    { "advanced page, module on", true, true, false },
-    { "advanced page, module off", false, true, false },
-    { "advanced page, microphones, on", true, true, true },
+    { "main page, module on", true, false },
+    { "main page, module off", false, false },
+    { "advanced page, module on", true, true },
+    { "advanced page, signal, on", true, true, false, false, true },
+    { "advanced page, three bands, Gain", true, true, true, true },
+    { "advanced page, module off", false, true },
 };
+
+const char* panelClassOf (Type type)
+{
+    return type == Type::IR ? "IRComponent" : type == Type::Space ? "SpaceComponent" : "PlainModuleComponent";
+}
+
+std::unique_ptr<DruboModuleComponent> makePanel (QuarvoAudioProcessor& processor, Type type)
+{
+    if (type == Type::IR)
+        return DruboModuleComponent::create<IRComponent> (processor, type);
+    if (type == Type::Space)
+        return DruboModuleComponent::create<SpaceComponent> (processor, type);
+    return DruboModuleComponent::create<PlainModuleComponent> (processor, type);
+}
 
 State faceState (QuarvoAudioProcessor& processor, Type type, const Face& face)
 {
     return { face.caption, [&processor, type, face] (juce::Component& panel, Stage&)
              {
                  auto& parameters = processor.getParameterManager();
-                 const auto id = [type] (const char* suffix) { return ParameterTable::moduleParameterId ((int) type, suffix); };
+                 const auto set = [&] (const char* suffix, bool on)
+                 { parameters.setValue (ParameterTable::moduleParameterId ((int) type, suffix), on ? 1.0f : 0.0f, true); };
                  parameters.setValue ("ir_show_mic", face.microphonePage ? 1.0f : 0.0f, true);
-                 parameters.setValue (id ("_power"), face.powered ? 1.0f : 0.0f, true);
-                 parameters.setValue (id ("_advanced"), face.advanced ? 1.0f : 0.0f, true);
+                 set ("_multi", face.threeBandsInGain);
+                 set ("_multiband_mode", face.threeBandsInGain);
+                 set ("_power", face.powered);
+                 set ("_advanced", face.advanced);
                  panel.repaint();
              } };
 }
@@ -46,9 +68,10 @@ std::vector<Entry> panelFaceEntries (QuarvoAudioProcessor& processor)
     const char* notes[] {
         "Format: the main page's knobs sit in the three wells; the advanced page has two knobs over three small ones.",
         "Dirt: as Format, in its own colour.",
-        "ReAmp: the advanced page also has a microphone page with two slider grooves and the blend knob.",
+        "ReAmp: the advanced page shows the microphones (speaker, Close, Room, Blend) or the signal (Drive, Bass "
+        "Through), by the Mic/Signal switch.",
         "Width: as Format, in its own colour.",
-        "Space: the advanced page has two columns of two knobs over the small row.",
+        "Space: the advanced page has the reverb's cut bar over two columns of two knobs, then the small row.",
     };
 
     std::vector<Entry> entries;
@@ -56,13 +79,12 @@ std::vector<Entry> panelFaceEntries (QuarvoAudioProcessor& processor)
     {
         const auto type = static_cast<Type> (t);
         Entry entry;
-        entry.title = "DruboModuleComponent, " + DruboModuleComponent::create<PlainModuleComponent> (processor, type)->getName();
+        entry.title = juce::String (panelClassOf (type)) + ", " + makePanel (processor, type)->getName();
         entry.note = notes[t];
         entry.designSize = { 160.0f, 426.0f };
-        entry.make = [&processor, type] (Stage&) -> std::unique_ptr<juce::Component>
-        { return DruboModuleComponent::create<PlainModuleComponent> (processor, type); };
+        entry.make = [&processor, type] (Stage&) -> std::unique_ptr<juce::Component> { return makePanel (processor, type); };
         for (const auto& face : faces)
-            if (! face.microphonePage || type == Type::IR)
+            if (! face.onlyReAmp || type == Type::IR)
                 entry.states.push_back (faceState (processor, type, face));
         entry.backdrop = juce::Colour (0xff2b2b2b); // the editor's ground around the slots
         entries.push_back (std::move (entry));

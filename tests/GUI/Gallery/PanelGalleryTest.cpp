@@ -17,8 +17,8 @@ TEST (PanelGalleryTest, RendersEveryPanelFaceIntoTheBuildFolder)
     const auto sheet = gallery::renderSheet (
         entries, stage, &shots,
         { "Quarvo module panels: each panel's faces, at scale 1 and at scale 2",
-          "Main and advanced page with the module on (shaded for its first rack position) and off, and the ReAmp "
-          "microphone page; each panel shows the base's parts and its main and output knobs." });
+          "Main and advanced page with the module on (shaded for its first rack position) and off, the ReAmp signal "
+          "page and the band-gain editor; modules without a panel of their own show the plain panel." });
 
     gallery::expectEveryShotDrawn (entries, shots);
     gallery::expectWritten (sheet, "PanelGallery.png");

@@ -1,0 +1,334 @@
+#include "GUI/IRComponent/IRComponent.h"
+
+#include "GUI/EmbeddedPictures.h"
+#include "GUI/IRComponent/SpeakerSelectGeometry.h"
+#include "GUI/PanelInWindow.h"
+#include "GUI/Stylesheet.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+
+namespace
+{
+using juce::Point;
+using juce::Rectangle;
+namespace G = SpeakerSelectGeometry;
+
+TEST (SpeakerSelectGeometryTest, ButtonsLabelPictureAndPointerArea)
+{
+    const auto one = G::buttonAreas (1.0f);
+    EXPECT_EQ (one.one, (Rectangle<float> (75, 0, 15, 15)));
+    EXPECT_EQ (one.two, (Rectangle<float> (93, 0, 15, 15)));
+    EXPECT_EQ (one.off, (Rectangle<float> (112, 0, 34, 15)));
+    EXPECT_EQ (G::buttonAreas (2.0f).off, (Rectangle<float> (224, 0, 68, 30)));
+
+    EXPECT_EQ (G::labelArea (160, 46), (Rectangle<int> (0, 0, 69, 15)));
+    EXPECT_EQ (G::labelArea (320, 92), (Rectangle<int> (0, 0, 138, 30)));
+
+    // Half the picture's pixels times the scale, centred across and in the bottom 24 units.
+    EXPECT_EQ (G::pictureArea (160, 46, 1.0f, { 48, 44 }), (Rectangle<float> (68, 23, 24, 22)));
+    EXPECT_EQ (G::pictureArea (160, 46, 1.0f, { 37, 34 }), (Rectangle<float> (70.75f, 25.5f, 18.5f, 17)));
+    EXPECT_EQ (G::pictureArea (320, 92, 2.0f, { 48, 44 }), (Rectangle<float> (136, 46, 48, 44)));
+    // A box lower than the band keeps the picture inside it.
+    EXPECT_EQ (G::pictureArea (160, 20, 1.0f, { 48, 44 }), (Rectangle<float> (68, -1, 24, 22)));
+
+    struct Case
+    {
+        int x, y;
+        bool takes;
+    };
+    for (const auto& c : { Case { 0, 0, true }, Case { 159, 22, true }, Case { 10, 23, false }, Case { 160, 5, false },
+                           Case { -1, 5, false }, Case { 5, -1, false } })
+        EXPECT_EQ (G::takesPointer (c.x, c.y, 160, 46), c.takes) << c.x << ", " << c.y;
+}
+
+TEST (SpeakerSelectGeometryTest, ParameterValuesSelectOneSpeakerAndLightOnlyItsButton)
+{
+    struct Case
+    {
+        float value;
+        int speaker;
+        std::array<bool, 3> lit; // "1", "2", "Off"
+    };
+    for (const auto& c : { Case { 0.0f, 0, { false, false, true } }, Case { 0.6f, 1, { true, false, false } },
+                           Case { 2.0f, 2, { false, true, false } }, Case { 7.0f, 2, { false, true, false } },
+                           Case { -3.0f, 0, { false, false, true } } })
+    {
+        EXPECT_EQ (G::speakerOf (c.value), c.speaker) << c.value;
+        EXPECT_EQ (G::litButtons (G::speakerOf (c.value)), c.lit) << c.value;
+    }
+    EXPECT_EQ (G::litButtons (-1), (std::array<bool, 3> { false, false, false }));
+}
+
+// The panel with its parts in reach, counting the parameter changes that reach it on the message
+// thread.
+struct TestIR : IRComponent
+{
+    using IRComponent::IRComponent;
+    using IRComponent::advancedMainSlider;
+    using IRComponent::advancedMixSlider;
+    using IRComponent::advancedToneSlider;
+    using IRComponent::bandEditor;
+    using IRComponent::bassThroughSlider;
+    using IRComponent::blendSlider;
+    using IRComponent::closeSlider;
+    using IRComponent::driveSlider;
+    using IRComponent::gainEditor;
+    using IRComponent::mainSlider;
+    using IRComponent::micSignalButton;
+    using IRComponent::mixSlider;
+    using IRComponent::modeCombo;
+    using IRComponent::multibandModeButton;
+    using IRComponent::outputSlider;
+    using IRComponent::roomSlider;
+    using IRComponent::speakerSelectBox;
+    using IRComponent::spectrum;
+    using IRComponent::toneSlider;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            ++changesOnMessageThread[parameterID];
+        IRComponent::parameterChanged (parameterID, newValue);
+    }
+
+    std::map<juce::String, int> changesOnMessageThread;
+};
+
+class IRComponentTest : public guitest::PanelInWindow<TestIR, PelboDspEffect::Type::IR>
+{
+protected:
+    std::vector<std::pair<const char*, juce::Component*>> controlsOf (TestIR& p)
+    {
+        return { { "age", &p.mainSlider },
+                 { "tone", &p.toneSlider },
+                 { "mix", &p.mixSlider },
+                 { "output", &p.outputSlider },
+                 { "mode", &p.modeCombo },
+                 { "spectrum", &p.spectrum },
+                 { "bands", &p.bandEditor },
+                 { "gains", &p.gainEditor },
+                 { "bandMode", &p.multibandModeButton },
+                 { "micSignal", &p.micSignalButton },
+                 { "drive", &p.driveSlider },
+                 { "bass", &p.bassThroughSlider },
+                 { "speaker", &p.speakerSelectBox },
+                 { "close", &p.closeSlider },
+                 { "room", &p.roomSlider },
+                 { "blend", &p.blendSlider },
+                 { "smallAge", &p.advancedMainSlider },
+                 { "smallTone", &p.advancedToneSlider },
+                 { "smallMix", &p.advancedMixSlider } };
+    }
+
+    bool lit (const std::array<const SpeakerSelectBox::SpkButton*, 3>& buttons, int speaker)
+    {
+        const auto expected = G::litButtons (speaker);
+        for (size_t i = 0; i < 3; ++i)
+            if (buttons[i]->getToggleState() != expected[i])
+                return false;
+        return true;
+    }
+};
+
+TEST_F (IRComponentTest, FiveLayoutsFollowPageSubPageAndMultibandMode)
+{
+    auto& p = place();
+    const auto controls = controlsOf (p);
+    const juce::String always = "output mode ";
+    const juce::String advanced = always + "spectrum bandMode micSignal smallAge smallTone smallMix ";
+
+    struct Row
+    {
+        bool advanced, micPage, gainMode;
+        juce::String shown;
+    };
+    // In this order: the multiband mode switched on the main page shows no editor, and the
+    // advanced page opens on the editor of the mode then current.
+    const Row rows[] {
+        { false, true, false, always + "age tone mix" },
+        { false, true, true, always + "age tone mix" },
+        { true, true, true, advanced + "gains speaker close room blend" },
+        { true, true, false, advanced + "bands speaker close room blend" },
+        { true, false, false, advanced + "bands drive bass" },
+        { true, false, true, advanced + "gains drive bass" },
+        { false, false, true, always + "age tone mix" },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.shown);
+        set ("ir_show_mic", row.micPage ? 1.0f : 0.0f);
+        set ("ir_multiband_mode", row.gainMode ? 1.0f : 0.0f);
+        set ("ir_advanced", row.advanced ? 1.0f : 0.0f);
+        guitest::expectShownExactly (controls, row.shown);
+        EXPECT_EQ (p.isShowingMicPage(), row.advanced && row.micPage);
+        EXPECT_EQ (p.micSignalButton.getToggleState(), row.micPage);
+    }
+}
+
+TEST_F (IRComponentTest, ControlsSitWhereTheDesignPutsThemAtScaleOneAndTwo)
+{
+    struct Case
+    {
+        const char* name;
+        Rectangle<int> atOne, atTwo;
+    };
+    // Half-pixel design values round to the even neighbour: 34.5 is 34 and then 69, 60.5 is 60
+    // and then 121.
+    const Case cases[] {
+        { "mode", { 0, 32, 160, 42 }, { 0, 64, 320, 84 } },         { "output", { 124, 9, 15, 15 }, { 248, 18, 30, 30 } },
+        { "age", { 48, 129, 64, 73 }, { 96, 258, 128, 146 } },      { "tone", { 48, 214, 64, 73 }, { 96, 428, 128, 146 } },
+        { "mix", { 48, 312, 64, 73 }, { 96, 624, 128, 146 } },      { "spectrum", { 0, 72, 160, 92 }, { 0, 144, 320, 184 } },
+        { "bands", { 0, 72, 160, 92 }, { 0, 144, 320, 184 } },      { "gains", { 0, 72, 160, 92 }, { 0, 144, 320, 184 } },
+        { "micSignal", { 0, 163, 160, 24 }, { 0, 326, 320, 48 } },  { "drive", { 34, 200, 91, 59 }, { 69, 400, 182, 118 } },
+        { "bass", { 34, 267, 91, 59 }, { 69, 534, 182, 118 } },     { "speaker", { 0, 198, 160, 46 }, { 0, 396, 320, 92 } },
+        { "close", { 13, 209, 38, 124 }, { 26, 418, 76, 248 } },    { "room", { 113, 209, 38, 124 }, { 226, 418, 76, 248 } },
+        { "blend", { 61, 256, 39, 41 }, { 122, 512, 78, 82 } },     { "smallAge", { 11, 346, 39, 41 }, { 22, 692, 78, 82 } },
+        { "smallTone", { 60, 346, 39, 41 }, { 121, 692, 78, 82 } }, { "smallMix", { 110, 346, 39, 41 }, { 220, 692, 78, 82 } },
+    };
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        auto& p = place (scale);
+        for (const auto& c : cases)
+            for (const auto& [name, control] : controlsOf (p))
+                EXPECT_TRUE (juce::String (c.name) != name || control->getBounds() == (scale == 1.0f ? c.atOne : c.atTwo))
+                    << name << " at " << scale << ": " << control->getBounds().toString();
+        EXPECT_EQ (p.speakerSelectBox.button1.getBounds(), scale == 1.0f ? Rectangle<int> (75, 0, 15, 15) : Rectangle<int> (150, 0, 30, 30));
+        EXPECT_EQ (p.speakerSelectBox.button1.scaleFactor, scale);
+    }
+}
+
+TEST_F (IRComponentTest, SpeakerButtonsActAsARadioGroupAndSetTheParameterFromTheMessageLoop)
+{
+    auto& p = place();
+    set ("ir_advanced", 1.0f);
+    auto& box = p.speakerSelectBox;
+    const std::array<const SpeakerSelectBox::SpkButton*, 3> buttons { &box.button1, &box.button2, &box.buttonOff };
+    ASSERT_EQ (valueOf ("ir_size"), 1.0f);
+    ASSERT_TRUE (lit (buttons, G::small));
+
+    // The lit button stays lit and nothing changes.
+    window.click (centreOf (box.button1));
+    EXPECT_TRUE (lit (buttons, G::small));
+    EXPECT_EQ (box.getSelectedItemIndex(), G::small);
+    guitest::ControlWindow::wait (50);
+    EXPECT_EQ (valueOf ("ir_size"), 1.0f);
+
+    // "2": lit and pictured at once, the parameter follows from the message loop.
+    window.click (centreOf (box.button2));
+    EXPECT_TRUE (lit (buttons, G::large));
+    EXPECT_EQ (box.getSpeakerImage(), EmbeddedPictures::image ("Speaker_2_png"));
+    EXPECT_EQ (valueOf ("ir_size"), 1.0f);
+    EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return valueOf ("ir_size") == 2.0f; }));
+
+    window.click (centreOf (box.buttonOff));
+    EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return valueOf ("ir_size") == 0.0f; }));
+    EXPECT_TRUE (lit (buttons, G::off));
+    EXPECT_EQ (box.getSpeakerImage(), EmbeddedPictures::image ("Speaker_Off_png"));
+
+    // The pointer over an unlit button fills it in the ReAmp colour; the choice stays.
+    const auto pillEdge = [&] { return box.button2.createComponentSnapshot (box.button2.getLocalBounds()).getPixelAt (7, 2); };
+    EXPECT_NE (pillEdge(), Stylesheet::ORANGE_02);
+    window.move (centreOf (box.button2));
+    EXPECT_EQ (pillEdge(), Stylesheet::ORANGE_02);
+    guitest::ControlWindow::wait (50);
+    EXPECT_EQ (valueOf ("ir_size"), 0.0f);
+    EXPECT_TRUE (lit (buttons, G::off));
+}
+
+TEST_F (IRComponentTest, SpeakerChangesFromPresetsOrOtherThreadsLightTheirButton)
+{
+    auto& p = place();
+    auto& box = p.speakerSelectBox;
+    const std::array<const SpeakerSelectBox::SpkButton*, 3> buttons { &box.button1, &box.button2, &box.buttonOff };
+
+    // On the message thread the panel hears of the change before the box's attachment does.
+    set ("ir_size", 2.0f);
+    EXPECT_TRUE (lit (buttons, G::large));
+    EXPECT_EQ (box.getSelectedItemIndex(), G::large);
+
+    auto* size = processor.getParameterManager().getAPVTS()->getParameter ("ir_size");
+    std::thread ([size] { size->setValueNotifyingHost (0.0f); }).join();
+    EXPECT_TRUE (lit (buttons, G::large));
+    EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return lit (buttons, G::off) && box.getSelectedItemIndex() == G::off; }));
+}
+
+TEST_F (IRComponentTest, TheSelectorsLowerHalfLeavesClicksToTheMicrophoneSlidersAndNoClickOpensAList)
+{
+    auto& p = place();
+    set ("ir_advanced", 1.0f);
+    const auto box = p.speakerSelectBox.getBounds().toFloat();
+    const auto before = valueOf ("ir_near_dist");
+
+    // Over the top of the Close slider, in the upper half: the selector takes it and does nothing.
+    const auto upper = inWindow ({ 30.0f, box.getY() + 18.0f });
+    window.press (upper);
+    window.drag (upper + Point<float> (0.0f, -40.0f));
+    window.release (upper + Point<float> (0.0f, -40.0f));
+    EXPECT_EQ (valueOf ("ir_near_dist"), before);
+    EXPECT_FALSE (p.speakerSelectBox.isPopupActive());
+
+    // In the lower half the Close slider gets the drag.
+    const auto lower = inWindow ({ 30.0f, box.getY() + 30.0f });
+    window.press (lower);
+    window.drag (lower + Point<float> (0.0f, -40.0f));
+    window.release (lower + Point<float> (0.0f, -40.0f));
+    EXPECT_NE (valueOf ("ir_near_dist"), before);
+    guitest::ControlWindow::wait (50);
+    EXPECT_FALSE (p.speakerSelectBox.isPopupActive());
+}
+
+TEST_F (IRComponentTest, MicrophonePageByDefaultOnItsOwnBackgroundAndTheSwitchPicturesFollowIt)
+{
+    // At scale 2 the backgrounds are drawn pixel for pixel; left of the Close slider only the
+    // background shows.
+    auto& p = place (2.0f);
+    set ("ir_advanced", 1.0f);
+    const Rectangle<int> freeArea (0, 500, 24, 160);
+    const auto showsFace = [&] (const juce::Image& face, int frameTop)
+    {
+        const auto shot = p.createComponentSnapshot (p.getLocalBounds());
+        for (int y = freeArea.getY(); y < freeArea.getBottom(); y += 2)
+            for (int x = freeArea.getX(); x < freeArea.getRight(); x += 2)
+                if (shot.getPixelAt (x, y).getARGB() != face.getPixelAt (x, frameTop + y).getARGB())
+                    return false;
+        return true;
+    };
+    const auto micFace = EmbeddedPictures::image ("Reamp_Mic_Shadow_png");
+    const auto knobFaces = EmbeddedPictures::image ("ThreeKnob_Advanced_Final_png");
+    const auto rackPosition = 2 * 852; // the ReAmp module's slot in the default order
+
+    ASSERT_EQ (valueOf ("ir_show_mic"), 1.0f);
+    EXPECT_TRUE (p.isShowingMicPage());
+    EXPECT_TRUE (showsFace (micFace, 0));
+    EXPECT_EQ (*p.micSignalButton.getShownPictures().first, EmbeddedPictures::image ("Mic_On_png"));
+    EXPECT_EQ (*p.micSignalButton.getShownPictures().second, EmbeddedPictures::image ("Signal_Off_png"));
+
+    // A click on the switch: the signal page on the three-knob face.
+    window.click (centreOf (p.micSignalButton));
+    EXPECT_EQ (valueOf ("ir_show_mic"), 0.0f);
+    EXPECT_FALSE (p.isShowingMicPage());
+    EXPECT_TRUE (showsFace (knobFaces, rackPosition));
+    EXPECT_EQ (*p.micSignalButton.getShownPictures().first, EmbeddedPictures::image ("Mic_Off_png"));
+    EXPECT_EQ (*p.micSignalButton.getShownPictures().second, EmbeddedPictures::image ("Signal_On_png"));
+}
+
+TEST_F (IRComponentTest, AMicPageChangeFromAnotherThreadArrivesOnceFromTheMessageLoop)
+{
+    auto& p = place();
+    set ("ir_advanced", 1.0f);
+    ASSERT_TRUE (p.isShowingMicPage());
+    auto* showMic = processor.getParameterManager().getAPVTS()->getParameter ("ir_show_mic");
+
+    std::thread ([showMic] { showMic->setValueNotifyingHost (0.0f); }).join();
+    EXPECT_TRUE (p.isShowingMicPage());
+    EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return ! p.isShowingMicPage(); }));
+    EXPECT_TRUE (p.driveSlider.isVisible());
+    EXPECT_FALSE (p.closeSlider.isVisible());
+
+    guitest::ControlWindow::wait (100);
+    EXPECT_EQ (p.changesOnMessageThread["ir_show_mic"], 1);
+}
+} // namespace
