@@ -97,9 +97,11 @@ struct TestIR : IRComponent
     std::map<juce::String, int> changesOnMessageThread;
 };
 
-class IRComponentTest : public guitest::PanelInWindow<TestIR, PelboDspEffect::Type::IR>
+class IRComponentTest : public guitest::PanelInWindow<TestIR>
 {
 protected:
+    TestIR& place (float scale = 1.0f) { return PanelInWindow::place (PelboDspEffect::Type::IR, scale); }
+
     std::vector<std::pair<const char*, juce::Component*>> controlsOf (TestIR& p)
     {
         return { { "age", &p.mainSlider },
@@ -170,14 +172,9 @@ TEST_F (IRComponentTest, FiveLayoutsFollowPageSubPageAndMultibandMode)
 
 TEST_F (IRComponentTest, ControlsSitWhereTheDesignPutsThemAtScaleOneAndTwo)
 {
-    struct Case
-    {
-        const char* name;
-        Rectangle<int> atOne, atTwo;
-    };
     // Half-pixel design values round to the even neighbour: 34.5 is 34 and then 69, 60.5 is 60
     // and then 121.
-    const Case cases[] {
+    const std::vector<guitest::PlacedAt> cases {
         { "mode", { 0, 32, 160, 42 }, { 0, 64, 320, 84 } },         { "output", { 124, 9, 15, 15 }, { 248, 18, 30, 30 } },
         { "age", { 48, 129, 64, 73 }, { 96, 258, 128, 146 } },      { "tone", { 48, 214, 64, 73 }, { 96, 428, 128, 146 } },
         { "mix", { 48, 312, 64, 73 }, { 96, 624, 128, 146 } },      { "spectrum", { 0, 72, 160, 92 }, { 0, 144, 320, 184 } },
@@ -191,13 +188,28 @@ TEST_F (IRComponentTest, ControlsSitWhereTheDesignPutsThemAtScaleOneAndTwo)
     for (const auto scale : { 1.0f, 2.0f })
     {
         auto& p = place (scale);
-        for (const auto& c : cases)
-            for (const auto& [name, control] : controlsOf (p))
-                EXPECT_TRUE (juce::String (c.name) != name || control->getBounds() == (scale == 1.0f ? c.atOne : c.atTwo))
-                    << name << " at " << scale << ": " << control->getBounds().toString();
+        guitest::expectPlaced (controlsOf (p), cases, scale);
         EXPECT_EQ (p.speakerSelectBox.button1.getBounds(), scale == 1.0f ? Rectangle<int> (75, 0, 15, 15) : Rectangle<int> (150, 0, 30, 30));
         EXPECT_EQ (p.speakerSelectBox.button1.scaleFactor, scale);
     }
+}
+
+TEST_F (IRComponentTest, EveryKnobShowsItsOwnParameter)
+{
+    auto& p = place();
+    guitest::expectKnobsShowTheirParameters (*processor.getParameterManager().getAPVTS(),
+                                             { { &p.mainSlider, "ir_main_intensity" },
+                                               { &p.advancedMainSlider, "ir_main_intensity" },
+                                               { &p.toneSlider, "ir_tone" },
+                                               { &p.advancedToneSlider, "ir_tone" },
+                                               { &p.mixSlider, "ir_mix" },
+                                               { &p.advancedMixSlider, "ir_mix" },
+                                               { &p.outputSlider, "reamp_output" },
+                                               { &p.driveSlider, "ir_drive" },
+                                               { &p.bassThroughSlider, "ir_bass_sep" },
+                                               { &p.closeSlider, "ir_near_dist" },
+                                               { &p.roomSlider, "ir_far_dist" },
+                                               { &p.blendSlider, "ir_near_far_mix" } });
 }
 
 TEST_F (IRComponentTest, SpeakerButtonsActAsARadioGroupAndSetTheParameterFromTheMessageLoop)
@@ -263,7 +275,7 @@ TEST_F (IRComponentTest, TheSelectorsLowerHalfLeavesClicksToTheMicrophoneSliders
     const auto before = valueOf ("ir_near_dist");
 
     // Over the top of the Close slider, in the upper half: the selector takes it and does nothing.
-    const auto upper = inWindow ({ 30.0f, box.getY() + 18.0f });
+    const auto upper = inWindow (Point<float> (30.0f, box.getY() + 18.0f));
     window.press (upper);
     window.drag (upper + Point<float> (0.0f, -40.0f));
     window.release (upper + Point<float> (0.0f, -40.0f));
@@ -271,7 +283,7 @@ TEST_F (IRComponentTest, TheSelectorsLowerHalfLeavesClicksToTheMicrophoneSliders
     EXPECT_FALSE (p.speakerSelectBox.isPopupActive());
 
     // In the lower half the Close slider gets the drag.
-    const auto lower = inWindow ({ 30.0f, box.getY() + 30.0f });
+    const auto lower = inWindow (Point<float> (30.0f, box.getY() + 30.0f));
     window.press (lower);
     window.drag (lower + Point<float> (0.0f, -40.0f));
     window.release (lower + Point<float> (0.0f, -40.0f));
