@@ -117,7 +117,10 @@ QuarvoEditorComponent::QuarvoEditorComponent (QuarvoAudioProcessor& owner)
     for (auto* panel : modulePanels)
         panel->addMouseListener (this, false);
 
-    setBufferedToImage (true);
+    // Not buffered to an image: the panels are, and the content's own drawing is one copy of the
+    // background where a repaint needs it. A cache of the whole content would be copied through
+    // the meters' scattered regions at every frame, which costs the renderer more than that.
+
 
     for (juce::Component* control : std::initializer_list<juce::Component*> {
              &outputMeter, &inputMeter, &linkButton, &cutSlider, &inputSlider, &outputSlider, &bypassButton, &safetyButton,
@@ -253,6 +256,7 @@ void QuarvoEditorComponent::paint (juce::Graphics& g)
 {
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.fillAll (juce::Colours::black);
+
     drawImageAtWithinClip (g, scaledBackground, {});
 
     const auto productLogoArea = ContentLayout::placeExactly (design::productLogo, getWidth(), getHeight());

@@ -1,4 +1,5 @@
 #include "PluginEditor/ContentLayout.h"
+#include "PluginEditor/ModuleShadow.h"
 #include "PluginEditor/SlotReorder.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,26 @@ TEST (ContentLayoutTest, ShadowReachesAnEighthAsideFiveAboveAndThirtyFiveBelowAt
     // At scale 1.5 the thirds truncate: 7.5 above, 52.5 below.
     EXPECT_EQ (ContentLayout::shadowBounds ({ 24, 86, 240, 639 }), (Rectangle<int> (-6, 78, 300, 699)));
     EXPECT_EQ (ContentLayout::shadowBounds ({ 30, 40, 0, 0 }), (Rectangle<int> (30, 40, 0, 0)));
+}
+
+// Along a drag of the window corner the shadow's width and height rarely change together: either
+// is enough to make the shared picture anew, and an empty size never is.
+TEST (ContentLayoutTest, TheSharedShadowPictureFollowsEitherSideAndNeverAnEmptySize)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    ShadowImageCache cache;
+    ASSERT_EQ (cache.source.getBounds(), (Rectangle<int> (0, 0, 400, 932)));
+    EXPECT_FALSE (cache.scaled.isValid());
+
+    cache.rescaleTo (0, 466);
+    EXPECT_FALSE (cache.scaled.isValid());
+    for (const auto size : { Point<int> (200, 466), Point<int> (200, 470), Point<int> (204, 470) })
+    {
+        cache.rescaleTo (size.x, size.y);
+        EXPECT_EQ (cache.scaled.getBounds(), (Rectangle<int> (0, 0, size.x, size.y)));
+    }
+    cache.rescaleTo (204, -3);
+    EXPECT_EQ (cache.scaled.getBounds(), (Rectangle<int> (0, 0, 204, 470)));
 }
 
 // The examples of the drag rule at scale 1, where slot i spans 16 + 164 i .. + 160 and its middle

@@ -2,6 +2,7 @@
 
 #include "GUI/ControlWindow.h"
 #include "GUI/PresetBrowserCover.h"
+#include "GUI/Stylesheet.h"
 #include "PRM/Preferences.h"
 #include "PluginEditor/EditorSession.h"
 #include "PluginProcessor/ModuleOrder.h"
@@ -163,6 +164,33 @@ TEST_F (EditorContentTest, ADragOfAPanelsSurfaceReordersOncePerHalfSlotCrossingA
     EXPECT_EQ (dirt.getBounds(), content.getSlots()[0]);
 }
 
+// An order that is not each module once (only a caller setting the property by hand makes one)
+// moves only the panels it names, and a drag never writes from it.
+TEST_F (EditorContentTest, ADamagedOrderMovesOnlyThePanelsItNamesAndADragLeavesItAlone)
+{
+    auto& content = open();
+    PropertyWrites writes (state(), QuarvoAudioProcessor::processorOrderId);
+    {
+        testsupport::CapturingLogger log; // the processor reports the order it cannot take
+        state().setProperty (QuarvoAudioProcessor::processorOrderId, juce::Array<juce::var> { 3, 4 }, nullptr);
+        EXPECT_TRUE (log.sawAssertion());
+    }
+    ASSERT_EQ (writes.count, 1);
+    EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&]
+    {
+        return content.getPanel (Type::Width).getBounds() == content.getSlots()[0]
+               && content.getPanel (Type::Space).getBounds() == content.getSlots()[1];
+    }));
+    EXPECT_EQ (content.getPanel (Type::Dirt).getBounds(), content.getSlots()[1]);
+
+    const auto grip = surfaceOf (content.getPanel (Type::Format));
+    window.press (grip);
+    for (int dx = 20; dx <= 400; dx += 20)
+        window.drag (grip + Point<float> ((float) dx, 0.0f));
+    window.release (grip + Point<float> (400.0f, 0.0f));
+    EXPECT_EQ (writes.count, 1);
+}
+
 TEST_F (EditorContentTest, TheDraggedPanelsShadowFallsOverItsNeighboursUntilItGlidesHome)
 {
     auto& content = open();
@@ -276,7 +304,7 @@ TEST_F (EditorContentTest, MasterControlsStandInTheirRectanglesWithEachMeterBehi
     EXPECT_FLOAT_EQ (content.getCutSlider().scaleFactor, 2.0f);
 }
 
-TEST_F (EditorContentTest, CutTextsLinkAndButtonsFollowTheirParameters)
+TEST_F (EditorContentTest, CutTextsLinkAndButtonsFollowTheirParametersAndTheHelpLineExplainsThem)
 {
     auto& content = open();
 
@@ -320,6 +348,20 @@ TEST_F (EditorContentTest, CutTextsLinkAndButtonsFollowTheirParameters)
         EXPECT_EQ (s.button.getToggleState(), ! before);
         set (s.paramID, before ? 1.0f : 0.0f);
         EXPECT_EQ (s.button.getToggleState(), before);
+    }
+
+    struct Help
+    {
+        juce::Component& control;
+        const juce::String& text;
+    };
+    for (const auto& h : { Help { content.getBypassButton(), Stylesheet::BYPASS_STR }, Help { content.getSafetyButton(), Stylesheet::SAFETY_STR },
+                           Help { content.getSmoothButton(), Stylesheet::SMOOTHING_STR }, Help { content.getLinkButton(), Stylesheet::LINK_GAIN_STR },
+                           Help { in, Stylesheet::IN_GAIN_STR }, Help { out, Stylesheet::OUT_GAIN_STR },
+                           Help { content.getMixSlider(), Stylesheet::MIX_STR }, Help { content.getSaveButton(), Stylesheet::SAVE_PRESET_STR } })
+    {
+        window.move (window.centreOf (h.control));
+        EXPECT_EQ (content.getHelpLine().getCurrentText(), h.text) << h.control.getName();
     }
 }
 
