@@ -3,12 +3,12 @@
 #include "GUI/Meters/Meters.h"
 #include "PluginEditor/PluginEditor.h"
 #include "PluginProcessor/PluginProcessor.h"
+#include "support/ComponentTree.h"
 #include "support/RealtimeGuard.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
-#include <functional>
 #include <thread>
 
 namespace editortest
@@ -57,26 +57,11 @@ struct SineFeed
     long long position = 0;
 };
 
-// Every level meter of a component tree.
-inline juce::Array<SmallMeter*> metersIn (juce::Component& root)
-{
-    juce::Array<SmallMeter*> meters;
-    std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
-    {
-        if (auto* meter = dynamic_cast<SmallMeter*> (&c))
-            meters.add (meter);
-        for (auto* child : c.getChildren())
-            collect (*child);
-    };
-    collect (root);
-    return meters;
-}
-
 // Plays the sine while the meters draw a second's worth of frames, so that their bars and peak
 // lines stand where a running editor shows them.
 inline void settleMetersOnSine (juce::Component& editor, SineFeed& feed)
 {
-    const auto meters = metersIn (editor);
+    const auto meters = testsupport::componentsOfClass<SmallMeter> (editor);
     for (int frame = 0; frame < 60; ++frame)
     {
         feed.play (2);

@@ -407,7 +407,7 @@ TEST_F (EditorContentTest, PressesOnTheBackgroundAPanelOrAMasterControlCloseTheB
 
     // While it is open, the displays of the panels under it stand still.
     browser.setVisible (true);
-    const auto meterOf = [&] (Type type) { return editortest::metersIn (content.getPanel (type)).getFirst(); };
+    const auto meterOf = [&] (Type type) { return testsupport::componentsOfClass<SmallMeter> (content.getPanel (type)).getFirst(); };
     EXPECT_FALSE (isUnderOpenPresetBrowser (*meterOf (Type::Dirt), 0.35f));
     EXPECT_TRUE (isUnderOpenPresetBrowser (*meterOf (Type::IR), 0.35f));
     EXPECT_TRUE (isUnderOpenPresetBrowser (*meterOf (Type::Space), 0.35f));
