@@ -256,8 +256,7 @@ void QuarvoAudioProcessor::processBuffer (double** channels, int numChannels, in
     }
 
     // The master low and high cut: the middle band of the master splitter.
-    forEachStereoPair (channels, numChannels, numSamples,
-                       [this] (double& left, double& right) { masterCutSplitter.keepMidBand (left, right); });
+    masterCutSplitter.keepMidBand (channels, numChannels, numSamples);
 
     dynamicSmoother.process (channels, numChannels, numSamples);
 }

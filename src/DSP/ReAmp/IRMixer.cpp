@@ -6,12 +6,26 @@
 
 IRMixer::IRMixer()
 {
+    makeSpeakers (0);
     smallGain.setGainLinear (1.0f);
     largeGain.setGainLinear (0.0f);
     smallGain.setRampDurationSeconds (sizeRampSeconds);
     largeGain.setRampDurationSeconds (sizeRampSeconds);
     outputGain.setGainLinear (makeUpGain);
     outputGain.setRampDurationSeconds (outputRampSeconds);
+}
+
+void IRMixer::makeSpeakers (int headSamples)
+{
+    if (headSamples == speakersHead)
+        return;
+    speakersHead = headSamples;
+    for (auto& speaker : speakers)
+        speaker = headSamples > 0
+                      ? std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { headSamples }, loader)
+                      : std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::Latency { 0 }, loader);
+    if (lastResponses[0].isValid())
+        loadResponses (lastResponses[0], lastResponses[1]);
 }
 
 void IRMixer::initialize (double sampleRate, int numChannels, int)
@@ -21,9 +35,13 @@ void IRMixer::initialize (double sampleRate, int numChannels, int)
     const int blockSize = getMaxBlockSize();
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, (juce::uint32) channels };
 
+    // A uniform partition at a tiny block would split a response into thousands of pieces, each a
+    // transform per sample: below the smallest partition only a short head runs at that size.
+    makeSpeakers (blockSize < smallestPartition ? smallestPartition : 0);
+
     // Runs every load still queued first, so the responses asked for so far are in place now.
-    smallConvolution.prepare (spec);
-    largeConvolution.prepare (spec);
+    for (auto& speaker : speakers)
+        speaker->prepare (spec);
     smallGain.prepare (spec);
     largeGain.prepare (spec);
     outputGain.prepare (spec);
@@ -43,8 +61,10 @@ void IRMixer::load (juce::dsp::Convolution& convolution, const SpeakerResponses:
 
 void IRMixer::loadResponses (const SpeakerResponses::Data& small, const SpeakerResponses::Data& large) noexcept
 {
-    load (smallConvolution, small);
-    load (largeConvolution, large);
+    lastResponses[0] = small;
+    lastResponses[1] = large;
+    load (smallConvolution(), small);
+    load (largeConvolution(), large);
 }
 
 void IRMixer::runSpeaker (juce::dsp::Convolution& convolution, juce::dsp::Gain<float>& gain,
@@ -74,9 +94,9 @@ void IRMixer::processBuffer (double** channels, int numChannels, int numSamples)
     const bool small = isAudible (smallGain);
     const bool large = isAudible (largeGain);
     if (small)
-        runSpeaker (smallConvolution, smallGain, smallBuffer, channels, numChannels, numSamples);
+        runSpeaker (smallConvolution(), smallGain, smallBuffer, channels, numChannels, numSamples);
     if (large)
-        runSpeaker (largeConvolution, largeGain, largeBuffer, channels, numChannels, numSamples);
+        runSpeaker (largeConvolution(), largeGain, largeBuffer, channels, numChannels, numSamples);
 
     for (int c = 0; c < numChannels; ++c)
     {

@@ -27,10 +27,18 @@ public:
     // Per sample pair; a one-channel block is limited as its own pair.
     void processBuffer (double** channels, int numChannels, int numSamples) override
     {
-        forEachStereoPair (channels, numChannels, numSamples, [this] (double& l, double& r) {
-            const double peak = std::max (std::abs (l), std::abs (r));
-            const double level = peak < floorGain ? floorDb : 20.0 * std::log10 (peak);
-            const double over = std::max (level, 0.0);
+        // Limiting fully faded in, no reduction under way and both samples below the ceiling:
+        // the pair passes exactly as the full step would leave it (gain 1, blend 1).
+        const bool blendSettled = limitEnabled && blend.current == 1.0 && blend.previous == 1.0;
+
+        forEachStereoPair (channels, numChannels, numSamples, [this, blendSettled] (double& l, double& r) {
+            const double magnitudeL = std::abs (l), magnitudeR = std::abs (r);
+            if (blendSettled && overDb == 0.0 && magnitudeL < 1.0 && magnitudeR < 1.0)
+                return;
+
+            // Nothing at or below 0 dBFS is over: no logarithm needed for it.
+            const double peak = std::max (magnitudeL, magnitudeR);
+            const double over = peak > 1.0 ? std::max (20.0 * std::log10 (peak), 0.0) : 0.0;
 
             if (over > overDb)
                 overDb += (over - overDb) * attackCoef;
@@ -43,13 +51,16 @@ public:
             if (! (std::isfinite (l) && std::isfinite (r) && std::isfinite (overDb)))
                 overDb = 0.0;
 
-            const double g = std::pow (10.0, -overDb / 20.0);
+            // 10^(-overDb / 20), as an exponential; exactly 1 with no reduction.
+            const double g = overDb == 0.0 ? 1.0 : std::exp (overDb * minusLn10Over20);
             const double m = blend.step (limitEnabled ? 1.0 : 0.0);
 
             l = l * (1.0 - m) + l * g * m;
             r = r * (1.0 - m) + r * g * m;
         });
     }
+
+    static constexpr double minusLn10Over20 = -0.11512925464970229;
 
     bool limitEnabled = true;
     double floorDb = Utility::LEVEL_FLOOR_DB;

@@ -96,6 +96,7 @@ std::vector<Entry> sliderEntries();
 std::vector<Entry> buttonEntries();
 std::vector<Entry> selectorEntries();
 std::vector<Entry> meterEntries();
+std::vector<Entry> spectrumEntries();
 std::vector<Entry> presetEntries();
 
 // The panel gallery: each module's panel in its faces, bound to a real processor's parameters.
