@@ -7,6 +7,9 @@
 #include "PluginProcessor/ModuleOrder.h"
 #include "PluginProcessor/PluginProcessor.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace
 {
 namespace design = ContentLayout::design;
