@@ -1,7 +1,5 @@
-#include "GUI/DruboModuleComponent/PlainModuleComponent.h"
 #include "GUI/Gallery/Gallery.h"
-#include "GUI/IRComponent/IRComponent.h"
-#include "GUI/SpaceComponent/SpaceComponent.h"
+#include "PluginEditor/ModulePanels.h"
 #include "PluginProcessor/ParameterTable.h"
 #include "PluginProcessor/PluginProcessor.h"
 
@@ -31,20 +29,6 @@ const Face faces[] {
     { "advanced page, three bands, Gain", true, true, true, true },
     { "advanced page, module off", false, true },
 };
-
-const char* panelClassOf (Type type)
-{
-    return type == Type::IR ? "IRComponent" : type == Type::Space ? "SpaceComponent" : "PlainModuleComponent";
-}
-
-std::unique_ptr<DruboModuleComponent> makePanel (QuarvoAudioProcessor& processor, Type type)
-{
-    if (type == Type::IR)
-        return DruboModuleComponent::create<IRComponent> (processor, type);
-    if (type == Type::Space)
-        return DruboModuleComponent::create<SpaceComponent> (processor, type);
-    return DruboModuleComponent::create<PlainModuleComponent> (processor, type);
-}
 
 State faceState (QuarvoAudioProcessor& processor, Type type, const Face& face)
 {
@@ -79,10 +63,10 @@ std::vector<Entry> panelFaceEntries (QuarvoAudioProcessor& processor)
     {
         const auto type = static_cast<Type> (t);
         Entry entry;
-        entry.title = juce::String (panelClassOf (type)) + ", " + makePanel (processor, type)->getName();
+        entry.title = "Module panel, " + createModulePanel (processor, type)->getName();
         entry.note = notes[t];
         entry.designSize = { 160.0f, 426.0f };
-        entry.make = [&processor, type] (Stage&) -> std::unique_ptr<juce::Component> { return makePanel (processor, type); };
+        entry.make = [&processor, type] (Stage&) -> std::unique_ptr<juce::Component> { return createModulePanel (processor, type); };
         for (const auto& face : faces)
             if (! face.onlyReAmp || type == Type::IR)
                 entry.states.push_back (faceState (processor, type, face));
