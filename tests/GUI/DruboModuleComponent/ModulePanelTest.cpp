@@ -52,6 +52,12 @@ TEST (ModuleOwnPanelTest, EachPanelIsTitledExplainedAndColouredByItsModule)
         EXPECT_EQ (panel->helpTextAt ({ 40, 10 }), c.moduleText);
         processor.getParameterManager().setValue (ParameterTable::moduleParameterId ((int) c.type, "_advanced"), 0.0f, true);
         EXPECT_EQ (panel->helpTextAt ({ 80, 90 }), c.modeTexts[2]);
+        // No mode selected: no text over the picture (and no picture).
+        for (auto* child : panel->getChildren())
+            if (auto* selector = dynamic_cast<ModeComboBox*> (child))
+                selector->setSelectedId (0, juce::dontSendNotification);
+        EXPECT_EQ (panel->helpTextAt ({ 80, 90 }), "");
+        EXPECT_TRUE (panel->createComponentSnapshot (panel->getLocalBounds()).isValid());
         processor.getParameterManager().setValue (ParameterTable::moduleParameterId ((int) c.type, "_advanced"), 1.0f, true);
 
         int sliders = 0, bandEditorsShown = 0;
