@@ -1,7 +1,7 @@
 #include "PluginEditor/QuarvoEditorComponent.h"
 
-#include "GUI/DruboModuleComponent/PlainModuleComponent.h"
 #include "GUI/EmbeddedPictures.h"
+#include "PluginEditor/ModulePanels.h"
 #include "PluginProcessor/PluginProcessor.h"
 
 namespace
@@ -20,7 +20,7 @@ QuarvoEditorComponent::QuarvoEditorComponent (QuarvoAudioProcessor& owner)
 
     for (int type = 0; type < QuarvoAudioProcessor::numModules; ++type)
     {
-        auto* panel = modulePanels.add (DruboModuleComponent::create<PlainModuleComponent> (processor, static_cast<PelboDspEffect::Type> (type)));
+        auto* panel = modulePanels.add (createModulePanel (processor, static_cast<PelboDspEffect::Type> (type)));
         addAndMakeVisible (panel);
     }
 
