@@ -1,6 +1,7 @@
 #include "GUI/DruboModuleComponent/DruboModuleComponent.h"
 
 #include "GUI/EmbeddedPictures.h"
+#include "GUI/ImageDrawing.h"
 #include "GUI/Stylesheet.h"
 #include "PluginProcessor/ParameterTable.h"
 #include "PluginProcessor/PluginProcessor.h"
@@ -293,13 +294,7 @@ const juce::Image& DruboModuleComponent::currentBackground()
 
 void DruboModuleComponent::paint (juce::Graphics& g)
 {
-    // Pixel for pixel, and only the part being repainted: the software renderer clips a whole
-    // image line by line, which would cost more than the small repaints of the meter and the
-    // spectrum over it.
-    const auto& background = currentBackground();
-    const auto area = g.getClipBounds().getIntersection (background.getBounds());
-    if (! area.isEmpty())
-        g.drawImageAt (background.getClippedImage (area), area.getX(), area.getY());
+    drawImageAtWithinClip (g, currentBackground(), {});
 
     g.setFont (titleFont);
 
