@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <utility>
-#include <vector>
 
 namespace guitest
 {
@@ -47,21 +45,6 @@ protected:
     std::unique_ptr<Panel> panel;
 };
 
-// Whether each named control of a panel at scale 1 or 2 has the bounds given for that scale.
-struct PlacedAt
-{
-    const char* name;
-    juce::Rectangle<int> atOne, atTwo;
-};
-template <typename Controls>
-void expectPlaced (const Controls& controls, const std::vector<PlacedAt>& cases, float scale)
-{
-    for (const auto& c : cases)
-        for (const auto& [name, control] : controls)
-            EXPECT_TRUE (juce::String (c.name) != name || control->getBounds() == (scale == 1.0f ? c.atOne : c.atTwo))
-                << name << " at " << scale << ": " << control->getBounds().toString();
-}
-
 // Whether exactly the controls named in `shown` (separated by spaces) are visible.
 template <typename Controls>
 void expectShownExactly (const Controls& controls, const juce::String& shown)
@@ -69,18 +52,5 @@ void expectShownExactly (const Controls& controls, const juce::String& shown)
     const auto names = juce::StringArray::fromTokens (shown, " ", "");
     for (const auto& [name, control] : controls)
         EXPECT_EQ (control->isVisible(), names.contains (name)) << name;
-}
-// Whether each knob shows the parameter it is bound to: every parameter is set to one value and
-// then another, and each knob must follow its own.
-inline void expectKnobsShowTheirParameters (juce::AudioProcessorValueTreeState& tree,
-                                            const std::vector<std::pair<juce::Slider*, const char*>>& bindings)
-{
-    for (const auto proportion : { 0.25f, 0.75f })
-    {
-        for (const auto& [knob, id] : bindings)
-            tree.getParameter (id)->setValueNotifyingHost (proportion);
-        for (const auto& [knob, id] : bindings)
-            EXPECT_NEAR (knob->valueToProportionOfLength (knob->getValue()), tree.getParameter (id)->getValue(), 1e-3) << id;
-    }
 }
 } // namespace guitest

@@ -1,6 +1,7 @@
 #include "GUI/DruboModuleComponent/PlainModuleComponent.h"
 
-#include "GUI/DruboModuleComponent/ModuleFace.h"
+#include "GUI/DruboModuleComponent/ModulePanelFace.h"
+#include "GUI/EmbeddedPictures.h"
 #include "GUI/Stylesheet.h"
 #include "PluginProcessor/ParameterTable.h"
 #include "PluginProcessor/PluginProcessor.h"
@@ -11,9 +12,9 @@ PlainModuleComponent::PlainModuleComponent (Type moduleType, juce::AudioProcesso
                                             const ParameterManager::ParamData& multibandMode,
                                             const ParameterManager::ParamData& multi, QuarvoAudioProcessor& owner)
     : DruboModuleComponent (moduleType, parameters, power, advanced, multibandMode, multi, owner),
-      mainKnob (ModuleFace::of (moduleType).mainKnobName)
+      mainKnob (ModulePanelFace::of (moduleType).mainKnobName)
 {
-    const auto& face = ModuleFace::of (moduleType);
+    const auto& face = ModulePanelFace::of (moduleType);
     const auto id = [moduleType] (const char* suffix) { return ParameterTable::moduleParameterId ((int) moduleType, suffix); };
 
     setName (face.title);
@@ -24,7 +25,8 @@ PlainModuleComponent::PlainModuleComponent (Type moduleType, juce::AudioProcesso
     addAndMakeVisible (mainKnob);
 
     attachModeSelector (processor.getParameterRecord (id ("_mode")));
-    setModePictures (face.modePictures);
+    for (size_t i = 0; i < modeImages.size(); ++i)
+        modeImages[i] = EmbeddedPictures::image (face.modePictures[i]);
 
     addAndMakeVisible (multibandModeButton);
 
@@ -34,7 +36,7 @@ PlainModuleComponent::PlainModuleComponent (Type moduleType, juce::AudioProcesso
 
     multiButton.toFront (false);
 
-    setHelpTexts (*face.moduleHelp, *face.modeHelp);
+    setHelpTexts (face.moduleHelp, face.modeHelp);
     initialUpdate();
 }
 
@@ -67,6 +69,6 @@ void PlainModuleComponent::resized()
     const auto place = [this] (juce::Component& c, juce::Rectangle<float> design)
     { c.setBounds (PanelGeometry::relative (getWidth(), getHeight(), design)); };
     place (modeCombo, PanelGeometry::modeSelectorArea);
-    place (mainKnob, PanelGeometry::mainPageKnobAreas[0]);
+    place (mainKnob, PanelGeometry::largeKnobAreas[0]);
     place (outputKnob, PanelGeometry::outputKnobArea);
 }

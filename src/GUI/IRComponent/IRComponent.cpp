@@ -8,34 +8,29 @@ namespace
 {
 // The advanced page's own controls, in design units of the panel.
 const juce::Rectangle<float> micSignalArea { 0.0f, 163.0f, 160.0f, 24.0f };
-const juce::Rectangle<float> driveArea { 34.5f, 200.0f, 91.0f, 59.0f };
-const juce::Rectangle<float> bassThroughArea { 34.5f, 267.0f, 91.0f, 59.0f };
 const juce::Rectangle<float> speakerArea { 0.0f, 198.0f, 160.0f, 46.0f };
-const juce::Rectangle<float> closeArea { 13.0f, 209.0f, 38.0f, 124.0f };
-const juce::Rectangle<float> roomArea { 113.0f, 209.0f, 38.0f, 124.0f };
-const juce::Rectangle<float> blendArea { 61.0f, 256.0f, 39.0f, 41.0f };
+
+StandardModuleComponent::Design design()
+{
+    namespace S = SliderGeometry;
+    using PanelGeometry::wideKnobColumn;
+    return { { { "Drive", "ir_drive", S::wideKnob, Stylesheet::REAMP_DRIVE_STR, wideKnobColumn[0] },
+               { "Bass Through", "ir_bass_sep", S::wideKnob, Stylesheet::REAMP_BASSTHRU_STR, wideKnobColumn[1] },
+               { "Close", "ir_near_dist", S::micFader, Stylesheet::REAMP_CLOSE_STR, { 13.0f, 209.0f, 38.0f, 124.0f } },
+               { "Room", "ir_far_dist", S::micFader, Stylesheet::REAMP_ROOM_STR, { 113.0f, 209.0f, 38.0f, 124.0f } },
+               { "Blend", "ir_near_far_mix", S::smallKnob, Stylesheet::REAMP_BLEND_STR, { 61.0f, 256.0f, 39.0f, 41.0f } } },
+             PanelGeometry::smallKnobRow };
+}
 } // namespace
 
 IRComponent::IRComponent (Type moduleType, juce::AudioProcessorValueTreeState& parameters,
                           const ParameterManager::ParamData& power, const ParameterManager::ParamData& advanced,
                           const ParameterManager::ParamData& multibandMode, const ParameterManager::ParamData& multi,
                           QuarvoAudioProcessor& owner)
-    : ModulePanel (moduleType, parameters, power, advanced, multibandMode, multi, owner),
-      driveSlider ("Drive", parameters, "ir_drive"),
-      bassThroughSlider ("Bass Through", parameters, "ir_bass_sep"),
-      closeSlider ("Close", parameters, "ir_near_dist"),
-      roomSlider ("Room", parameters, "ir_far_dist"),
-      blendSlider ("Blend", parameters, "ir_near_far_mix"),
+    : StandardModuleComponent (moduleType, parameters, power, advanced, multibandMode, multi, owner, design()),
       showMicId (owner.getParameterRecord ("ir_show_mic").paramID),
       speakerId (owner.getParameterRecord ("ir_size").paramID)
 {
-    namespace S = SliderGeometry;
-    addSlider (driveSlider, S::wideKnob, Stylesheet::REAMP_DRIVE_STR, driveArea, Page::advanced);
-    addSlider (bassThroughSlider, S::wideKnob, Stylesheet::REAMP_BASSTHRU_STR, bassThroughArea, Page::advanced);
-    addSlider (closeSlider, S::micFader, Stylesheet::REAMP_CLOSE_STR, closeArea, Page::advanced);
-    addSlider (roomSlider, S::micFader, Stylesheet::REAMP_ROOM_STR, roomArea, Page::advanced);
-    addSlider (blendSlider, S::smallKnob, Stylesheet::REAMP_BLEND_STR, blendArea, Page::advanced);
-
     apvts.addParameterListener (showMicId, this);
     apvts.addParameterListener (speakerId, this);
 
@@ -48,7 +43,8 @@ IRComponent::IRComponent (Type moduleType, juce::AudioProcessorValueTreeState& p
     addControl (micSignalButton, micSignalArea, Page::advanced);
 
     micPageShown = processor.getParameterManager().getValue (showMicId) > 0.5f;
-    finishConstruction();
+    multiButton.toFront (false);
+    initialUpdate();
 }
 
 IRComponent::~IRComponent()
@@ -59,7 +55,7 @@ IRComponent::~IRComponent()
 
 void IRComponent::toggleAdvancedPanel (bool showAdvanced)
 {
-    ModulePanel::toggleAdvancedPanel (showAdvanced);
+    StandardModuleComponent::toggleAdvancedPanel (showAdvanced);
     toggleMic();
 }
 
@@ -68,10 +64,11 @@ void IRComponent::toggleMic()
     const auto signalPage = isAdvanced && ! micPageShown;
     const auto micPage = isAdvanced && micPageShown;
 
-    for (auto* control : { &driveSlider, &bassThroughSlider })
-        control->setVisible (signalPage);
-    for (auto* control : std::initializer_list<juce::Component*> { &speakerSelectBox, &blendSlider, &closeSlider, &roomSlider })
-        control->setVisible (micPage);
+    for (auto knob : { driveKnob, bassThroughKnob })
+        getOwnKnob (knob).setVisible (signalPage);
+    for (auto knob : { closeSlider, roomSlider, blendKnob })
+        getOwnKnob (knob).setVisible (micPage);
+    speakerSelectBox.setVisible (micPage);
 
     repaint();
 }

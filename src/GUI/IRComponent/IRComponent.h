@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GUI/DruboModuleComponent/ModulePanel.h"
+#include "GUI/DruboModuleComponent/StandardModuleComponent.h"
 #include "GUI/IRComponent/MicSignalButton.h"
 #include "GUI/IRComponent/SpeakerSelectBox.h"
 
@@ -10,7 +10,7 @@
 // microphone page (the speaker selector on "ir_size", the Close and Room microphone sliders and
 // the Blend knob), which has a background face of its own. Made with
 // DruboModuleComponent::create<IRComponent>.
-class IRComponent : public ModulePanel
+class IRComponent : public StandardModuleComponent
 {
 public:
     IRComponent (Type type, juce::AudioProcessorValueTreeState& parameters, const ParameterManager::ParamData& powerParam,
@@ -28,14 +28,23 @@ public:
 
     bool isShowingMicPage() const noexcept { return isAdvanced && micPageShown; }
 
-protected:
-    BoundSlider driveSlider, bassThroughSlider, closeSlider, roomSlider, blendSlider;
+    // The advanced page's own knobs, by their index among the panel's own knobs.
+    enum OwnKnob : size_t
+    {
+        driveKnob,
+        bassThroughKnob,
+        closeSlider,
+        roomSlider,
+        blendKnob
+    };
+    SpeakerSelectBox& getSpeakerSelectBox() noexcept { return speakerSelectBox; }
+    MicSignalButton& getMicSignalButton() noexcept { return micSignalButton; }
+
+private:
     MicSignalButton micSignalButton;
     std::unique_ptr<juce::ButtonParameterAttachment> micSignalAttachment;
     SpeakerSelectBox speakerSelectBox;
     std::unique_ptr<juce::ComboBoxParameterAttachment> speakerAttachment;
-
-private:
     const juce::String showMicId, speakerId;
     bool micPageShown = false;
 

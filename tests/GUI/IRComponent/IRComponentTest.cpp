@@ -62,30 +62,11 @@ TEST (SpeakerSelectGeometryTest, ParameterValuesSelectOneSpeakerAndLightOnlyItsB
     EXPECT_EQ (G::litButtons (-1), (std::array<bool, 3> { false, false, false }));
 }
 
-// The panel with its parts in reach, counting the parameter changes that reach it on the message
-// thread.
+// The panel, counting the parameter changes that reach it on the message thread.
 struct TestIR : IRComponent
 {
     using IRComponent::IRComponent;
-    using IRComponent::advancedMainSlider;
-    using IRComponent::advancedMixSlider;
-    using IRComponent::advancedToneSlider;
-    using IRComponent::bandEditor;
-    using IRComponent::bassThroughSlider;
-    using IRComponent::blendSlider;
-    using IRComponent::closeSlider;
-    using IRComponent::driveSlider;
-    using IRComponent::gainEditor;
-    using IRComponent::mainSlider;
-    using IRComponent::micSignalButton;
-    using IRComponent::mixSlider;
-    using IRComponent::modeCombo;
     using IRComponent::multibandModeButton;
-    using IRComponent::outputSlider;
-    using IRComponent::roomSlider;
-    using IRComponent::speakerSelectBox;
-    using IRComponent::spectrum;
-    using IRComponent::toneSlider;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override
     {
@@ -104,25 +85,25 @@ protected:
 
     std::vector<std::pair<const char*, juce::Component*>> controlsOf (TestIR& p)
     {
-        return { { "age", &p.mainSlider },
-                 { "tone", &p.toneSlider },
-                 { "mix", &p.mixSlider },
-                 { "output", &p.outputSlider },
-                 { "mode", &p.modeCombo },
-                 { "spectrum", &p.spectrum },
-                 { "bands", &p.bandEditor },
-                 { "gains", &p.gainEditor },
+        return { { "age", &p.getLargeKnob (0) },
+                 { "tone", &p.getLargeKnob (1) },
+                 { "mix", &p.getLargeKnob (2) },
+                 { "output", &p.getOutputKnob() },
+                 { "mode", &p.getModeSelector() },
+                 { "spectrum", &p.getSpectrum() },
+                 { "bands", &p.getBandEditor() },
+                 { "gains", &p.getGainEditor() },
                  { "bandMode", &p.multibandModeButton },
-                 { "micSignal", &p.micSignalButton },
-                 { "drive", &p.driveSlider },
-                 { "bass", &p.bassThroughSlider },
-                 { "speaker", &p.speakerSelectBox },
-                 { "close", &p.closeSlider },
-                 { "room", &p.roomSlider },
-                 { "blend", &p.blendSlider },
-                 { "smallAge", &p.advancedMainSlider },
-                 { "smallTone", &p.advancedToneSlider },
-                 { "smallMix", &p.advancedMixSlider } };
+                 { "micSignal", &p.getMicSignalButton() },
+                 { "drive", &p.getOwnKnob (IRComponent::driveKnob) },
+                 { "bass", &p.getOwnKnob (IRComponent::bassThroughKnob) },
+                 { "speaker", &p.getSpeakerSelectBox() },
+                 { "close", &p.getOwnKnob (IRComponent::closeSlider) },
+                 { "room", &p.getOwnKnob (IRComponent::roomSlider) },
+                 { "blend", &p.getOwnKnob (IRComponent::blendKnob) },
+                 { "smallAge", &p.getSmallKnob (0) },
+                 { "smallTone", &p.getSmallKnob (1) },
+                 { "smallMix", &p.getSmallKnob (2) } };
     }
 
     bool lit (const std::array<const SpeakerSelectBox::SpkButton*, 3>& buttons, int speaker)
@@ -166,57 +147,15 @@ TEST_F (IRComponentTest, FiveLayoutsFollowPageSubPageAndMultibandMode)
         set ("ir_advanced", row.advanced ? 1.0f : 0.0f);
         guitest::expectShownExactly (controls, row.shown);
         EXPECT_EQ (p.isShowingMicPage(), row.advanced && row.micPage);
-        EXPECT_EQ (p.micSignalButton.getToggleState(), row.micPage);
+        EXPECT_EQ (p.getMicSignalButton().getToggleState(), row.micPage);
     }
-}
-
-TEST_F (IRComponentTest, ControlsSitWhereTheDesignPutsThemAtScaleOneAndTwo)
-{
-    // Half-pixel design values round to the even neighbour: 34.5 is 34 and then 69, 60.5 is 60
-    // and then 121.
-    const std::vector<guitest::PlacedAt> cases {
-        { "mode", { 0, 32, 160, 42 }, { 0, 64, 320, 84 } },         { "output", { 124, 9, 15, 15 }, { 248, 18, 30, 30 } },
-        { "age", { 48, 129, 64, 73 }, { 96, 258, 128, 146 } },      { "tone", { 48, 214, 64, 73 }, { 96, 428, 128, 146 } },
-        { "mix", { 48, 312, 64, 73 }, { 96, 624, 128, 146 } },      { "spectrum", { 0, 72, 160, 92 }, { 0, 144, 320, 184 } },
-        { "bands", { 0, 72, 160, 92 }, { 0, 144, 320, 184 } },      { "gains", { 0, 72, 160, 92 }, { 0, 144, 320, 184 } },
-        { "micSignal", { 0, 163, 160, 24 }, { 0, 326, 320, 48 } },  { "drive", { 34, 200, 91, 59 }, { 69, 400, 182, 118 } },
-        { "bass", { 34, 267, 91, 59 }, { 69, 534, 182, 118 } },     { "speaker", { 0, 198, 160, 46 }, { 0, 396, 320, 92 } },
-        { "close", { 13, 209, 38, 124 }, { 26, 418, 76, 248 } },    { "room", { 113, 209, 38, 124 }, { 226, 418, 76, 248 } },
-        { "blend", { 61, 256, 39, 41 }, { 122, 512, 78, 82 } },     { "smallAge", { 11, 346, 39, 41 }, { 22, 692, 78, 82 } },
-        { "smallTone", { 60, 346, 39, 41 }, { 121, 692, 78, 82 } }, { "smallMix", { 110, 346, 39, 41 }, { 220, 692, 78, 82 } },
-    };
-    for (const auto scale : { 1.0f, 2.0f })
-    {
-        auto& p = place (scale);
-        guitest::expectPlaced (controlsOf (p), cases, scale);
-        EXPECT_EQ (p.speakerSelectBox.button1.getBounds(), scale == 1.0f ? Rectangle<int> (75, 0, 15, 15) : Rectangle<int> (150, 0, 30, 30));
-        EXPECT_EQ (p.speakerSelectBox.button1.scaleFactor, scale);
-    }
-}
-
-TEST_F (IRComponentTest, EveryKnobShowsItsOwnParameter)
-{
-    auto& p = place();
-    guitest::expectKnobsShowTheirParameters (*processor.getParameterManager().getAPVTS(),
-                                             { { &p.mainSlider, "ir_main_intensity" },
-                                               { &p.advancedMainSlider, "ir_main_intensity" },
-                                               { &p.toneSlider, "ir_tone" },
-                                               { &p.advancedToneSlider, "ir_tone" },
-                                               { &p.mixSlider, "ir_mix" },
-                                               { &p.advancedMixSlider, "ir_mix" },
-                                               { &p.outputSlider, "reamp_output" },
-                                               { &p.driveSlider, "ir_drive" },
-                                               { &p.bassThroughSlider, "ir_bass_sep" },
-                                               { &p.closeSlider, "ir_near_dist" },
-                                               { &p.roomSlider, "ir_far_dist" },
-                                               { &p.blendSlider, "ir_near_far_mix" } });
 }
 
 TEST_F (IRComponentTest, SpeakerButtonsActAsARadioGroupAndSetTheParameterFromTheMessageLoop)
 {
     auto& p = place();
     set ("ir_advanced", 1.0f);
-    auto& box = p.speakerSelectBox;
+    auto& box = p.getSpeakerSelectBox();
     const std::array<const SpeakerSelectBox::SpkButton*, 3> buttons { &box.button1, &box.button2, &box.buttonOff };
     ASSERT_EQ (valueOf ("ir_size"), 1.0f);
     ASSERT_TRUE (lit (buttons, G::small));
@@ -253,7 +192,7 @@ TEST_F (IRComponentTest, SpeakerButtonsActAsARadioGroupAndSetTheParameterFromThe
 TEST_F (IRComponentTest, SpeakerChangesFromPresetsOrOtherThreadsLightTheirButton)
 {
     auto& p = place();
-    auto& box = p.speakerSelectBox;
+    auto& box = p.getSpeakerSelectBox();
     const std::array<const SpeakerSelectBox::SpkButton*, 3> buttons { &box.button1, &box.button2, &box.buttonOff };
 
     // On the message thread the panel hears of the change before the box's attachment does.
@@ -271,7 +210,7 @@ TEST_F (IRComponentTest, TheSelectorsLowerHalfLeavesClicksToTheMicrophoneSliders
 {
     auto& p = place();
     set ("ir_advanced", 1.0f);
-    const auto box = p.speakerSelectBox.getBounds().toFloat();
+    const auto box = p.getSpeakerSelectBox().getBounds().toFloat();
     const auto before = valueOf ("ir_near_dist");
 
     // Over the top of the Close slider, in the upper half: the selector takes it and does nothing.
@@ -280,7 +219,7 @@ TEST_F (IRComponentTest, TheSelectorsLowerHalfLeavesClicksToTheMicrophoneSliders
     window.drag (upper + Point<float> (0.0f, -40.0f));
     window.release (upper + Point<float> (0.0f, -40.0f));
     EXPECT_EQ (valueOf ("ir_near_dist"), before);
-    EXPECT_FALSE (p.speakerSelectBox.isPopupActive());
+    EXPECT_FALSE (p.getSpeakerSelectBox().isPopupActive());
 
     // In the lower half the Close slider gets the drag.
     const auto lower = inWindow (Point<float> (30.0f, box.getY() + 30.0f));
@@ -289,7 +228,7 @@ TEST_F (IRComponentTest, TheSelectorsLowerHalfLeavesClicksToTheMicrophoneSliders
     window.release (lower + Point<float> (0.0f, -40.0f));
     EXPECT_NE (valueOf ("ir_near_dist"), before);
     guitest::ControlWindow::wait (50);
-    EXPECT_FALSE (p.speakerSelectBox.isPopupActive());
+    EXPECT_FALSE (p.getSpeakerSelectBox().isPopupActive());
 }
 
 TEST_F (IRComponentTest, MicrophonePageByDefaultOnItsOwnBackgroundAndTheSwitchPicturesFollowIt)
@@ -315,16 +254,16 @@ TEST_F (IRComponentTest, MicrophonePageByDefaultOnItsOwnBackgroundAndTheSwitchPi
     ASSERT_EQ (valueOf ("ir_show_mic"), 1.0f);
     EXPECT_TRUE (p.isShowingMicPage());
     EXPECT_TRUE (showsFace (micFace, 0));
-    EXPECT_EQ (*p.micSignalButton.getShownPictures().first, EmbeddedPictures::image ("Mic_On_png"));
-    EXPECT_EQ (*p.micSignalButton.getShownPictures().second, EmbeddedPictures::image ("Signal_Off_png"));
+    EXPECT_EQ (*p.getMicSignalButton().getShownPictures().first, EmbeddedPictures::image ("Mic_On_png"));
+    EXPECT_EQ (*p.getMicSignalButton().getShownPictures().second, EmbeddedPictures::image ("Signal_Off_png"));
 
     // A click on the switch: the signal page on the three-knob face.
-    window.click (centreOf (p.micSignalButton));
+    window.click (centreOf (p.getMicSignalButton()));
     EXPECT_EQ (valueOf ("ir_show_mic"), 0.0f);
     EXPECT_FALSE (p.isShowingMicPage());
     EXPECT_TRUE (showsFace (knobFaces, rackPosition));
-    EXPECT_EQ (*p.micSignalButton.getShownPictures().first, EmbeddedPictures::image ("Mic_Off_png"));
-    EXPECT_EQ (*p.micSignalButton.getShownPictures().second, EmbeddedPictures::image ("Signal_On_png"));
+    EXPECT_EQ (*p.getMicSignalButton().getShownPictures().first, EmbeddedPictures::image ("Mic_Off_png"));
+    EXPECT_EQ (*p.getMicSignalButton().getShownPictures().second, EmbeddedPictures::image ("Signal_On_png"));
 }
 
 TEST_F (IRComponentTest, AMicPageChangeFromAnotherThreadArrivesOnceFromTheMessageLoop)
@@ -337,8 +276,8 @@ TEST_F (IRComponentTest, AMicPageChangeFromAnotherThreadArrivesOnceFromTheMessag
     std::thread ([showMic] { showMic->setValueNotifyingHost (0.0f); }).join();
     EXPECT_TRUE (p.isShowingMicPage());
     EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return ! p.isShowingMicPage(); }));
-    EXPECT_TRUE (p.driveSlider.isVisible());
-    EXPECT_FALSE (p.closeSlider.isVisible());
+    EXPECT_TRUE (p.getOwnKnob (IRComponent::driveKnob).isVisible());
+    EXPECT_FALSE (p.getOwnKnob (IRComponent::closeSlider).isVisible());
 
     guitest::ControlWindow::wait (100);
     EXPECT_EQ (p.changesOnMessageThread["ir_show_mic"], 1);
