@@ -1,12 +1,12 @@
 #include "PluginEditor/PluginEditor.h"
 #include "GUI/Meters/Meters.h"
 #include "PluginProcessor/PluginProcessor.h"
+#include "support/ComponentTree.h"
 #include "support/DesktopWindows.h"
 
 #include <benchmark/benchmark.h>
 
 #include <ctime>
-#include <functional>
 #include <memory>
 
 namespace
@@ -110,15 +110,7 @@ void EditorFrame (benchmark::State& state)
         return;
     auto& editor = *session.editor;
 
-    juce::Array<SmallMeter*> meters;
-    std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
-    {
-        if (auto* meter = dynamic_cast<SmallMeter*> (&c))
-            meters.add (meter);
-        for (auto* child : c.getChildren())
-            collect (*child);
-    };
-    collect (editor);
+    const auto meters = testsupport::componentsOfClass<SmallMeter> (editor);
 
     juce::RectangleList<int> changed;
     for (auto* meter : meters)

@@ -2,6 +2,7 @@
 
 #include "DSP/Common/GainInSlices.h"
 #include "DSP/Common/StereoPairs.h"
+#include "PluginEditor/PluginEditor.h"
 #include "PluginProcessor/ModuleOrder.h"
 
 #include <algorithm>
@@ -117,7 +118,7 @@ const ParameterManager::ParamData& QuarvoAudioProcessor::getParameterRecord (con
 
 juce::AudioProcessorEditor* QuarvoAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuarvoAudioProcessorEditor (*this);
 }
 
 juce::AudioProcessorParameter* QuarvoAudioProcessor::getBypassParameter() const
@@ -351,6 +352,7 @@ void QuarvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     jassert (juce::MessageManager::existsAndIsCurrentThread());
 
+    linkedGainMark.applyIfRaised();
     applyPendingChangedMark();
 
     // A preset being saved is, once written, the unchanged current preset, in the file and live.

@@ -21,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 // The effect's processor: owns the five modules, the rack's own stages (master gains, cut,
@@ -199,6 +200,16 @@ private:
     std::atomic<bool> isRestoringState { false };
     // A "has_changed" mark made off the message thread, written into the state there.
     MessageThreadFlag changedMark { [this] { getStateTree().setProperty (hasChangedId, true, nullptr); } };
+
+    // The gain the link moved while its callbacks ran off the message thread: the sound follows
+    // at once, the parameter (and every control and host listening to it) on the message thread,
+    // so the audio thread never wakes a listener that posts a message. Not a number while none
+    // waits; the latest move of each gain wins.
+    std::atomic<float> linkedInputToWrite { std::numeric_limits<float>::quiet_NaN() };
+    std::atomic<float> linkedOutputToWrite { std::numeric_limits<float>::quiet_NaN() };
+    MessageThreadFlag linkedGainMark { [this] { writeLinkedGains(); } };
+    void postLinkedGain (bool isInput, double gainDb) noexcept;
+    void writeLinkedGains();
 
     // The module type in each slot (ModuleOrder's packing); written whole by the audio thread,
     // so a reader never sees half an order.

@@ -4,6 +4,9 @@
 #include "DSP/Format/FormatDspEffect.h"
 #include "DSP/Width/WidthDspEffect.h"
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 using Type = PelboDspEffect::Type;
@@ -221,13 +224,33 @@ void QuarvoAudioProcessor::ParameterCallbacks::moveMasterGain (QuarvoAudioProces
     else if (auto* partner = manager.getParam (partnerId))
         partnerDb = (double) partner->getNormalisableRange().snapToLegalValue ((float) (movedDb - side * p.gainLinkOffsetDb));
 
-    // The partner's own callback must not hear this move, or it would move this gain back; its
-    // other listeners (the host, the editor's control) do, and whatever they change in the state
-    // tree is written there on the message thread.
-    manager.lockMetaParamCallbacks (partnerId);
-    manager.setValue (partnerId, (float) partnerDb, true);
     setMasterGain (partnerGain, partnerDb, bypassed);
-    manager.unlockMetaParamCallbacks (partnerId);
+    p.postLinkedGain (! movedIsInput, partnerDb);
+}
+
+void QuarvoAudioProcessor::postLinkedGain (bool isInput, double gainDb) noexcept
+{
+    (isInput ? linkedInputToWrite : linkedOutputToWrite).store ((float) gainDb);
+    linkedGainMark.raise();
+    if (linkedGainMark.isOnMessageThread())
+        linkedGainMark.applyIfRaised();
+}
+
+void QuarvoAudioProcessor::writeLinkedGains()
+{
+    for (auto* pending : { &linkedInputToWrite, &linkedOutputToWrite })
+    {
+        const auto gainDb = pending->exchange (std::numeric_limits<float>::quiet_NaN());
+        if (std::isnan (gainDb))
+            continue;
+
+        // The gain's own callback must not hear this move, or it would move its partner back; its
+        // other listeners (the host, the editor's control) do.
+        const auto& id = pending == &linkedInputToWrite ? inputGainId : outputGainId;
+        parameterManager.lockMetaParamCallbacks (id);
+        parameterManager.setValue (id, gainDb, true);
+        parameterManager.unlockMetaParamCallbacks (id);
+    }
 }
 
 ParameterTable::Callback QuarvoAudioProcessor::ParameterCallbacks::master (QuarvoAudioProcessor& p,

@@ -52,6 +52,7 @@ struct AppRun
     int endingSignal = 0;
     juce::String output;
     juce::Point<int> windowTopLeft;
+    juce::Point<int> windowSize;
 };
 
 // How the test ends a running app, given the app and its window.
@@ -92,6 +93,7 @@ AppRun runApp (const WayOut& end)
     }
 
     run.windowTopLeft = windows.topLeftOf (window);
+    run.windowSize = windows.sizeOf (window);
     end (app, windows, window);
     run.finished = app.waitForExit (30000);
     app.stop();
@@ -141,10 +143,10 @@ void expectCleanRun (const AppRun& run)
 
 } // namespace
 
-// The app comes up without a sound card, shows its window, and quits cleanly when the window is
-// closed, saving its state; preset names that are not UTF-8 in its preset tree are passed over and
-// the default preset beside them still loads. Started again, it restores the state the wrapper
-// kept: what it saves on the way out then is that state, not the defaults.
+// The app comes up without a sound card, shows its editor in its window, and quits cleanly when
+// the window is closed, saving its state; preset names that are not UTF-8 in its preset tree are
+// passed over and the default preset beside them still loads. Started again, it restores the
+// state the wrapper kept: what it saves on the way out then is that state, not the defaults.
 TEST (StandaloneApp, StartsQuitsCleanlyAndRestoresItsLastSession)
 {
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
@@ -160,7 +162,12 @@ TEST (StandaloneApp, StartsQuitsCleanlyAndRestoresItsLastSession)
     }
     plantNamesThatAreNotUtf8 (presetRoot, defaultPreset);
 
-    expectCleanRun (runApp (closeWindow));
+    const auto firstRun = runApp (closeWindow);
+    expectCleanRun (firstRun);
+    // The editor at its design size, 982 x 520, in the wrapper's frame under its band with the
+    // options button.
+    EXPECT_TRUE (juce::Range<int> (982, 992).contains (firstRun.windowSize.x)) << firstRun.windowSize.x;
+    EXPECT_TRUE (juce::Range<int> (520, 600).contains (firstRun.windowSize.y)) << firstRun.windowSize.y;
     EXPECT_TRUE (wrapperSettingsFile().loadFileAsString().contains ("filterState"));
     EXPECT_TRUE (presetRoot.getChildFile ("User").isDirectory());
     {

@@ -124,6 +124,15 @@ juce::Point<int> ForeignWindows::topLeftOf (unsigned long window)
     return { x, y };
 }
 
+juce::Point<int> ForeignWindows::sizeOf (unsigned long window)
+{
+    XWindowAttributes attributes {};
+    if (display == nullptr || x11().xGetWindowAttributes (asDisplay (display), window, &attributes) == 0)
+        return {};
+
+    return { attributes.width, attributes.height };
+}
+
 void ForeignWindows::askToClose (unsigned long window)
 {
     if (display == nullptr)

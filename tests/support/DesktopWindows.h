@@ -30,6 +30,9 @@ public:
     // Where the window's top left corner is on the screen.
     juce::Point<int> topLeftOf (unsigned long window);
 
+    // The window's width and height, without a frame a window manager may add.
+    juce::Point<int> sizeOf (unsigned long window);
+
     // Sends WM_DELETE_WINDOW, what the close button of a window manager sends.
     void askToClose (unsigned long window);
 

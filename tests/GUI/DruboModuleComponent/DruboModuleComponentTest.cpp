@@ -1,6 +1,7 @@
 #include "GUI/DruboModuleComponent/DruboModuleComponent.h"
 
 #include "GUI/ControlWindow.h"
+#include "GUI/PanelInWindow.h"
 #include "GUI/DruboModuleComponent/PlainModuleComponent.h"
 #include "GUI/EmbeddedPictures.h"
 #include "GUI/Stylesheet.h"
@@ -42,30 +43,7 @@ struct TestPanel : PlainModuleComponent
     int* pageChanges = nullptr;
 };
 
-class ModulePanelTest : public ::testing::Test
-{
-protected:
-    // The panel in the window at a scale, its top-left corner at `origin`.
-    TestPanel& place (Type type, float scale = 1.0f)
-    {
-        panel = DruboModuleComponent::create<TestPanel> (processor, type);
-        window.add (*panel, { origin.x, origin.y, juce::roundToInt (160.0f * scale), juce::roundToInt (426.0f * scale) });
-        panel->setOriginalBounds (panel->getBounds());
-        panel->setScaleFactor (scale);
-        return *panel;
-    }
-
-    void set (const juce::String& paramID, float value) { processor.getParameterManager().setValue (paramID, value, true); }
-    float valueOf (const juce::String& paramID) { return processor.getParameterManager().getValue (paramID); }
-
-    Point<float> inWindow (Point<int> pointInPanel) const { return (origin + pointInPanel).toFloat(); }
-
-    juce::ScopedJuceInitialiser_GUI gui;
-    QuarvoAudioProcessor processor;
-    guitest::ControlWindow window { { 10, 10, 700, 900 } };
-    const Point<int> origin { 20, 20 };
-    std::unique_ptr<TestPanel> panel;
-};
+using ModulePanelTest = guitest::PanelInWindow<TestPanel>;
 
 TEST_F (ModulePanelTest, PartsFollowTheLayoutAtEachScale)
 {
@@ -253,33 +231,53 @@ TEST_F (ModulePanelTest, ChangesFromAnotherThreadWaitForTheMessageLoopAndAreDrop
 
 TEST_F (ModulePanelTest, BackgroundShowsTheRackPositionInTheUsersOrderWithoutAudio)
 {
-    // At scale 2 a frame of the strip is drawn pixel for pixel.
-    auto& p = place (Type::Dirt, 2.0f);
+    // The background is rescaled once per size and rack position, and looks exactly as the frame
+    // of the strip drawn straight into the panel's size.
     const auto strip = EmbeddedPictures::image ("Main_BG_Shadows_png");
-    const Rectangle<int> freeArea (0, 420, 320, 380); // no part of the plain panel lies here
-
-    const auto matchesFrame = [&] (const juce::Image& shot, int frame)
+    const auto frameDrawnDirectly = [&] (int width, int height, int frame)
     {
-        for (int y = freeArea.getY(); y < freeArea.getBottom(); y += 3)
-            for (int x = freeArea.getX(); x < freeArea.getRight(); x += 3)
-                if (shot.getPixelAt (x, y).getARGB() != strip.getPixelAt (x, frame * 852 + y).getARGB())
-                    return false;
-        return true;
+        juce::Image canvas (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (canvas);
+        const auto source = PanelGeometry::frameSource (strip.getWidth(), strip.getHeight(), frame);
+        g.drawImage (strip, 0, 0, width, height, source.getX(), source.getY(), source.getWidth(), source.getHeight());
+        return canvas;
     };
 
-    guitest::ControlWindow::wait (50);
-    EXPECT_EQ (p.getBackgroundFrame(), 1);
-    EXPECT_TRUE (matchesFrame (p.createComponentSnapshot (p.getLocalBounds()), 1));
-    ASSERT_FALSE (matchesFrame (p.createComponentSnapshot (p.getLocalBounds()), 3)) << "frames 1 and 3 look alike here";
-
+    for (const auto scale : { 1.0f, 2.0f })
     {
-        const juce::ScopedWriteLock lock (processor.getOrderLock());
-        processor.getParameterManager().getAPVTS()->state.setProperty (QuarvoAudioProcessor::processorOrderId,
-                                                                      juce::Array<juce::var> { 0, 2, 3, 1, 4 }, nullptr);
+        SCOPED_TRACE (scale);
+        {
+            const juce::ScopedWriteLock lock (processor.getOrderLock());
+            processor.getParameterManager().getAPVTS()->state.setProperty (QuarvoAudioProcessor::processorOrderId,
+                                                                          juce::Array<juce::var> { 0, 1, 2, 3, 4 }, nullptr);
+        }
+        auto& p = place (Type::Dirt, scale);
+        const auto freeArea = Rectangle<float> (0.0f, 210.0f, 160.0f, 190.0f) * scale; // no part of the plain panel lies here
+        const auto matchesFrame = [&] (int frame)
+        {
+            const auto shot = p.createComponentSnapshot (p.getLocalBounds());
+            const auto expected = frameDrawnDirectly (p.getWidth(), p.getHeight(), frame);
+            for (int y = (int) freeArea.getY(); y < (int) freeArea.getBottom(); y += 3)
+                for (int x = (int) freeArea.getX(); x < (int) freeArea.getRight(); x += 3)
+                    if (shot.getPixelAt (x, y).getARGB() != expected.getPixelAt (x, y).getARGB())
+                        return false;
+            return true;
+        };
+
+        guitest::ControlWindow::wait (50);
+        EXPECT_EQ (p.getBackgroundFrame(), 1);
+        EXPECT_TRUE (matchesFrame (1));
+        ASSERT_FALSE (matchesFrame (3)) << "frames 1 and 3 look alike here";
+
+        {
+            const juce::ScopedWriteLock lock (processor.getOrderLock());
+            processor.getParameterManager().getAPVTS()->state.setProperty (QuarvoAudioProcessor::processorOrderId,
+                                                                          juce::Array<juce::var> { 0, 2, 3, 1, 4 }, nullptr);
+        }
+        guitest::ControlWindow::wait (50);
+        EXPECT_EQ (p.getBackgroundFrame(), 3);
+        EXPECT_TRUE (matchesFrame (3));
     }
-    guitest::ControlWindow::wait (50);
-    EXPECT_EQ (p.getBackgroundFrame(), 3);
-    EXPECT_TRUE (matchesFrame (p.createComponentSnapshot (p.getLocalBounds()), 3));
 }
 
 TEST_F (ModulePanelTest, DoubleClickOnResetRestoresThatModuleOnly)

@@ -10,7 +10,7 @@ std::vector<gallery::Entry> galleryEntries()
 {
     std::vector<gallery::Entry> all;
     for (const auto& group : { gallery::sliderEntries(), gallery::buttonEntries(), gallery::selectorEntries(),
-                               gallery::meterEntries(), gallery::presetEntries() })
+                               gallery::meterEntries(), gallery::spectrumEntries(), gallery::presetEntries() })
         all.insert (all.end(), group.begin(), group.end());
     return all;
 }

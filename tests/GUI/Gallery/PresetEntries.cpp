@@ -7,22 +7,38 @@
 // The gallery's entries for the preset bar, the favourite star and the save button.
 namespace gallery
 {
-Stage::PresetLibrary::PresetLibrary()
+const juce::StringArray& Stage::PresetLibrary::presetPaths()
 {
-    const char* paths[] { "Basic/BA Default.kqp",  "Basic/Bright.kqp",       "Basic/Clean Lift.kqp",  "Basic/Crushed Radio.kqp",
-                          "Basic/Warm Tape.kqp",   "Drums/Lofi Hats.kqp",    "Drums/Room Kick.kqp",   "Drums/Snare Crunch.kqp",
-                          "Keys/Dusty Rhodes.kqp", "Keys/Toy Piano.kqp",     "Keys/Wobbly Organ.kqp", "Vocals/Megaphone.kqp",
-                          "Vocals/Phone Call.kqp", "Vocals/Tiny Room.kqp",   "User/My Sound.kqp",
-                          "User/A Rather Long Preset Name That Will Not Fit.kqp" };
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
+    static const juce::StringArray paths { "Basic/BA Default.kqp",  "Basic/Bright.kqp",       "Basic/Clean Lift.kqp",
+                                           "Basic/Crushed Radio.kqp", "Basic/Warm Tape.kqp", "Drums/Lofi Hats.kqp",
+                                           "Drums/Room Kick.kqp",   "Drums/Snare Crunch.kqp", "Keys/Dusty Rhodes.kqp",
+                                           "Keys/Toy Piano.kqp",    "Keys/Wobbly Organ.kqp",  "Vocals/Megaphone.kqp",
+                                           "Vocals/Phone Call.kqp", "Vocals/Tiny Room.kqp",   "User/My Sound.kqp",
+                                           "User/A Rather Long Preset Name That Will Not Fit.kqp" };
+    return paths;
+}
 
-    for (auto path : paths)
+const juce::StringArray& Stage::PresetLibrary::starredPaths()
+{
+    static const juce::StringArray paths { "Basic/Bright.kqp", "Keys/Dusty Rhodes.kqp", "User/My Sound.kqp" };
+    return paths;
+}
+
+void Stage::PresetLibrary::plant (const juce::File& presetRoot, const juce::MemoryBlock& state)
+{
+    for (const auto& path : presetPaths())
     {
-        const auto file = root.getChildFile (path);
+        const auto file = presetRoot.getChildFile (path);
         file.getParentDirectory().createDirectory();
         file.replaceWithData (state.getData(), state.getSize());
     }
+}
+
+Stage::PresetLibrary::PresetLibrary()
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    plant (root, state);
 
     preferences = std::make_unique<Preferences> ((home / "settings.pref").getFullPathName(), nullptr);
     presets = std::make_unique<PresetManager> (processor, processor.apvts(), *preferences, root, ".kqp", nullptr);
@@ -30,8 +46,8 @@ Stage::PresetLibrary::PresetLibrary()
     favourites = std::make_unique<FavoritesManager> (*preferences, *presets);
     favourites->presetListChanged();
 
-    for (auto name : { "Basic/Bright.kqp", "Keys/Dusty Rhodes.kqp", "User/My Sound.kqp" })
-        favourites->setFavorite (presets->createPresetFromFile (root.getChildFile (name)), true);
+    for (const auto& path : starredPaths())
+        favourites->setFavorite (presets->createPresetFromFile (root.getChildFile (path)), true);
 }
 
 Stage::PresetLibrary::~PresetLibrary()

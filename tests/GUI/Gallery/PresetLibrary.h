@@ -20,6 +20,12 @@ struct Stage::PresetLibrary
     // Makes the preset at this path below the root the current one.
     void load (const juce::String& relativePath);
 
+    // The presets the pictures show, below a preset root, and the ones starred among them.
+    static const juce::StringArray& presetPaths();
+    static const juce::StringArray& starredPaths();
+    // Writes every preset of presetPaths() below a root, each holding the state given.
+    static void plant (const juce::File& presetRoot, const juce::MemoryBlock& state);
+
     testsupport::ScopedTempFolder home;
     juce::File root = home / "Presets";
     testsupport::StateTestProcessor processor;
