@@ -60,8 +60,8 @@ const char* const modeNames[5][4] = {
 
 // The heaviest mode of each module, as BM_Rack/<module>.<mode>.bands measures them: Format
 // "Flatten", Dirt "Tube", ReAmp "Cabinet" (its speaker responses are the longest), Width
-// "Detune", Space "Spring".
-constexpr int heaviestMode[5] = { 2, 0, 1, 2, 2 };
+// "Detune", Space "Plate" (the spring, run in SSE2 lanes a stretch at a time, now costs less).
+constexpr int heaviestMode[5] = { 2, 0, 1, 2, 1 };
 
 Params moduleAtFull (int module, int mode, bool bands)
 {
