@@ -3,6 +3,8 @@
 #include "DSP/dsp_core/FirstOrderFilter.h"
 #include "DSP/dsp_core/ReverbMath.h"
 
+#include <cstddef>
+
 #include <emmintrin.h>
 
 namespace VazirEru::ReverbAlgo
@@ -36,6 +38,13 @@ inline double highLane (__m128d v) noexcept
     return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v));
 }
 
+// FirstOrderCoefficients::step on each lane: b0 x + b1 x1 - a1 y1, left to right, then the
+// subnormal flush.
+inline __m128d firstOrderStep (__m128d b0, __m128d b1, __m128d a1, __m128d x, __m128d x1, __m128d y1) noexcept
+{
+    return flushSubnormal (_mm_sub_pd (_mm_add_pd (_mm_mul_pd (b0, x), _mm_mul_pd (b1, x1)), _mm_mul_pd (a1, y1)));
+}
+
 // Two first-order filters, each with its own coefficients and state.
 class FirstOrderLanes
 {
@@ -58,11 +67,9 @@ public:
         high.y1 = highLane (y1);
     }
 
-    // b0 x + b1 x1 - a1 y1, left to right, then the subnormal flush.
     __m128d process (__m128d x) noexcept
     {
-        const __m128d y = flushSubnormal (_mm_sub_pd (_mm_add_pd (_mm_mul_pd (b0, x), _mm_mul_pd (b1, x1)),
-                                                      _mm_mul_pd (a1, y1)));
+        const __m128d y = firstOrderStep (b0, b1, a1, x, x1, y1);
         x1 = x;
         y1 = y;
         return y;
@@ -73,6 +80,53 @@ private:
     __m128d x1, y1;
     FirstOrderFilter& low;
     FirstOrderFilter& high;
+};
+
+// Two banks of N first-order filters side by side: filter k of the first bank in the low lane of
+// pair k, filter k of the second in the high lane. Each bank's coefficients serve all its filters.
+template <size_t N>
+class FirstOrderBankLanes
+{
+public:
+    FirstOrderBankLanes (FirstOrderFilterBank<N>& first, FirstOrderFilterBank<N>& second) noexcept
+        : b0 (_mm_set_pd (second.b0, first.b0)), b1 (_mm_set_pd (second.b1, first.b1)),
+          a1 (_mm_set_pd (second.a1, first.a1)), low (first), high (second)
+    {
+        for (size_t k = 0; k < N; ++k)
+        {
+            x1[k] = _mm_set_pd (second.x1[k], first.x1[k]);
+            y1[k] = _mm_set_pd (second.y1[k], first.y1[k]);
+        }
+    }
+
+    FirstOrderBankLanes (const FirstOrderBankLanes&) = delete;
+    FirstOrderBankLanes& operator= (const FirstOrderBankLanes&) = delete;
+
+    ~FirstOrderBankLanes()
+    {
+        for (size_t k = 0; k < N; ++k)
+        {
+            low.x1[k] = lowLane (x1[k]);
+            high.x1[k] = highLane (x1[k]);
+            low.y1[k] = lowLane (y1[k]);
+            high.y1[k] = highLane (y1[k]);
+        }
+    }
+
+    // Pair k's step, as FirstOrderLanes::process.
+    __m128d process (size_t k, __m128d x) noexcept
+    {
+        const __m128d y = firstOrderStep (b0, b1, a1, x, x1[k], y1[k]);
+        x1[k] = x;
+        y1[k] = y;
+        return y;
+    }
+
+private:
+    const __m128d b0, b1, a1;
+    __m128d x1[N], y1[N];
+    FirstOrderFilterBank<N>& low;
+    FirstOrderFilterBank<N>& high;
 };
 
 } // namespace VazirEru::ReverbAlgo
