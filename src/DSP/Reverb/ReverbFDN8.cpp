@@ -218,15 +218,13 @@ void ReverbFDN8::processSpan (double* pairs, int n) noexcept
             __m128d filtered[numLines], crossed[numLines], mixed[numLines];
             for (size_t k = 0; k < numLines; ++k)
             {
-                const float lineL = tailToFloat (lineOut[k][at]);
-                const float lineR = tailToFloat (lineOut[k][at + 1]);
-                auto& detune = detunes[k];
-                detune.setAllDelaysMs (static_cast<float> ((sweep[k] + 1.0f) * 0.5 * detuneDepthMs[k]));
-                const double sweptL = detune.read (0, lineL), sweptR = detune.read (1, lineR);
-                detune.write (0, lineL);
-                detune.write (1, lineR);
-                detune.advance();
-                filtered[k] = dampLo.process (k, dampHi.process (k, _mm_set_pd (sweptR, sweptL)));
+                // tailToFloat on both lanes.
+                const __m128 line = _mm_cvtpd_ps (flushTail (_mm_loadu_pd (&lineOut[k][at])));
+                detunes[k].setAllDelaysMs (static_cast<float> ((sweep[k] + 1.0f) * 0.5 * detuneDepthMs[k]));
+                DelayPairLanes<100> detune (detunes[k]);
+                const __m128 swept = detune.read (line);
+                detune.writeAndAdvance (line);
+                filtered[k] = dampLo.process (k, dampHi.process (k, _mm_cvtps_pd (swept)));
                 // Each network's mix takes its own even lines and the other network's odd lines.
                 crossed[k] = k % 2 == 0 ? filtered[k] : swapped (filtered[k]);
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSP/dsp_core/DelayMultiChan.h"
 #include "DSP/dsp_core/FirstOrderFilter.h"
 #include "DSP/dsp_core/ReverbMath.h"
 
@@ -26,6 +27,13 @@ inline __m128d flushSubnormal (__m128d x) noexcept
 {
     const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), x);
     return _mm_andnot_pd (_mm_cmplt_pd (magnitude, _mm_set1_pd (2.22507e-308)), x);
+}
+
+// flushTail on each lane of four floats.
+inline __m128 flushTail (__m128 x) noexcept
+{
+    const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
+    return _mm_andnot_ps (_mm_cmplt_ps (magnitude, _mm_set1_ps (tailFloor)), x);
 }
 
 inline double lowLane (__m128d v) noexcept
@@ -127,6 +135,42 @@ private:
     __m128d x1[N], y1[N];
     FirstOrderFilterBank<N>& low;
     FirstOrderFilterBank<N>& high;
+};
+
+// Both channels of a two-channel swept line whose channels share one delay (setAllDelaysMs), in
+// the two low lanes: a frame's channels lie side by side in its buffer.
+template <int maxMs>
+class DelayPairLanes
+{
+public:
+    explicit DelayPairLanes (DelayMultiChan<maxMs, 2>& line) noexcept : delay (line) {}
+
+    // DelayMultiChan::read of both channels, their inputs in the same lanes.
+    __m128 read (__m128 input) const noexcept
+    {
+        int r = delay.writeFrame - 2 * delay.whole[0];
+        r += r < 0 ? delay.length : 0;
+        int p = r - 2;
+        p += p < 0 ? delay.length : 0;
+        const __m128 newer = delay.whole[0] == 0 ? input : frameAt (r);
+        const __m128 f = _mm_set1_ps (delay.fraction[0]);
+        return _mm_add_ps (_mm_mul_ps (frameAt (p), f), _mm_mul_ps (newer, _mm_sub_ps (_mm_set1_ps (1.0f), f)));
+    }
+
+    // DelayMultiChan::write of both channels, then advance.
+    void writeAndAdvance (__m128 x) noexcept
+    {
+        _mm_storel_pi (reinterpret_cast<__m64*> (delay.buffer.data() + delay.writeFrame), flushTail (x));
+        delay.advance();
+    }
+
+private:
+    __m128 frameAt (int i) const noexcept
+    {
+        return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (delay.buffer.data() + i));
+    }
+
+    DelayMultiChan<maxMs, 2>& delay;
 };
 
 } // namespace VazirEru::ReverbAlgo
