@@ -194,6 +194,29 @@ void mixPairs (const __m128d* in, __m128d* out) noexcept
 }
 } // namespace
 
+void ReverbFDN8::placeSweeps (const Lanes& sweep) noexcept
+{
+    // The swept delays move between 0 and the depth; then setAllDelaysMs's placement, four lines
+    // at a time. Every detune has the same rate and length.
+    const __m128d half = _mm_set1_pd (0.5);
+    const __m128 one = _mm_set1_ps (1.0f), perMs = _mm_set1_ps (detunes[0].samplesPerMs);
+    const __m128 longest = _mm_set1_ps (detunes[0].longestDelayFrames());
+    for (size_t k = 0; k < numLines; k += 4)
+    {
+        const __m128 raised = _mm_add_ps (_mm_loadu_ps (&sweep[k]), one);
+        const __m128d low = _mm_mul_pd (_mm_mul_pd (_mm_cvtps_pd (raised), half), _mm_loadu_pd (&detuneDepthMs[k]));
+        const __m128d high = _mm_mul_pd (_mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (raised, raised)), half),
+                                         _mm_loadu_pd (&detuneDepthMs[k + 2]));
+        const __m128 ms = _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
+        // min (max (ms * perMs, 0), longest) as std::min and std::max order their arguments.
+        const __m128 x = _mm_min_ps (longest, _mm_max_ps (_mm_setzero_ps(), _mm_mul_ps (ms, perMs)));
+        const __m128i whole = _mm_cvttps_epi32 (x);
+        _mm_storeu_ps (&sweepMs[k], ms);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (&sweepFrames[k]), whole);
+        _mm_storeu_ps (&sweepFractions[k], _mm_sub_ps (x, _mm_cvtepi32_ps (whole)));
+    }
+}
+
 void ReverbFDN8::processSpan (double* pairs, int n) noexcept
 {
     using namespace VazirEru::ReverbAlgo;
@@ -215,14 +238,14 @@ void ReverbFDN8::processSpan (double* pairs, int n) noexcept
             // its oscillator's rate, and then the damping.
             Lanes sweep;
             lfos.next (sweep);
+            placeSweeps (sweep);
             __m128d filtered[numLines], crossed[numLines], mixed[numLines];
             for (size_t k = 0; k < numLines; ++k)
             {
                 // tailToFloat on both lanes.
                 const __m128 line = _mm_cvtpd_ps (flushTail (_mm_loadu_pd (&lineOut[k][at])));
-                detunes[k].setAllDelaysMs (static_cast<float> ((sweep[k] + 1.0f) * 0.5 * detuneDepthMs[k]));
                 DelayPairLanes<100> detune (detunes[k]);
-                const __m128 swept = detune.read (line);
+                const __m128 swept = detune.read (line, sweepFrames[k], sweepFractions[k]);
                 detune.writeAndAdvance (line);
                 filtered[k] = dampLo.process (k, dampHi.process (k, _mm_cvtps_pd (swept)));
                 // Each network's mix takes its own even lines and the other network's odd lines.
@@ -247,6 +270,7 @@ void ReverbFDN8::processSpan (double* pairs, int n) noexcept
 
     for (size_t k = 0; k < numLines; ++k)
     {
+        detunes[k].setAllDelaysMs (sweepMs[k]);
         linesL[k].writeSpan (written[k].data(), 2, n);
         linesR[k].writeSpan (written[k].data() + 1, 2, n);
     }

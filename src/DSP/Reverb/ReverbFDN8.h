@@ -8,6 +8,7 @@
 #include "DSP/dsp_core/Smoothing.h"
 
 #include <array>
+#include <cstdint>
 
 namespace Pelbo
 {
@@ -98,7 +99,13 @@ private:
     // As many pairs as every line can be read ahead of its writes (one while the size glides).
     void processSpan (double* pairs, int n) noexcept;
 
+    // Each line's swept delay for the oscillators' values: in ms, and in whole frames and a
+    // fraction of one as setAllDelaysMs would place it.
+    void placeSweeps (const Lanes& sweep) noexcept;
+
     // One chunk of sample pairs, interleaved left, right.
     std::array<double, 2 * chunkSize> chunk {};
+    Lanes sweepMs {}, sweepFractions {};
+    std::array<std::int32_t, numLines> sweepFrames {};
 };
 } // namespace Pelbo

@@ -137,8 +137,9 @@ private:
     FirstOrderFilterBank<N>& high;
 };
 
-// Both channels of a two-channel swept line whose channels share one delay (setAllDelaysMs), in
-// the two low lanes: a frame's channels lie side by side in its buffer.
+// Both channels of a two-channel swept line whose channels share one delay, in the two low lanes:
+// a frame's channels lie side by side in its buffer. The delay comes with each read, in whole
+// frames and a fraction of one, as setAllDelaysMs places it.
 template <int maxMs>
 class DelayPairLanes
 {
@@ -146,14 +147,14 @@ public:
     explicit DelayPairLanes (DelayMultiChan<maxMs, 2>& line) noexcept : delay (line) {}
 
     // DelayMultiChan::read of both channels, their inputs in the same lanes.
-    __m128 read (__m128 input) const noexcept
+    __m128 read (__m128 input, int whole, float fraction) const noexcept
     {
-        int r = delay.writeFrame - 2 * delay.whole[0];
+        int r = delay.writeFrame - 2 * whole;
         r += r < 0 ? delay.length : 0;
         int p = r - 2;
         p += p < 0 ? delay.length : 0;
-        const __m128 newer = delay.whole[0] == 0 ? input : frameAt (r);
-        const __m128 f = _mm_set1_ps (delay.fraction[0]);
+        const __m128 newer = whole == 0 ? input : frameAt (r);
+        const __m128 f = _mm_set1_ps (fraction);
         return _mm_add_ps (_mm_mul_ps (frameAt (p), f), _mm_mul_ps (newer, _mm_sub_ps (_mm_set1_ps (1.0f), f)));
     }
 

@@ -184,57 +184,68 @@ void scalarStep (ReverbFDN8& plate, double& left, double& right)
 
 // The plate runs line k of both networks side by side in SSE2 lanes, its lines read a stretch
 // ahead of their writes: that must give, bit for bit, the scalar units run sample by sample. The
-// swept delays pass below one sample at their troughs, the input reaches down to the tail floor
-// and below the smallest normal double, host blocks do not line up with the stretches, and a size
-// change glides (sample by sample) to the smallest room and settles there.
+// swept delays pass below one sample at their troughs (or reach past their 100 ms, where they stop
+// at the end), the input reaches down to the tail floor and below the smallest normal double, host
+// blocks do not line up with the stretches, and a size change glides (sample by sample) to the
+// smallest room and settles there.
 TEST (ReverbFDN8, PairedLinesMatchTheScalarUnitsBitForBit)
 {
-    ReverbFDN8 paired, scalar;
-    for (auto* plate : { &paired, &scalar })
+    struct Sweep
     {
-        plate->prepare (48000.0, 2, 4096);
-        plate->setLength (60.0);
-        plate->setDampHi (3000.0);
-        plate->setDampLo (200.0);
-        plate->setDetuneDepth (0.03);
-        plate->setDetuneSpeed (40.0);
-    }
+        double depthMs, speedHz;
+    };
+    for (const auto sweep : { Sweep { 0.03, 40.0 }, Sweep { 110.0, 3.0 } })
+    {
+        SCOPED_TRACE (sweep.depthMs);
+        ReverbFDN8 paired, scalar;
+        for (auto* plate : { &paired, &scalar })
+        {
+            plate->prepare (48000.0, 2, 4096);
+            plate->setLength (60.0);
+            plate->setDampHi (3000.0);
+            plate->setDampLo (200.0);
+            plate->setDetuneDepth (sweep.depthMs);
+            plate->setDetuneSpeed (sweep.speedHz);
+        }
 
-    const int length = 48000, hostBlock = 100, sizeChangeAt = 4000;
-    testsupport::Block block (length);
-    juce::Random random (5);
-    const double scale[] = { 1.0, 1.0e-29, 1.0e-31, 1.0e-309 };
-    for (int c = 0; c < 2; ++c)
+        const int length = 48000, hostBlock = 100, sizeChangeAt = 4000;
+        testsupport::Block block (length);
+        juce::Random random (5);
+        const double scale[] = { 1.0, 1.0e-29, 1.0e-31, 1.0e-309 };
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+                block.channel (c)[i] = i < length / 2 ? (random.nextDouble() - 0.5) * scale[i % 7 % 4] : 0.0;
+        std::vector<double> inputL (block.channel (0), block.channel (0) + length);
+        std::vector<double> inputR (block.channel (1), block.channel (1) + length);
+
+        bool glided = false;
+        for (int start = 0; start < length; start += hostBlock)
+        {
+            if (start == sizeChangeAt)
+                paired.setRoomSize (0.0);
+            double* channels[2] = { block.channel (0) + start, block.channel (1) + start };
+            paired.processBuffer (channels, 2, hostBlock);
+            glided = glided || paired.needsUpdate;
+        }
+        EXPECT_TRUE (glided);
+        EXPECT_FALSE (paired.needsUpdate) << "the glide settles within the run";
+
         for (int i = 0; i < length; ++i)
-            block.channel (c)[i] = i < length / 2 ? (random.nextDouble() - 0.5) * scale[i % 7 % 4] : 0.0;
-    std::vector<double> inputL (block.channel (0), block.channel (0) + length);
-    std::vector<double> inputR (block.channel (1), block.channel (1) + length);
-
-    bool glided = false;
-    for (int start = 0; start < length; start += hostBlock)
-    {
-        if (start == sizeChangeAt)
-            paired.setRoomSize (0.0);
-        double* channels[2] = { block.channel (0) + start, block.channel (1) + start };
-        paired.processBuffer (channels, 2, hostBlock);
-        glided = glided || paired.needsUpdate;
-    }
-    EXPECT_TRUE (glided);
-    EXPECT_FALSE (paired.needsUpdate) << "the glide settles within the run";
-
-    for (int i = 0; i < length; ++i)
-    {
-        if (i == sizeChangeAt)
-            scalar.setRoomSize (0.0);
-        scalarStep (scalar, inputL[(size_t) i], inputR[(size_t) i]);
-        ASSERT_EQ (block.channel (0)[i], inputL[(size_t) i]) << i;
-        ASSERT_EQ (block.channel (1)[i], inputR[(size_t) i]) << i;
-    }
-    for (size_t k = 0; k < ReverbFDN8::numLines; ++k)
-    {
-        EXPECT_EQ (paired.linesL[k].buffer, scalar.linesL[k].buffer) << k;
-        EXPECT_EQ (paired.linesR[k].buffer, scalar.linesR[k].buffer) << k;
-        EXPECT_EQ (paired.dampLoR.y1[k], scalar.dampLoR.y1[k]) << "the lanes hand their state back";
+        {
+            if (i == sizeChangeAt)
+                scalar.setRoomSize (0.0);
+            scalarStep (scalar, inputL[(size_t) i], inputR[(size_t) i]);
+            ASSERT_EQ (block.channel (0)[i], inputL[(size_t) i]) << i;
+            ASSERT_EQ (block.channel (1)[i], inputR[(size_t) i]) << i;
+        }
+        for (size_t k = 0; k < ReverbFDN8::numLines; ++k)
+        {
+            EXPECT_EQ (paired.linesL[k].buffer, scalar.linesL[k].buffer) << k;
+            EXPECT_EQ (paired.linesR[k].buffer, scalar.linesR[k].buffer) << k;
+            EXPECT_EQ (paired.detunes[k].buffer, scalar.detunes[k].buffer) << k;
+            EXPECT_EQ (paired.detunes[k].whole, scalar.detunes[k].whole) << k;
+            EXPECT_EQ (paired.dampLoR.y1[k], scalar.dampLoR.y1[k]) << "the lanes hand their state back";
+        }
     }
 }
 
