@@ -27,13 +27,51 @@ const std::array<ReverbFDN8::Row, ReverbFDN8::numLines> ReverbFDN8::k_matrix = [
     return m;
 }();
 
+namespace
+{
+// atLeastMask on four lanes: all bits set where x's bit pattern is at least the limit's.
+inline __m128 atLeastMasks (__m128 x, float limit) noexcept
+{
+    const __m128i below = _mm_cmpgt_epi32 (_mm_castps_si128 (_mm_set1_ps (limit)), _mm_castps_si128 (x));
+    return _mm_castsi128_ps (_mm_xor_si128 (below, _mm_set1_epi32 (-1)));
+}
+
+// fastSine on four lanes.
+inline __m128 fastSines (__m128 p) noexcept
+{
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    const __m128 x = _mm_andnot_ps (signBit, p);
+    const __m128 v = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (1.312236f), x),
+                                             _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.417698f), x), x)),
+                                 _mm_set1_ps (0.96525097f));
+    // Negated where p < 0 (not at -0, as the scalar test).
+    return _mm_xor_ps (v, _mm_and_ps (_mm_cmplt_ps (p, _mm_setzero_ps()), signBit));
+}
+
+// wrapPhase on two lanes: the step is subtracted in double precision.
+inline __m128 wrapPhasePair (__m128 phase, __m128 mask) noexcept
+{
+    const __m128d step = _mm_and_pd (_mm_set1_pd (6.28318530718), _mm_castps_pd (_mm_unpacklo_ps (mask, mask)));
+    return _mm_cvtpd_ps (_mm_sub_pd (_mm_cvtps_pd (phase), step));
+}
+} // namespace
+
 void ReverbFDN8::DetuneLfos::next (Lanes& values) noexcept
 {
-    for (size_t k = 0; k < numLines; ++k)
+    // fastSine of the offset phase brought into [-pi, pi), then the phase one step on and wrapped,
+    // four oscillators at a time.
+    for (size_t k = 0; k < numLines; k += 4)
     {
-        const float q = phaseOffset[k] + phase[k];
-        values[k] = fastSine (q - maskedStep (2.0f * pi, atLeastMask (q, pi)));
-        phase[k] = wrapPhase (phase[k] + phaseInc[k]);
+        const __m128 current = _mm_loadu_ps (&phase[k]);
+        const __m128 q = _mm_add_ps (_mm_loadu_ps (&phaseOffset[k]), current);
+        const __m128 wrappedQ = _mm_sub_ps (q, _mm_and_ps (_mm_set1_ps (2.0f * pi), atLeastMasks (q, pi)));
+        _mm_storeu_ps (&values[k], fastSines (wrappedQ));
+
+        const __m128 stepped = _mm_add_ps (current, _mm_loadu_ps (&phaseInc[k]));
+        const __m128 mask = atLeastMasks (stepped, 3.14159274f);
+        const __m128 low = wrapPhasePair (stepped, mask);
+        const __m128 high = wrapPhasePair (_mm_movehl_ps (stepped, stepped), _mm_movehl_ps (mask, mask));
+        _mm_storeu_ps (&phase[k], _mm_movelh_ps (low, high));
     }
 }
 

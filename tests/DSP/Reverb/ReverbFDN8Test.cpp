@@ -1,5 +1,6 @@
 #include "DSP/Reverb/ReverbFDN8.h"
 #include "DSP/Reverb/ReverbTestSupport.h"
+#include "DSP/dsp_core/FastSine.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +136,13 @@ void scalarStep (ReverbFDN8& plate, double& left, double& right)
     using namespace VazirEru::ReverbAlgo;
     const double inputL = left, inputR = right;
     ReverbFDN8::Lanes sweep;
-    plate.lfos.next (sweep);
+    auto& lfos = plate.lfos;
+    for (size_t k = 0; k < ReverbFDN8::numLines; ++k)
+    {
+        const float pi = 3.14159265358979f, q = lfos.phaseOffset[k] + lfos.phase[k];
+        sweep[k] = fastSine (q - maskedStep (2.0f * pi, atLeastMask (q, pi)));
+        lfos.phase[k] = wrapPhase (lfos.phase[k] + lfos.phaseInc[k]);
+    }
     ReverbFDN8::Row sweptL, sweptR, dampedL, dampedR, a, b, mixL, mixR;
     for (size_t k = 0; k < ReverbFDN8::numLines; ++k)
     {
