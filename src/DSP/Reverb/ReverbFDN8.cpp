@@ -232,6 +232,12 @@ void mixPairs (const __m128d* in, __m128d* out) noexcept
 }
 } // namespace
 
+void ReverbFDN8::pairGains (__m128d* pairs) const noexcept
+{
+    for (size_t k = 0; k < numLines; ++k)
+        pairs[k] = _mm_set_pd (gainsR[k], gainsL[k]);
+}
+
 void ReverbFDN8::placeSweeps (const Lanes& sweep) noexcept
 {
     // The swept delays move between 0 and the depth; then setAllDelaysMs's placement, four lines
@@ -269,6 +275,8 @@ void ReverbFDN8::processSpan (double* pairs, int n) noexcept
     {
         // Line k of the left network runs in the low lane of pair k, its right twin in the high.
         FirstOrderBankLanes<numLines> dampHi (dampHiL, dampHiR), dampLo (dampLoL, dampLoR);
+        __m128d gains[numLines];
+        pairGains (gains);
         for (int i = 0; i < n; ++i)
         {
             const size_t at = (size_t) (2 * i);
@@ -291,15 +299,18 @@ void ReverbFDN8::processSpan (double* pairs, int n) noexcept
             }
             mixPairs (crossed, mixed);
 
+            // Only a span of one sample takes an update.
             if (needsUpdate)
+            {
                 update();
+                pairGains (gains);
+            }
 
             const __m128d input = _mm_loadu_pd (pairs + at);
             __m128d sum = _mm_setzero_pd();
             for (size_t k = 0; k < numLines; ++k)
             {
-                const __m128d gains = _mm_set_pd (gainsR[k], gainsL[k]);
-                _mm_storeu_pd (&written[k][at], _mm_add_pd (_mm_mul_pd (mixed[k], gains), input));
+                _mm_storeu_pd (&written[k][at], _mm_add_pd (_mm_mul_pd (mixed[k], gains[k]), input));
                 sum = _mm_add_pd (sum, filtered[k]);
             }
             _mm_storeu_pd (pairs + at, _mm_mul_pd (_mm_set1_pd (outputScale), sum));

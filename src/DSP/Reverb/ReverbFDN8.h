@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <emmintrin.h>
 
 namespace Pelbo
 {
@@ -102,6 +103,8 @@ private:
     // Each line's swept delay for the oscillators' values: in ms, and in whole frames and a
     // fraction of one as setAllDelaysMs would place it.
     void placeSweeps (const Lanes& sweep) noexcept;
+    // Each line's left and right gain side by side.
+    void pairGains (__m128d* pairs) const noexcept;
 
     // One chunk of sample pairs, interleaved left, right.
     std::array<double, 2 * chunkSize> chunk {};
