@@ -1,6 +1,5 @@
 #include "DSP/Reverb/ReverbFDN8.h"
 
-#include "DSP/dsp_core/FastSine.h"
 #include "DSP/dsp_core/ReverbLanes.h"
 #include "DSP/dsp_core/ReverbMath.h"
 
