@@ -1,8 +1,9 @@
 #include "DSP/Reverb/ReverbFDN8.h"
 
-#include "DSP/Common/StereoPairs.h"
-#include "DSP/dsp_core/FastSine.h"
+#include "DSP/dsp_core/ReverbLanes.h"
 #include "DSP/dsp_core/ReverbMath.h"
+
+#include <algorithm>
 
 namespace Pelbo
 {
@@ -25,13 +26,51 @@ const std::array<ReverbFDN8::Row, ReverbFDN8::numLines> ReverbFDN8::k_matrix = [
     return m;
 }();
 
+namespace
+{
+// atLeastMask on four lanes: all bits set where x's bit pattern is at least the limit's.
+inline __m128 atLeastMasks (__m128 x, float limit) noexcept
+{
+    const __m128i below = _mm_cmpgt_epi32 (_mm_castps_si128 (_mm_set1_ps (limit)), _mm_castps_si128 (x));
+    return _mm_castsi128_ps (_mm_xor_si128 (below, _mm_set1_epi32 (-1)));
+}
+
+// fastSine on four lanes.
+inline __m128 fastSines (__m128 p) noexcept
+{
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    const __m128 x = _mm_andnot_ps (signBit, p);
+    const __m128 v = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (1.312236f), x),
+                                             _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.417698f), x), x)),
+                                 _mm_set1_ps (0.96525097f));
+    // Negated where p < 0 (not at -0, as the scalar test).
+    return _mm_xor_ps (v, _mm_and_ps (_mm_cmplt_ps (p, _mm_setzero_ps()), signBit));
+}
+
+// wrapPhase on two lanes: the step is subtracted in double precision.
+inline __m128 wrapPhasePair (__m128 phase, __m128 mask) noexcept
+{
+    const __m128d step = _mm_and_pd (_mm_set1_pd (6.28318530718), _mm_castps_pd (_mm_unpacklo_ps (mask, mask)));
+    return _mm_cvtpd_ps (_mm_sub_pd (_mm_cvtps_pd (phase), step));
+}
+} // namespace
+
 void ReverbFDN8::DetuneLfos::next (Lanes& values) noexcept
 {
-    for (size_t k = 0; k < numLines; ++k)
+    // fastSine of the offset phase brought into [-pi, pi), then the phase one step on and wrapped,
+    // four oscillators at a time.
+    for (size_t k = 0; k < numLines; k += 4)
     {
-        const float q = phaseOffset[k] + phase[k];
-        values[k] = fastSine (q - maskedStep (2.0f * pi, atLeastMask (q, pi)));
-        phase[k] = wrapPhase (phase[k] + phaseInc[k]);
+        const __m128 current = _mm_loadu_ps (&phase[k]);
+        const __m128 q = _mm_add_ps (_mm_loadu_ps (&phaseOffset[k]), current);
+        const __m128 wrappedQ = _mm_sub_ps (q, _mm_and_ps (_mm_set1_ps (2.0f * pi), atLeastMasks (q, pi)));
+        _mm_storeu_ps (&values[k], fastSines (wrappedQ));
+
+        const __m128 stepped = _mm_add_ps (current, _mm_loadu_ps (&phaseInc[k]));
+        const __m128 mask = atLeastMasks (stepped, 3.14159274f);
+        const __m128 low = wrapPhasePair (stepped, mask);
+        const __m128 high = wrapPhasePair (_mm_movehl_ps (stepped, stepped), _mm_movehl_ps (mask, mask));
+        _mm_storeu_ps (&phase[k], _mm_movelh_ps (low, high));
     }
 }
 
@@ -143,57 +182,167 @@ void ReverbFDN8::update() noexcept
 
 void ReverbFDN8::processSample (double& left, double& right)
 {
-    const double inputL = left, inputR = right;
+    double pair[2] = { left, right };
+    processPairs (pair, 1);
+    left = pair[0];
+    right = pair[1];
+}
 
-    // Each line's output passes its swept delay, which moves between 0 and the depth at its
-    // oscillator's rate, and then the damping.
-    Lanes sweep;
-    lfos.next (sweep);
-    Row sweptL, sweptR;
+void ReverbFDN8::processPairs (double* pairs, int n) noexcept
+{
+    for (int start = 0; start < n;)
+    {
+        // While the size glides the line delays move every sample: one sample at a time then.
+        int m = needsUpdate ? 1 : n - start;
+        for (size_t k = 0; k < numLines; ++k)
+            m = std::min ({ m, linesL[k].wholeDelay(), linesR[k].wholeDelay() });
+        m = std::max (m, 1);
+        processSpan (pairs + 2 * start, m);
+        start += m;
+    }
+}
+
+namespace
+{
+using Pairs = std::array<double, 2 * ReverbFDN8::chunkSize>;
+
+// A pair's lanes swapped.
+inline __m128d swapped (__m128d v) noexcept
+{
+    return _mm_shuffle_pd (v, v, 1);
+}
+
+// ReverbFDN8::mix on both lanes: the left network's row in the low lanes, the right's in the high.
+void mixPairs (const __m128d* in, __m128d* out) noexcept
+{
+    const __m128d a0 = _mm_add_pd (in[0], in[1]), a1 = _mm_sub_pd (in[0], in[1]);
+    const __m128d a2 = _mm_add_pd (in[2], in[3]), a3 = _mm_sub_pd (in[2], in[3]);
+    const __m128d a4 = _mm_add_pd (in[4], in[5]), a5 = _mm_sub_pd (in[4], in[5]);
+    const __m128d a6 = _mm_add_pd (in[6], in[7]), a7 = _mm_sub_pd (in[6], in[7]);
+    const __m128d b0 = _mm_add_pd (a0, a2), b2 = _mm_sub_pd (a0, a2), b1 = _mm_add_pd (a1, a3), b3 = _mm_sub_pd (a1, a3);
+    const __m128d b4 = _mm_add_pd (a4, a6), b6 = _mm_sub_pd (a4, a6), b5 = _mm_add_pd (a5, a7), b7 = _mm_sub_pd (a5, a7);
+    const __m128d scale = _mm_set1_pd (ReverbFDN8::mixScale);
+    const __m128d front[] = { b0, b1, b2, b3 }, back[] = { b4, b5, b6, b7 };
+    for (size_t k = 0; k < 4; ++k)
+    {
+        out[k] = _mm_mul_pd (_mm_add_pd (front[k], back[k]), scale);
+        out[k + 4] = _mm_mul_pd (_mm_sub_pd (front[k], back[k]), scale);
+    }
+}
+} // namespace
+
+void ReverbFDN8::pairGains (__m128d* pairs) const noexcept
+{
+    for (size_t k = 0; k < numLines; ++k)
+        pairs[k] = _mm_set_pd (gainsR[k], gainsL[k]);
+}
+
+void ReverbFDN8::placeSweeps (const Lanes& sweep) noexcept
+{
+    // The swept delays move between 0 and the depth; then setAllDelaysMs's placement, four lines
+    // at a time. Every detune has the same rate and length.
+    const __m128d half = _mm_set1_pd (0.5);
+    const __m128 one = _mm_set1_ps (1.0f), perMs = _mm_set1_ps (detunes[0].samplesPerMs);
+    const __m128 longest = _mm_set1_ps (detunes[0].longestDelayFrames());
+    for (size_t k = 0; k < numLines; k += 4)
+    {
+        const __m128 raised = _mm_add_ps (_mm_loadu_ps (&sweep[k]), one);
+        const __m128d low = _mm_mul_pd (_mm_mul_pd (_mm_cvtps_pd (raised), half), _mm_loadu_pd (&detuneDepthMs[k]));
+        const __m128d high = _mm_mul_pd (_mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (raised, raised)), half),
+                                         _mm_loadu_pd (&detuneDepthMs[k + 2]));
+        const __m128 ms = _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
+        // min (max (ms * perMs, 0), longest) as std::min and std::max order their arguments.
+        const __m128 x = _mm_min_ps (longest, _mm_max_ps (_mm_setzero_ps(), _mm_mul_ps (ms, perMs)));
+        const __m128i whole = _mm_cvttps_epi32 (x);
+        _mm_storeu_ps (&sweepMs[k], ms);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (&sweepFrames[k]), whole);
+        _mm_storeu_ps (&sweepFractions[k], _mm_sub_ps (x, _mm_cvtepi32_ps (whole)));
+    }
+}
+
+void ReverbFDN8::processSpan (double* pairs, int n) noexcept
+{
+    using namespace VazirEru::ReverbAlgo;
+    // Line k's left and right outputs side by side, then what goes back into them.
+    std::array<Pairs, numLines> lineOut, written;
     for (size_t k = 0; k < numLines; ++k)
     {
-        const float lineL = VazirEru::ReverbAlgo::tailToFloat (linesL[k].read (inputL));
-        const float lineR = VazirEru::ReverbAlgo::tailToFloat (linesR[k].read (inputR));
-        auto& detune = detunes[k];
-        detune.setAllDelaysMs (static_cast<float> ((sweep[k] + 1.0f) * 0.5 * detuneDepthMs[k]));
-        sweptL[k] = detune.read (0, lineL);
-        sweptR[k] = detune.read (1, lineR);
-        detune.write (0, lineL);
-        detune.write (1, lineR);
-        detune.advance();
+        linesL[k].readSpan (pairs, lineOut[k].data(), 2, n);
+        linesR[k].readSpan (pairs + 1, lineOut[k].data() + 1, 2, n);
     }
-    Row dampedL, dampedR, a, b;
-    dampHiL.process (sweptL, dampedL);
-    dampHiR.process (sweptR, dampedR);
-    dampLoL.process (dampedL, a);
-    dampLoR.process (dampedR, b);
 
-    // Each network's mix takes its own even lines and the other network's odd lines.
-    const Row u { a[0], b[1], a[2], b[3], a[4], b[5], a[6], b[7] };
-    const Row v { b[0], a[1], b[2], a[3], b[4], a[5], b[6], a[7] };
-    Row mixL, mixR;
-    mix (u, mixL);
-    mix (v, mixR);
+    {
+        // Line k of the left network runs in the low lane of pair k, its right twin in the high.
+        FirstOrderBankLanes<numLines> dampHi (dampHiL, dampHiR), dampLo (dampLoL, dampLoR);
+        __m128d gains[numLines];
+        pairGains (gains);
+        for (int i = 0; i < n; ++i)
+        {
+            const size_t at = (size_t) (2 * i);
+            // Each line's output passes its swept delay, which moves between 0 and the depth at
+            // its oscillator's rate, and then the damping.
+            Lanes sweep;
+            lfos.next (sweep);
+            placeSweeps (sweep);
+            __m128d filtered[numLines], crossed[numLines], mixed[numLines];
+            for (size_t k = 0; k < numLines; ++k)
+            {
+                // tailToFloat on both lanes.
+                const __m128 line = _mm_cvtpd_ps (flushTail (_mm_loadu_pd (&lineOut[k][at])));
+                DelayPairLanes<100> detune (detunes[k]);
+                const __m128 swept = detune.read (line, sweepFrames[k], sweepFractions[k]);
+                detune.writeAndAdvance (line);
+                filtered[k] = dampLo.process (k, dampHi.process (k, _mm_cvtps_pd (swept)));
+                // Each network's mix takes its own even lines and the other network's odd lines.
+                crossed[k] = k % 2 == 0 ? filtered[k] : swapped (filtered[k]);
+            }
+            mixPairs (crossed, mixed);
 
-    if (needsUpdate)
-        update();
+            // Only a span of one sample takes an update.
+            if (needsUpdate)
+            {
+                update();
+                pairGains (gains);
+            }
 
-    double sumL = 0.0, sumR = 0.0;
+            const __m128d input = _mm_loadu_pd (pairs + at);
+            __m128d sum = _mm_setzero_pd();
+            for (size_t k = 0; k < numLines; ++k)
+            {
+                _mm_storeu_pd (&written[k][at], _mm_add_pd (_mm_mul_pd (mixed[k], gains[k]), input));
+                sum = _mm_add_pd (sum, filtered[k]);
+            }
+            _mm_storeu_pd (pairs + at, _mm_mul_pd (_mm_set1_pd (outputScale), sum));
+        }
+    }
+
     for (size_t k = 0; k < numLines; ++k)
     {
-        linesL[k].write (mixL[k] * gainsL[k] + inputL);
-        linesR[k].write (mixR[k] * gainsR[k] + inputR);
-        sumL += a[k];
-        sumR += b[k];
+        detunes[k].setAllDelaysMs (sweepMs[k]);
+        linesL[k].writeSpan (written[k].data(), 2, n);
+        linesR[k].writeSpan (written[k].data() + 1, 2, n);
     }
-
-    left = outputScale * sumL;
-    right = outputScale * sumR;
 }
 
 void ReverbFDN8::processBuffer (double** channels, int numChannels, int numSamples)
 {
-    forEachStereoPair (channels, numChannels, numSamples,
-                       [this] (double& left, double& right) { processSample (left, right); });
+    double* l = channels[0];
+    double* r = channels[numChannels > 1 ? 1 : 0];
+    double* pairs = chunk.data();
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int n = std::min (chunkSize, numSamples - start);
+        for (int i = 0; i < n; ++i)
+        {
+            pairs[2 * i] = l[start + i];
+            pairs[2 * i + 1] = r[start + i];
+        }
+        processPairs (pairs, n);
+        for (int i = 0; i < n; ++i)
+        {
+            l[start + i] = pairs[2 * i];
+            r[start + i] = pairs[2 * i + 1];
+        }
+    }
 }
 } // namespace Pelbo

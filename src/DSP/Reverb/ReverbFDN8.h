@@ -8,6 +8,8 @@
 #include "DSP/dsp_core/Smoothing.h"
 
 #include <array>
+#include <cstdint>
+#include <emmintrin.h>
 
 namespace Pelbo
 {
@@ -24,6 +26,8 @@ public:
     static constexpr double mixScale = 0.35355339059327373; // 1 / sqrt(8): the mix keeps energy
     static constexpr double outputScale = 0.35;
     static constexpr double maxLineMs = 1000.0;
+    // Sample pairs per pass of processBuffer: the lines are read ahead at most this far.
+    static constexpr int chunkSize = 64;
 
     using Row = std::array<double, numLines>;
     // Sylvester's Hadamard matrix: entry (i, j) is -1 to the number of bits set in (i AND j).
@@ -61,7 +65,7 @@ public:
     void setDetuneSpeed (double hz) override;
 
     // Channel 0 and channel 1 (channel 0 twice for a one-channel block, which then holds the
-    // right result) through processSample.
+    // right result), as processSample on each pair.
     void processBuffer (double** channels, int numChannels, int numSamples) override;
 
     // One network's mixing: out = k_matrix * in / sqrt(8).
@@ -91,5 +95,20 @@ protected:
 private:
     void update() noexcept;
     void placeLines (double scale) noexcept;
+    // n sample pairs in place, interleaved left, right.
+    void processPairs (double* pairs, int n) noexcept;
+    // As many pairs as every line can be read ahead of its writes (one while the size glides).
+    void processSpan (double* pairs, int n) noexcept;
+
+    // Each line's swept delay for the oscillators' values: in ms, and in whole frames and a
+    // fraction of one as setAllDelaysMs would place it.
+    void placeSweeps (const Lanes& sweep) noexcept;
+    // Each line's left and right gain side by side.
+    void pairGains (__m128d* pairs) const noexcept;
+
+    // One chunk of sample pairs, interleaved left, right.
+    std::array<double, 2 * chunkSize> chunk {};
+    Lanes sweepMs {}, sweepFractions {};
+    std::array<std::int32_t, numLines> sweepFrames {};
 };
 } // namespace Pelbo

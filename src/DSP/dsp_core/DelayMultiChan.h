@@ -76,6 +76,9 @@ public:
         writeFrame = writeFrame >= length ? 0 : writeFrame;
     }
 
+    // The longest delay the line holds, in frames: place () stops there.
+    float longestDelayFrames() const noexcept { return longestDelay; }
+
     std::vector<float> buffer;
     int length = 0;
     int writeFrame = 0; // channel c writes at writeFrame + c

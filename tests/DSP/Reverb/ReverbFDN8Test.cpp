@@ -1,9 +1,11 @@
 #include "DSP/Reverb/ReverbFDN8.h"
 #include "DSP/Reverb/ReverbTestSupport.h"
+#include "DSP/dsp_core/FastSine.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -125,6 +127,132 @@ TEST (ReverbFDN8, OutputIsAFixedShareOfTheFilteredLines)
         ASSERT_DOUBLE_EQ (one.channel (0)[0], 0.35 * left) << n;
         ASSERT_DOUBLE_EQ (one.channel (1)[0], 0.35 * right) << n;
         ASSERT_NE (left, 0.0);
+    }
+}
+
+// The plate's sample step as its scalar units run it, a size glide included.
+void scalarStep (ReverbFDN8& plate, double& left, double& right)
+{
+    using namespace VazirEru::ReverbAlgo;
+    const double inputL = left, inputR = right;
+    ReverbFDN8::Lanes sweep;
+    auto& lfos = plate.lfos;
+    for (size_t k = 0; k < ReverbFDN8::numLines; ++k)
+    {
+        const float pi = 3.14159265358979f, q = lfos.phaseOffset[k] + lfos.phase[k];
+        sweep[k] = fastSine (q - maskedStep (2.0f * pi, atLeastMask (q, pi)));
+        lfos.phase[k] = wrapPhase (lfos.phase[k] + lfos.phaseInc[k]);
+    }
+    ReverbFDN8::Row sweptL, sweptR, dampedL, dampedR, a, b, mixL, mixR;
+    for (size_t k = 0; k < ReverbFDN8::numLines; ++k)
+    {
+        const float lineL = tailToFloat (plate.linesL[k].read (inputL));
+        const float lineR = tailToFloat (plate.linesR[k].read (inputR));
+        auto& detune = plate.detunes[k];
+        detune.setAllDelaysMs (static_cast<float> ((sweep[k] + 1.0f) * 0.5 * plate.detuneDepthMs[k]));
+        sweptL[k] = detune.read (0, lineL);
+        sweptR[k] = detune.read (1, lineR);
+        detune.write (0, lineL);
+        detune.write (1, lineR);
+        detune.advance();
+    }
+    plate.dampHiL.process (sweptL, dampedL);
+    plate.dampHiR.process (sweptR, dampedR);
+    plate.dampLoL.process (dampedL, a);
+    plate.dampLoR.process (dampedR, b);
+    ReverbFDN8::mix ({ a[0], b[1], a[2], b[3], a[4], b[5], a[6], b[7] }, mixL);
+    ReverbFDN8::mix ({ b[0], a[1], b[2], a[3], b[4], a[5], b[6], a[7] }, mixR);
+
+    if (plate.needsUpdate)
+    {
+        const double sc = plate.scaleSmoother.step (plate.roomScale);
+        plate.needsUpdate = sc != plate.roomScale;
+        for (size_t k = 0; k < ReverbFDN8::numLines; ++k)
+        {
+            plate.linesL[k].setDelayMs (ReverbFDN8::lineMsL[k] * sc);
+            plate.linesR[k].setDelayMs (ReverbFDN8::lineMsR[k] * sc);
+        }
+        const double factor = decayFactor (plate.lengthMs);
+        decayGainsFor (ReverbFDN8::lineMsL.data(), sc, factor, plate.gainsL.data(), (int) ReverbFDN8::numLines);
+        decayGainsFor (ReverbFDN8::lineMsR.data(), sc, factor, plate.gainsR.data(), (int) ReverbFDN8::numLines);
+    }
+
+    double sumL = 0.0, sumR = 0.0;
+    for (size_t k = 0; k < ReverbFDN8::numLines; ++k)
+    {
+        plate.linesL[k].write (mixL[k] * plate.gainsL[k] + inputL);
+        plate.linesR[k].write (mixR[k] * plate.gainsR[k] + inputR);
+        sumL += a[k];
+        sumR += b[k];
+    }
+    left = ReverbFDN8::outputScale * sumL;
+    right = ReverbFDN8::outputScale * sumR;
+}
+
+// The plate runs line k of both networks side by side in SSE2 lanes, its lines read a stretch
+// ahead of their writes: that must give, bit for bit, the scalar units run sample by sample. The
+// swept delays pass below one sample at their troughs (or reach past their 100 ms, where they stop
+// at the end), the input reaches down to the tail floor and below the smallest normal double, host
+// blocks do not line up with the stretches, and a size change glides (sample by sample) to the
+// smallest room and settles there.
+TEST (ReverbFDN8, PairedLinesMatchTheScalarUnitsBitForBit)
+{
+    struct Sweep
+    {
+        double depthMs, speedHz;
+    };
+    for (const auto sweep : { Sweep { 0.03, 40.0 }, Sweep { 110.0, 3.0 } })
+    {
+        SCOPED_TRACE (sweep.depthMs);
+        ReverbFDN8 paired, scalar;
+        for (auto* plate : { &paired, &scalar })
+        {
+            plate->prepare (48000.0, 2, 4096);
+            plate->setLength (60.0);
+            plate->setDampHi (3000.0);
+            plate->setDampLo (200.0);
+            plate->setDetuneDepth (sweep.depthMs);
+            plate->setDetuneSpeed (sweep.speedHz);
+        }
+
+        const int length = 48000, hostBlock = 100, sizeChangeAt = 4000;
+        testsupport::Block block (length);
+        juce::Random random (5);
+        const double scale[] = { 1.0, 1.0e-29, 1.0e-31, 1.0e-309 };
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+                block.channel (c)[i] = i < length / 2 ? (random.nextDouble() - 0.5) * scale[i % 7 % 4] : 0.0;
+        std::vector<double> inputL (block.channel (0), block.channel (0) + length);
+        std::vector<double> inputR (block.channel (1), block.channel (1) + length);
+
+        bool glided = false;
+        for (int start = 0; start < length; start += hostBlock)
+        {
+            if (start == sizeChangeAt)
+                paired.setRoomSize (0.0);
+            double* channels[2] = { block.channel (0) + start, block.channel (1) + start };
+            paired.processBuffer (channels, 2, hostBlock);
+            glided = glided || paired.needsUpdate;
+        }
+        EXPECT_TRUE (glided);
+        EXPECT_FALSE (paired.needsUpdate) << "the glide settles within the run";
+
+        for (int i = 0; i < length; ++i)
+        {
+            if (i == sizeChangeAt)
+                scalar.setRoomSize (0.0);
+            scalarStep (scalar, inputL[(size_t) i], inputR[(size_t) i]);
+            ASSERT_EQ (block.channel (0)[i], inputL[(size_t) i]) << i;
+            ASSERT_EQ (block.channel (1)[i], inputR[(size_t) i]) << i;
+        }
+        for (size_t k = 0; k < ReverbFDN8::numLines; ++k)
+        {
+            EXPECT_EQ (paired.linesL[k].buffer, scalar.linesL[k].buffer) << k;
+            EXPECT_EQ (paired.linesR[k].buffer, scalar.linesR[k].buffer) << k;
+            EXPECT_EQ (paired.detunes[k].buffer, scalar.detunes[k].buffer) << k;
+            EXPECT_EQ (paired.detunes[k].whole, scalar.detunes[k].whole) << k;
+            EXPECT_EQ (paired.dampLoR.y1[k], scalar.dampLoR.y1[k]) << "the lanes hand their state back";
+        }
     }
 }
 
