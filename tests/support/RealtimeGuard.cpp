@@ -5,10 +5,14 @@
 #include <cstdlib>
 #include <new>
 
-// glibc's own allocator entry points, reached from the replacements below.
-extern "C" void* __libc_malloc (std::size_t);
-extern "C" void* __libc_calloc (std::size_t, std::size_t);
-extern "C" void* __libc_realloc (void*, std::size_t);
+#if defined(__has_feature)
+    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+        #define QUARVO_UNDER_SANITIZER 1
+    #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    #define QUARVO_UNDER_SANITIZER 1
+#endif
 
 namespace
 {
@@ -20,7 +24,28 @@ void noteAllocation() noexcept
     if (guardActive)
         ++guardedAllocations;
 }
+} // namespace
 
+#if QUARVO_UNDER_SANITIZER
+// A sanitizer brings its own allocator and must keep it: the allocation functions are not
+// replaced, and the sanitizer reports each allocation to the hook instead.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onMalloc) (const volatile void*, std::size_t),
+                                                          void (*onFree) (const volatile void*));
+namespace
+{
+void onSanitizerMalloc (const volatile void*, std::size_t) { noteAllocation(); }
+void onSanitizerFree (const volatile void*) {}
+
+[[maybe_unused]] const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onSanitizerMalloc, onSanitizerFree) != 0;
+} // namespace
+#else
+// glibc's own allocator entry points, reached from the replacements below.
+extern "C" void* __libc_malloc (std::size_t);
+extern "C" void* __libc_calloc (std::size_t, std::size_t);
+extern "C" void* __libc_realloc (void*, std::size_t);
+
+namespace
+{
 void* allocateOrThrow (std::size_t size)
 {
     noteAllocation();
@@ -81,6 +106,7 @@ void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+#endif
 
 namespace testsupport
 {
