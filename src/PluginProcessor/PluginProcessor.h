@@ -163,6 +163,10 @@ private:
     void applyCrossoverPartnerRule();
     class CrossoverHold;
 
+    // The rack's own stages around the modules: master cut, dry-path alignments, smoother, limiter.
+    template <typename Function>
+    void forEachRackStage (Function&& f);
+
     double powerFactor() const noexcept { return getIsPowered() ? 1.0 : 0.0; }
     void retargetMasterGains() noexcept;
 

@@ -1,6 +1,7 @@
 #include "DSP/Common/MixableEffectBase.h"
 
 #include <algorithm>
+#include <cmath>
 
 float blockPeak (const double* samples, int numSamples) noexcept
 {
@@ -10,6 +11,25 @@ float blockPeak (const double* samples, int numSamples) noexcept
     // The swing below zero counts as much as the one above: a block peaking at -1 is at 0 dBFS.
     const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
     return static_cast<float> (std::max (range.getEnd(), -range.getStart()));
+}
+
+bool blockIsFinite (const double* const* channels, int numChannels, int numSamples) noexcept
+{
+    // A sum is finite only when every term is (or when terms near the largest double add up
+    // past it, which no real signal comes near). Four partial sums keep the additions from
+    // waiting on each other.
+    double sums[4] = {};
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const double* x = channels[c];
+        int i = 0;
+        for (; i + 4 <= numSamples; i += 4)
+            for (int k = 0; k < 4; ++k)
+                sums[k] += x[i + k];
+        for (; i < numSamples; ++i)
+            sums[0] += x[i];
+    }
+    return std::isfinite (sums[0] + sums[1] + sums[2] + sums[3]);
 }
 
 void MixableEffectBase::setIsPowered (bool on)
@@ -35,16 +55,27 @@ void MixableEffectBase::retargetLevel()
 
 void MixableEffectBase::prepare (double sampleRate, int numChannels, int blockSize)
 {
+    lastPrepareRate = sampleRate;
+    lastPrepareChannels = numChannels;
+    lastPrepareBlockSize = blockSize;
     levelDb.reset (sampleRate, rampSeconds);
     allocateBlockBuffers (numChannels, blockSize);
     initialize (sampleRate, numChannels, blockSize);
+}
+
+void MixableEffectBase::clearState()
+{
+    if (lastPrepareRate > 0.0)
+        prepare (lastPrepareRate, lastPrepareChannels, lastPrepareBlockSize);
 }
 
 void MixableEffectBase::allocateBlockBuffers (int numChannels, int blockSize)
 {
     maxChannels = std::max (2, numChannels);
     maxBlockSize = std::max (1, blockSize);
-    dryBuffer.setSize (maxChannels, maxBlockSize, false, true, false);
+    // Each slice narrows the dry copy without freeing it; a later call for the same size takes
+    // that storage back instead of allocating again.
+    dryBuffer.setSize (maxChannels, maxBlockSize, false, true, true);
     dryGains.assign (static_cast<size_t> (maxBlockSize), 0.0);
     wetGains.assign (static_cast<size_t> (maxBlockSize), 0.0);
 }

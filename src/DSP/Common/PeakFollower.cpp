@@ -3,12 +3,20 @@
 #include "DSP/dsp_core/FilterMath.h"
 
 #include <algorithm>
+#include <cmath>
 
 void PeakFollower::init (double rate) noexcept
 {
     sampleRate = rate;
     attackCoef = VazirEru::Smoothing::timeLawCoefficient (attackMs, rate, k);
     releaseCoef = VazirEru::Smoothing::timeLawCoefficient (releaseMs, rate, k);
+    restartIfNotFinite();
+}
+
+void PeakFollower::restartIfNotFinite() noexcept
+{
+    if (! std::isfinite (state + envelope))
+        state = envelope = 0.0;
 }
 
 void PeakFollower::process (double& x) noexcept

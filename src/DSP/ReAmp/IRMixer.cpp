@@ -1,6 +1,7 @@
 #include "DSP/ReAmp/IRMixer.h"
 
 #include "DSP/Common/GainInSlices.h"
+#include "DSP/dsp_core/Utility.h"
 
 #include <algorithm>
 
@@ -22,13 +23,25 @@ void IRMixer::initialize (double sampleRate, int numChannels, int)
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, (juce::uint32) channels };
 
     // Runs every load still queued first, so the responses asked for so far are in place now.
-    smallConvolution.prepare (spec);
-    largeConvolution.prepare (spec);
+    // Again at the same rate and size (a device restart, or the rack clearing a broken module on
+    // the audio thread) the convolutions only drop their histories, since preparing them anew
+    // allocates and locks; a response queued meanwhile comes in with its own cross-fade.
+    if (spec == convolutionSpec)
+    {
+        smallConvolution.reset();
+        largeConvolution.reset();
+    }
+    else
+    {
+        smallConvolution.prepare (spec);
+        largeConvolution.prepare (spec);
+        convolutionSpec = spec;
+    }
     smallGain.prepare (spec);
     largeGain.prepare (spec);
     outputGain.prepare (spec);
-    smallBuffer.setSize (channels, blockSize, false, true, false);
-    largeBuffer.setSize (channels, blockSize, false, true, false);
+    smallBuffer.setSize (channels, blockSize, false, true, true);
+    largeBuffer.setSize (channels, blockSize, false, true, true);
 }
 
 void IRMixer::load (juce::dsp::Convolution& convolution, const SpeakerResponses::Data& response) noexcept
@@ -55,7 +68,7 @@ void IRMixer::runSpeaker (juce::dsp::Convolution& convolution, juce::dsp::Gain<f
         float* dest = buffer.getWritePointer (c);
         const double* src = channels[c];
         for (int i = 0; i < numSamples; ++i)
-            dest[i] = (float) src[i];
+            dest[i] = VazirEru::Utility::toFloatStage (src[i]);
     }
 
     juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numSamples);

@@ -43,6 +43,9 @@ protected:
     void initialize (double sampleRate, int numChannels, int blockSize) override;
 
 private:
+    // What the convolutions were last prepared for.
+    juce::dsp::ProcessSpec convolutionSpec {};
+
     static void load (juce::dsp::Convolution& convolution, const SpeakerResponses::Data& response) noexcept;
     // Converts the block into the buffer, convolves it and applies the gain.
     static void runSpeaker (juce::dsp::Convolution& convolution, juce::dsp::Gain<float>& gain,

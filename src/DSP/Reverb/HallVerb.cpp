@@ -25,6 +25,9 @@ void HallVerb<C, S, P>::initialize (double sampleRate, int, int)
     allPasses.prepare (sampleRate, 2, 1);
     damping.prepare (sampleRate);
     lowCut.prepare (sampleRate);
+    // The last section's output is part of the tail as much as the lines are: kept, it would
+    // play on after a device restart, or keep a broken value circulating.
+    feedback.fill (0.0);
 }
 
 template <int C, int S, int P>

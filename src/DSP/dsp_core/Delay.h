@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace VazirEru::Delay
@@ -15,14 +17,22 @@ public:
     Delay (const Delay&) = delete;
     Delay& operator= (const Delay&) = delete;
 
-    // Allocates and clears the line for the rate; not for the audio thread.
+    // Allocates and clears the line for the rate; again at the same rate it only clears it.
     virtual void init (double newSampleRate)
     {
         writeIndex = 0;
         readIndex = 0;
         sampleRate = newSampleRate;
-        size = static_cast<int> (sampleRate * N / 1000.0);
-        buffer = std::make_unique<double[]> (static_cast<size_t> (size > 0 ? size : 1));
+        const int newSize = static_cast<int> (sampleRate * N / 1000.0);
+        const auto slots = static_cast<size_t> (newSize > 0 ? newSize : 1);
+        if (buffer == nullptr || newSize != size)
+            buffer = std::make_unique<double[]> (slots);
+        else
+            std::fill (buffer.get(), buffer.get() + slots, 0.0);
+        size = newSize;
+        // A delay a broken signal has set would place the read position nowhere.
+        if (! std::isfinite (delayMs))
+            delayMs = 0.0;
         placeReadPosition();
     }
 

@@ -16,8 +16,8 @@ namespace VazirEru::Compression
 // `blend` (500 ms). `blend` starts at 0, so limiting fades in over the first half second after
 // construction; it keeps its value across initialize.
 //
-// A non-finite sample cannot be limited: it resets the envelope to no reduction instead of
-// leaving it infinite, where the next release step would turn it into NaN for good.
+// A sample that is not finite cannot be limited: it leaves as silence, and the envelope never
+// sees it (an infinite envelope would turn into NaN at the next release step, for good).
 template <int ReleaseMs>
 class SafetyLimiterStereoMixable : public MixableEffectBase
 {
@@ -28,6 +28,11 @@ public:
     void processBuffer (double** channels, int numChannels, int numSamples) override
     {
         forEachStereoPair (channels, numChannels, numSamples, [this] (double& l, double& r) {
+            if (! std::isfinite (l))
+                l = 0.0;
+            if (! std::isfinite (r))
+                r = 0.0;
+
             const double peak = std::max (std::abs (l), std::abs (r));
             const double level = peak < floorGain ? floorDb : 20.0 * std::log10 (peak);
             const double over = std::max (level, 0.0);
@@ -38,10 +43,6 @@ public:
                 overDb += (over - overDb) * releaseCoef;
             // A long release would otherwise leave the envelope stuck on a denormal.
             overDb = FilterIIR::flushDenormal (overDb);
-
-            // std::max drops a NaN on the right side, so both samples are checked.
-            if (! (std::isfinite (l) && std::isfinite (r) && std::isfinite (overDb)))
-                overDb = 0.0;
 
             const double g = std::pow (10.0, -overDb / 20.0);
             const double m = blend.step (limitEnabled ? 1.0 : 0.0);
