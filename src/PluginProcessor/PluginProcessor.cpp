@@ -185,7 +185,10 @@ void QuarvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    parameterManager.update();
+    {
+        const juce::ScopedValueSetter<bool> inCallback (inAudioCallback, true);
+        parameterManager.update();
+    }
 
     const int numSamples = buffer.getNumSamples();
     const int numChannels = std::min (buffer.getNumChannels(), 2);

@@ -21,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 // The effect's processor: owns the five modules, the rack's own stages (master gains, cut,
@@ -152,6 +153,12 @@ private:
     void measureCorrelation (double** channels, int numChannels, int numSamples) noexcept;
     void markStateChanged();
     void applyPendingChangedMark();
+    // Message thread: the gain link's partner moves made on the audio thread, to their parameters,
+    // or dropped (a restored state replaces them).
+    void applyLinkedGainMoves();
+    void discardLinkedGainMoves();
+    template <typename Function>
+    void takeLinkedGainMoves (Function&& f);
 
     // Order (ProcessorModuleOrder.cpp). Message thread: hands the state's order to the audio
     // thread. Audio thread, at the end of each block: carries the newest order out.
@@ -196,6 +203,14 @@ private:
     bool isRestoringState = false;
     // A "has_changed" mark made off the message thread, written into the state there.
     MessageThreadFlag changedMark { [this] { getStateTree().setProperty (hasChangedId, true, nullptr); } };
+
+    // A partner gain the link moved on the audio thread, waiting for the message thread to give
+    // it to its host parameter (NaN: none waits).
+    std::atomic<float> pendingLinkedInputDb { std::numeric_limits<float>::quiet_NaN() };
+    std::atomic<float> pendingLinkedOutputDb { std::numeric_limits<float>::quiet_NaN() };
+    MessageThreadFlag linkedGainMark { [this] { applyLinkedGainMoves(); } };
+    // Set while processBlock runs the parameter callbacks, on whatever thread the host calls it.
+    bool inAudioCallback = false;
 
     // The module type in each slot (ModuleOrder's packing); written whole by the audio thread,
     // so a reader never sees half an order.

@@ -4,6 +4,10 @@
 #include "DSP/Format/FormatDspEffect.h"
 #include "DSP/Width/WidthDspEffect.h"
 
+#include <cmath>
+#include <limits>
+#include <utility>
+
 namespace
 {
 using Type = PelboDspEffect::Type;
@@ -221,13 +225,59 @@ void QuarvoAudioProcessor::ParameterCallbacks::moveMasterGain (QuarvoAudioProces
     else if (auto* partner = manager.getParam (partnerId))
         partnerDb = (double) partner->getNormalisableRange().snapToLegalValue ((float) (movedDb - side * p.gainLinkOffsetDb));
 
-    // The partner's own callback must not hear this move, or it would move this gain back; its
-    // other listeners (the host, the editor's control) do, and whatever they change in the state
-    // tree is written there on the message thread.
-    manager.lockMetaParamCallbacks (partnerId);
-    manager.setValue (partnerId, (float) partnerDb, true);
+    // The audio path takes the partner's gain at once. Its host parameter is moved where the
+    // framework's listeners may take their locks: at once on the message thread outside the audio
+    // callback, otherwise from the message thread's next poll, so that the audio callback takes
+    // no lock.
     setMasterGain (partnerGain, partnerDb, bypassed);
+    if (! p.inAudioCallback && p.linkedGainMark.isOnMessageThread())
+    {
+        setLinkedPartner (p, partnerId, (float) partnerDb);
+    }
+    else
+    {
+        (movedIsInput ? p.pendingLinkedOutputDb : p.pendingLinkedInputDb).store ((float) partnerDb);
+        p.linkedGainMark.raise();
+    }
+}
+
+void QuarvoAudioProcessor::ParameterCallbacks::setLinkedPartner (QuarvoAudioProcessor& p, const juce::String& partnerId,
+                                                                  float valueDb)
+{
+    // The partner's own callback must not hear this move, or it would move the other gain back;
+    // its other listeners (the host, the editor's control) do, and whatever they change in the
+    // state tree is written there on the message thread.
+    auto& manager = p.parameterManager;
+    manager.lockMetaParamCallbacks (partnerId);
+    manager.setValue (partnerId, valueDb, true);
     manager.unlockMetaParamCallbacks (partnerId);
+}
+
+template <typename Function>
+void QuarvoAudioProcessor::takeLinkedGainMoves (Function&& f)
+{
+    // Only the newest move of each gain waits; NaN means none.
+    const std::pair<std::atomic<float>*, const juce::String*> pending[] = { { &pendingLinkedInputDb, &inputGainId },
+                                                                            { &pendingLinkedOutputDb, &outputGainId } };
+    for (const auto& [slot, id] : pending)
+    {
+        const float valueDb = slot->exchange (std::numeric_limits<float>::quiet_NaN());
+        if (! std::isnan (valueDb))
+            f (*id, valueDb);
+    }
+}
+
+void QuarvoAudioProcessor::applyLinkedGainMoves()
+{
+    takeLinkedGainMoves ([this] (const juce::String& id, float valueDb) { ParameterCallbacks::setLinkedPartner (*this, id, valueDb); });
+}
+
+void QuarvoAudioProcessor::discardLinkedGainMoves()
+{
+    // The audio path already plays the dropped value: the gain's callback runs again at the next
+    // block with whatever the parameter then holds, so the two agree even where the parameter
+    // itself does not change.
+    takeLinkedGainMoves ([this] (const juce::String& id, float valueDb) { parameterManager.parameterChanged (id, valueDb); });
 }
 
 ParameterTable::Callback QuarvoAudioProcessor::ParameterCallbacks::master (QuarvoAudioProcessor& p,

@@ -195,6 +195,8 @@ bool QuarvoAudioProcessor::applyState (const void* data, int sizeInBytes)
 
     stateJustRestored = true;
     const juce::ScopedValueSetter<bool> restoring (isRestoringState, true);
+    // A partner gain the link moved before belongs to the state being replaced.
+    discardLinkedGainMoves();
 
     {
         const CrossoverHold hold (*this);

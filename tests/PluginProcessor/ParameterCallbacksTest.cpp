@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -864,11 +865,12 @@ TEST_F (GainLinkTest, ARestoreWithTheLinkOffWaitsForTheLink)
 }
 
 //==============================================================================
-// The link's partner move happens on the thread that runs the callbacks, whichever thread moved
-// the first gain: the editor on the message thread or a host automating on its audio thread.
-// The audio thread allocates nothing for it, and what the move changes in the state tree is
-// written there on the message thread.
-TEST_F (GainLinkTest, TheLinkRunsOnTheAudioThreadAndTheStateTreeChangesOnTheMessageThread)
+// With the link on, a gain moved by the editor on the message thread or by a host automating on its
+// audio thread: the block that runs the callback applies both gains at once, and takes no lock
+// (the guard counts the framework's locks as well). The partner's host parameter, and what that
+// changes in the state tree, follow on the message thread, and the partner's own callback does
+// not move the first gain back.
+TEST_F (GainLinkTest, TheLinkMovesThePartnerWithoutALockOnTheAudioThread)
 {
     const juce::String inputId ("master_input");
     auto state = p.getStateTree();
@@ -887,21 +889,60 @@ TEST_F (GainLinkTest, TheLinkRunsOnTheAudioThreadAndTheStateTreeChangesOnTheMess
         std::thread audio ([&]
                            {
                                buffer.clear();
-                               testsupport::RealtimeGuard guard;
+                               // The host's own call, with whatever locks the framework takes in it.
                                if (movedByHost)
                                    p.getParameterManager().setValue (inputId, target, true);
+                               testsupport::RealtimeGuard guard;
                                p.processBlock (buffer, midi);
                            });
         audio.join();
 
-        expectGains (target, -target);
+        EXPECT_NEAR (Access::inputGain (p), juce::Decibels::decibelsToGain ((double) target), 1e-5);
+        EXPECT_NEAR (Access::outputGain (p), juce::Decibels::decibelsToGain ((double) -target), 1e-5);
         EXPECT_FALSE (state.hasProperty (QuarvoAudioProcessor::hasChangedId)) << "not written off the message thread";
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        expectGains (target, -target);
         EXPECT_TRUE ((bool) state[QuarvoAudioProcessor::hasChangedId]);
         EXPECT_NEAR ((float) state.getChildWithProperty ("id", "master_output")["value"], -target, 1e-4)
             << "the framework's copy in the tree follows too";
+
+        // The partner's callback stayed out of it: the next block moves nothing back.
+        std::thread next ([&]
+                          {
+                              testsupport::RealtimeGuard guard;
+                              p.processBlock (buffer, midi);
+                          });
+        next.join();
+        expectGains (target, -target);
     }
+}
+
+// A state restored before the message thread has caught up with a link move replaces that move:
+// the restored gains stay as restored (here with the link off, so nothing moves them again).
+TEST_F (GainLinkTest, ARestoreDropsALinkMoveStillWaiting)
+{
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    move ("master_gain_link", 1.0f);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    auto runBlockOnAudioThread = [&] (float hostMovesInputTo)
+    {
+        std::thread audio ([&]
+                           {
+                               if (! std::isnan (hostMovesInputTo))
+                                   p.getParameterManager().setValue ("master_input", hostMovesInputTo, true);
+                               p.processBlock (buffer, midi);
+                           });
+        audio.join();
+    };
+
+    runBlockOnAudioThread (-6.0f);
+    ASSERT_TRUE (p.applyState (saved.getData(), (int) saved.getSize()));
+    runBlockOnAudioThread (std::numeric_limits<float>::quiet_NaN());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    expectGains (0.0, 0.0);
 }
 
 //==============================================================================
