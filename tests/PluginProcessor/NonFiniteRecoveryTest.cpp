@@ -28,14 +28,7 @@ const ModuleRow moduleRows[] = {
     { Type::Format, "format" }, { Type::Dirt, "dirt" }, { Type::IR, "ir" }, { Type::Width, "width" }, { Type::Space, "space" },
 };
 
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (c, i)))
-                return false;
-    return true;
-}
+using testsupport::allFinite;
 
 // One processor, every module on, fully wet, at some intensity, and the module under test set to
 // one mode, full band or in three bands. Host blocks carry a tone.
@@ -54,13 +47,22 @@ protected:
 
     void set (const juce::String& id, float value) { processor.getParameterManager().setValue (id, value, true); }
 
-    // Sets the mode and band switch, then runs past the mode's fade-out and fade-in.
-    void select (const ModuleRow& row, int mode, bool multi)
+    // Every module in every mode, full band and in three bands: sets the mode and band switch,
+    // runs past the mode's fade-out and fade-in, then runs the body.
+    template <typename Body>
+    void forEverySetup (Body&& body)
     {
-        set (juce::String (row.prefix) + "_mode", (float) mode);
-        set (juce::String (row.prefix) + "_multi", multi ? 1.0f : 0.0f);
-        for (int b = 0; b < 10; ++b)
-            runBlock();
+        for (const auto& row : moduleRows)
+            for (int multi = 0; multi < 2; ++multi)
+                for (int mode = 0; mode < 4; ++mode)
+                {
+                    SCOPED_TRACE (juce::String (row.prefix) + " mode " + juce::String (mode) + " multi " + juce::String (multi));
+                    set (juce::String (row.prefix) + "_mode", (float) mode);
+                    set (juce::String (row.prefix) + "_multi", (float) multi);
+                    for (int b = 0; b < 10; ++b)
+                        runBlock();
+                    body (row);
+                }
     }
 
     // One host block of tone through processBlock, allocation- and lock-free; the block is kept.
@@ -119,23 +121,19 @@ protected:
 // blocks; the same after a new prepareToPlay. The mending allocates nothing and takes no lock.
 TEST_F (NonFiniteRecovery, AModuleBrokenInsideIsMendedInEveryModeAndBandSetting)
 {
-    for (const auto& row : moduleRows)
-        for (int multi = 0; multi < 2; ++multi)
-            for (int mode = 0; mode < 4; ++mode)
-            {
-                SCOPED_TRACE (juce::String (row.prefix) + " mode " + juce::String (mode) + " multi " + juce::String (multi));
-                select (row, mode, multi != 0);
-                for (const double bad : badValues)
-                {
-                    SCOPED_TRACE (bad);
-                    breakModule (row.type, bad);
-                    expectRecovery (row.type, "in the running rack", 1);
+    forEverySetup ([this] (const ModuleRow& row)
+    {
+        for (const double bad : badValues)
+        {
+            SCOPED_TRACE (bad);
+            breakModule (row.type, bad);
+            expectRecovery (row.type, "in the running rack", 1);
 
-                    breakModule (row.type, bad);
-                    processor.prepareToPlay (rate, blockSize);
-                    expectRecovery (row.type, "after prepareToPlay", 0);
-                }
-            }
+            breakModule (row.type, bad);
+            processor.prepareToPlay (rate, blockSize);
+            expectRecovery (row.type, "after prepareToPlay", 0);
+        }
+    });
 }
 
 // The rack's own stages around the modules are mended the same way: with the master cut or the
@@ -174,31 +172,27 @@ TEST_F (NonFiniteRecovery, ARackStageBrokenInsideIsMended)
 // finite without any help from the rack, in every mode, full band and in three bands.
 TEST_F (NonFiniteRecovery, PrepareAloneClearsABrokenModule)
 {
-    for (const auto& row : moduleRows)
-        for (int multi = 0; multi < 2; ++multi)
-            for (int mode = 0; mode < 4; ++mode)
-            {
-                SCOPED_TRACE (juce::String (row.prefix) + " mode " + juce::String (mode) + " multi " + juce::String (multi));
-                select (row, mode, multi != 0);
-                for (const double bad : badValues)
-                {
-                    SCOPED_TRACE (bad);
-                    breakModule (row.type, bad);
+    forEverySetup ([this] (const ModuleRow& row)
+    {
+        for (const double bad : badValues)
+        {
+            SCOPED_TRACE (bad);
+            breakModule (row.type, bad);
 
-                    auto& module = processor.getModule (row.type);
-                    module.prepare (rate, 2, blockSize);
-                    for (int b = 0; b < 3; ++b)
-                    {
-                        testsupport::Block block (blockSize);
-                        block.fillSine (330.0, rate, 0.25, b * blockSize);
-                        {
-                            testsupport::RealtimeGuard guard;
-                            module.process (block.channels(), 2, blockSize);
-                        }
-                        EXPECT_TRUE (testsupport::allFinite (block.buffer)) << "block " << b;
-                    }
+            auto& module = processor.getModule (row.type);
+            module.prepare (rate, 2, blockSize);
+            for (int b = 0; b < 3; ++b)
+            {
+                testsupport::Block block (blockSize);
+                block.fillSine (330.0, rate, 0.25, b * blockSize);
+                {
+                    testsupport::RealtimeGuard guard;
+                    module.process (block.channels(), 2, blockSize);
                 }
+                EXPECT_TRUE (allFinite (block.buffer)) << "block " << b;
             }
+        }
+    });
 }
 
 // The largest floats a host can send, at +12 dB of input gain, go into every module directly in
@@ -211,31 +205,30 @@ TEST_F (NonFiniteRecovery, TheLargestHostSamplesOverflowNoModule)
     const double largest = (double) std::numeric_limits<float>::max();
     const double boosted = largest * std::pow (10.0, 12.0 / 20.0);
 
-    for (const auto& row : moduleRows)
-        for (const float intensity : { 0.0f, 70.0f })
-        for (int multi = 0; multi < 2; ++multi)
-            for (int mode = 0; mode < 4; ++mode)
-            {
-                SCOPED_TRACE (juce::String (row.prefix) + " mode " + juce::String (mode) + " multi " + juce::String (multi)
-                              + " intensity " + juce::String (intensity));
-                set (juce::String (row.prefix) + "_main_intensity", intensity);
-                select (row, mode, multi != 0);
+    for (const float intensity : { 0.0f, 70.0f })
+    {
+        SCOPED_TRACE (juce::String ("intensity ") + juce::String (intensity));
+        for (const auto& row : moduleRows)
+            set (juce::String (row.prefix) + "_main_intensity", intensity);
 
-                auto& module = processor.getModule (row.type);
-                for (int b = 0; b < 4; ++b)
+        forEverySetup ([this, boosted] (const ModuleRow& row)
+        {
+            auto& module = processor.getModule (row.type);
+            for (int b = 0; b < 4; ++b)
+            {
+                testsupport::Block block (blockSize);
+                block.fillSine (330.0, rate, 0.25, b * blockSize);
+                if (b == 0)
                 {
-                    testsupport::Block block (blockSize);
-                    block.fillSine (330.0, rate, 0.25, b * blockSize);
-                    if (b == 0)
-                    {
-                        block.channel (0)[10] = boosted;
-                        block.channel (1)[10] = -boosted;
-                        block.channel (0)[11] = -boosted;
-                    }
-                    module.process (block.channels(), 2, blockSize);
-                    ASSERT_TRUE (testsupport::allFinite (block.buffer)) << "block " << b;
+                    block.channel (0)[10] = boosted;
+                    block.channel (1)[10] = -boosted;
+                    block.channel (0)[11] = -boosted;
                 }
+                module.process (block.channels(), 2, blockSize);
+                ASSERT_TRUE (allFinite (block.buffer)) << "block " << b;
             }
+        });
+    }
 
     set ("master_safety", 0.0f);
     set ("master_input", 12.0f);
