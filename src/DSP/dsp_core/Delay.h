@@ -30,9 +30,6 @@ public:
         else
             std::fill (buffer.get(), buffer.get() + slots, 0.0);
         size = newSize;
-        // A delay a broken signal has set would place the read position nowhere.
-        if (! std::isfinite (delayMs))
-            delayMs = 0.0;
         placeReadPosition();
     }
 
@@ -73,7 +70,11 @@ public:
 protected:
     void placeReadPosition() noexcept
     {
-        const double d = delayMs * 0.001 * sampleRate;
+        double d = delayMs * 0.001 * sampleRate;
+        // A delay that a broken signal has set (not finite, or beyond any line) reads the newest
+        // sample: the whole samples below must fit an int.
+        if (! (std::abs (d) < 1.0e9))
+            d = 0.0;
         const int di = static_cast<int> (d);
         frac = d - di;
         if (size <= 0)
