@@ -24,7 +24,7 @@ export TSAN_OPTIONS="suppressions=$supp/tsan.supp:print_suppressions=0:second_de
 
 # Suites that start threads of their own or through the processor (file watcher, convolution
 # loader, parameter changes from other threads, the app).
-thread_suites='^(StandaloneApp|IRDspEffect|IRMixer|ParameterManagerTest|PreferencesTest|PresetLibrary|CurrentPreset|Favourites|ModuleOrderTest|CallbacksTest|SpaceCallbacksTest|ReAmpCallbacksTest|GainLinkTest|CrossoverRestoreTest|ProcessorTest|ProcessorStateFuzz|ProcessorStateTest|TwoThumbSliderAttachmentTest|HelpTextTest|RealtimeGuard)\.'
+thread_suites='^(StandaloneApp|IRDspEffect|IRMixer|ParameterManagerTest|PreferencesTest|PresetLibrary|CurrentPreset|Favourites|ModuleOrderTest|CallbacksTest|SpaceCallbacksTest|ReAmpCallbacksTest|GainLinkTest|CrossoverRestoreTest|ProcessorTest|ProcessorStateFuzz|ProcessorStateTest|NonFiniteRecovery|TwoThumbSliderAttachmentTest|HelpTextTest)\.'
 
 for kind in "${kinds[@]}"; do
     case "$kind" in
