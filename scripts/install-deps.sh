@@ -7,6 +7,11 @@ packages=(
     juce-modules-source juce-tools
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
     libxcursor-dev libxext-dev libxcomposite-dev libgl1-mesa-dev libglu1-mesa-dev
+    # The app's JACK back end (headers only: the library is loaded when the app starts) and the
+    # JACK server that the end-to-end audio test starts.
+    libjack-jackd2-dev jackd2
+    # Mesa's drivers: the OpenGL test draws through its software renderer under Xvfb.
+    libgl1-mesa-dri
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils
 )

@@ -40,12 +40,19 @@ juce::ValueTree FavoritesManager::getOrCreateFavourites()
 
 bool FavoritesManager::isFavorite (const PresetManager::Preset& preset)
 {
+    if (preset.getPresetName() == PresetManager::Invalid)
+        return false;
+
     const juce::ScopedWriteLock writeLock (preferences.getLock());
     return getOrCreateFavourites().getChildWithName (preset.getPresetName()).isValid();
 }
 
 void FavoritesManager::setFavorite (const PresetManager::Preset& preset, bool isFavourite)
 {
+    // The placeholder shown when no preset is current names no preset.
+    if (preset.getPresetName() == PresetManager::Invalid)
+        return;
+
     const juce::ScopedWriteLock writeLock (preferences.getLock());
     auto favourites = getOrCreateFavourites();
     const auto& name = preset.getPresetName();

@@ -23,6 +23,7 @@ public:
     FavoritesManager (Preferences& preferences, PresetManager& presetManager);
     ~FavoritesManager() override;
 
+    // The "No Preset" placeholder is never a favourite, and setting it changes nothing.
     bool isFavorite (const PresetManager::Preset& preset);
     void setFavorite (const PresetManager::Preset& preset, bool isFavourite);
 

@@ -4,12 +4,120 @@
 #include "PRM/StateStreamValidator.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
 constexpr int firstPollDelayMs = 1000;
 constexpr int pollIntervalMs = 500;
+// Refused files kept for the user; the oldest makes way for a new one.
+constexpr int maxSetAsideCopies = 5;
+// How long a save waits for another process's save to end before it goes on regardless: far
+// longer than a save takes even on a busy disk, short enough that a stopped process holding the
+// lock cannot freeze this one.
+constexpr int folderLockWaitMs = 2000;
+
+// Keeps another process's save (another copy of the app, another instance in a host) out between
+// reading the file and replacing it. An advisory lock on the folder, so no extra file appears;
+// the wait is bounded, as a process that stopped while holding it must not freeze this one.
+class FolderLock
+{
+public:
+    explicit FolderLock (const juce::File& folder)
+        : fd (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_DIRECTORY))
+    {
+        for (int waitedMs = 0; fd >= 0 && ! locked && waitedMs < folderLockWaitMs; waitedMs += 2)
+        {
+            locked = ::flock (fd, LOCK_EX | LOCK_NB) == 0;
+
+            if (! locked)
+                juce::Thread::sleep (2);
+        }
+    }
+
+    ~FolderLock()
+    {
+        if (fd >= 0)
+            ::close (fd); // releases the lock
+    }
+
+    FolderLock (const FolderLock&) = delete;
+    FolderLock& operator= (const FolderLock&) = delete;
+
+private:
+    const int fd;
+    bool locked = false;
+};
+
+bool haveSameProperty (const juce::ValueTree& a, const juce::ValueTree& b, const juce::Identifier& name)
+{
+    return a.hasProperty (name) == b.hasProperty (name) && a[name].equalsWithSameType (b[name]);
+}
+
+// Three-way merge by property name and child type: what this store changed since base wins, and
+// what the other writer changed in the file meanwhile comes in, additions and removals alike.
+juce::ValueTree merge (const juce::ValueTree& base, const juce::ValueTree& ours, const juce::ValueTree& theirs)
+{
+    juce::ValueTree result (ours.getType());
+
+    const auto takeProperty = [&] (const juce::Identifier& name)
+    {
+        if (result.hasProperty (name))
+            return;
+
+        const auto& source = haveSameProperty (ours, base, name) ? theirs : ours;
+
+        if (source.hasProperty (name))
+            result.setProperty (name, source[name], nullptr);
+    };
+
+    for (int i = 0; i < theirs.getNumProperties(); ++i)
+        takeProperty (theirs.getPropertyName (i));
+
+    for (int i = 0; i < ours.getNumProperties(); ++i)
+        takeProperty (ours.getPropertyName (i));
+
+    // A child of a type that only one side still has was added by that side when base lacks it,
+    // and removed by the other when base has it.
+    const auto takeChild = [&] (const juce::ValueTree& child)
+    {
+        const auto type = child.getType();
+
+        if (result.getChildWithName (type).isValid())
+            return;
+
+        const auto inBase = base.getChildWithName (type);
+        const auto inOurs = ours.getChildWithName (type);
+        const auto inTheirs = theirs.getChildWithName (type);
+
+        if (inOurs.isValid() && inTheirs.isValid())
+            result.appendChild (merge (inBase.isValid() ? inBase : juce::ValueTree (type), inOurs, inTheirs), nullptr);
+        else if (! inBase.isValid())
+            result.appendChild (child.createCopy(), nullptr);
+    };
+
+    for (const auto& child : theirs)
+        takeChild (child);
+
+    for (const auto& child : ours)
+        takeChild (child);
+
+    return result;
+}
+
+juce::int64 modificationTimeOf (const struct stat& info)
+{
+   #if JUCE_MAC || JUCE_IOS
+    const auto& time = info.st_mtimespec;
+   #else
+    const auto& time = info.st_mtim;
+   #endif
+
+    return (juce::int64) time.tv_sec * 1000 + (juce::int64) time.tv_nsec / 1000000;
+}
 } // namespace
 
 Preferences::Preferences (const juce::String& path, juce::TimeSliceThread* threadToUse)
@@ -45,13 +153,7 @@ juce::int64 Preferences::modificationTimeMs (const juce::File& f)
     if (f.getFullPathName().isEmpty() || ::stat (f.getFullPathName().toRawUTF8(), &info) != 0)
         return 0;
 
-   #if JUCE_MAC || JUCE_IOS
-    const auto& time = info.st_mtimespec;
-   #else
-    const auto& time = info.st_mtim;
-   #endif
-
-    return (juce::int64) time.tv_sec * 1000 + (juce::int64) time.tv_nsec / 1000000;
+    return modificationTimeOf (info);
 }
 
 bool Preferences::loadFromDisk()
@@ -79,6 +181,11 @@ Preferences::LoadOutcome Preferences::load (bool setAsideWhenRefused)
         {
             juce::MemoryInputStream input (bytes, false);
             tree = juce::ValueTree::readFromStream (input);
+
+            const juce::ScopedLock sync (syncLock);
+            treeAsLastSynced = tree.createCopy();
+            fileAsLastSeen = bytes;
+            memoryBehindFile = false;
             return LoadOutcome::loaded;
         }
 
@@ -100,14 +207,38 @@ Preferences::LoadOutcome Preferences::load (bool setAsideWhenRefused)
 
 void Preferences::setAsideAndRewrite()
 {
-    // The damaged file is kept for the user (one copy, the latest), and the file is written
-    // again from the tree in memory: the running session keeps its settings and the next poll
-    // finds a good file.
+    // The damaged file is kept for the user, and the file is written again from the tree in
+    // memory: the running session keeps its settings and the next poll finds a good file.
     const juce::File f (filePath);
-    const auto aside = f.getSiblingFile (f.getFileName() + ".corrupt");
 
-    if (std::rename (f.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
+    if (std::rename (f.getFullPathName().toRawUTF8(), setAsideName().getFullPathName().toRawUTF8()) == 0)
         writeTree();
+}
+
+juce::File Preferences::setAsideName() const
+{
+    // The first free of "settings.pref.corrupt", "settings.pref.corrupt.2" and on; when all are
+    // taken, the oldest. Looked at without following links: a copy may itself be a link.
+    const juce::File f (filePath);
+    juce::File oldest;
+    juce::int64 oldestMs = 0;
+
+    for (int n = 1; n <= maxSetAsideCopies; ++n)
+    {
+        const auto copy = f.getSiblingFile (f.getFileName() + ".corrupt" + (n > 1 ? "." + juce::String (n) : juce::String()));
+        struct stat info {};
+
+        if (::lstat (copy.getFullPathName().toRawUTF8(), &info) != 0)
+            return copy;
+
+        if (oldest == juce::File() || modificationTimeOf (info) < oldestMs)
+        {
+            oldest = copy;
+            oldestMs = modificationTimeOf (info);
+        }
+    }
+
+    return oldest;
 }
 
 bool Preferences::saveToDisk()
@@ -125,16 +256,59 @@ bool Preferences::writeTree()
 {
     // The read side for the whole save: a reload cannot swap the tree while it is written.
     const juce::ScopedReadLock readLock (lock);
+    const juce::ScopedLock sync (syncLock);
+    const juce::File f (filePath);
+    const FolderLock otherWriters (f.getParentDirectory());
+
+    // Another writer may have saved since this store last read the file, or this store may not
+    // have read back a merge yet: the file then holds what the tree does not, and the two are
+    // merged rather than the file overwritten.
+    juce::ValueTree toWrite = tree;
+    bool merged = false;
+    juce::MemoryBlock onDisk;
+
+    if (StateStreamValidator::readFileBounded (f, onDisk) && (memoryBehindFile || onDisk != fileAsLastSeen))
+    {
+        juce::String rootType;
+
+        if (StateStreamValidator::isValid (onDisk.getData(), onDisk.getSize(), &rootType) && rootType == typeId.toString())
+        {
+            toWrite = merge (treeAsLastSynced, tree, StateStreamValidator::read (onDisk.getData(), onDisk.getSize()));
+            merged = true;
+        }
+    }
 
     juce::MemoryOutputStream bytes;
-    tree.writeToStream (bytes);
+    toWrite.writeToStream (bytes);
 
-    const juce::File f (filePath);
+    // What this store writes, its reader must take back at the next start; otherwise the old
+    // file stays.
+    juce::String rootType;
+
+    if (! StateStreamValidator::isValid (bytes.getData(), bytes.getDataSize(), &rootType) || rootType != typeId.toString())
+    {
+        jassertfalse; // a key that cannot be stored, e.g. a name that is not UTF-8
+        return false;
+    }
 
     if (! SafeFileWriter::replaceContent (f, bytes.getData(), bytes.getDataSize()))
         return false;
 
-    lastModifiedMs = modificationTimeMs (f);
+    fileAsLastSeen = bytes.getMemoryBlock();
+
+    if (merged)
+    {
+        // The tree catches up at the next poll, which sees a time it has not seen and reloads,
+        // telling the tree's listeners as for any change from outside.
+        memoryBehindFile = true;
+        lastModifiedMs = 0;
+    }
+    else
+    {
+        treeAsLastSynced = tree.createCopy();
+        lastModifiedMs = modificationTimeMs (f);
+    }
+
     return true;
 }
 

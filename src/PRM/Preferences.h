@@ -16,14 +16,20 @@ public:
     ~Preferences() override;
 
     // Reads the file into the tree, or creates it from the tree when it is missing. A file that
-    // is not a preferences tree is moved aside (to the file name plus ".corrupt") and replaced by
-    // the tree in memory, which stays as it was; the result is then false. (The poll waits one
-    // more round before it sets a file aside: it may still be being written from outside.)
+    // is not a preferences tree (or no regular file at all, which is never opened) is moved
+    // aside, to the file name plus ".corrupt" (".corrupt.2" and on when that is taken, at most
+    // five copies, the oldest making way), and replaced by the tree in memory, which stays as it
+    // was; the result is then false. (The poll waits one more round before it sets a file aside:
+    // it may still be being written from outside.)
     bool loadFromDisk();
 
     // Writes the tree to the file, all or nothing. False when the file is missing or a folder
-    // (the next poll writes it again) or when the bytes did not reach the disk; the previous
-    // file is then intact.
+    // (the next poll writes it again), when the tree holds what the reader would refuse (a name
+    // that is not UTF-8, say), or when the bytes did not reach the disk; the previous file is
+    // then intact. When another writer changed the file since this store last read it (another
+    // copy of the app, another instance in a host), its changes and this store's are merged:
+    // whatever this store changed since then wins, the rest of the file is kept, and the tree
+    // takes the merged content at the next poll.
     bool saveToDisk();
 
     // A missing property is first stored with the default, which saves the file.
@@ -55,6 +61,7 @@ private:
     LoadOutcome load (bool setAsideWhenRefused);
     bool writeTree();
     void setAsideAndRewrite();
+    juce::File setAsideName() const;
 
     const juce::Identifier typeId { "preferences" };
     juce::ReadWriteLock lock;
@@ -63,6 +70,12 @@ private:
     juce::int64 refusedModifiedMs = 0; // poll thread only
     juce::ValueTree tree;
     juce::TimeSliceThread* thread = nullptr;
+
+    // What the file and the tree last agreed on, for merging with another writer's saves.
+    juce::CriticalSection syncLock;
+    juce::ValueTree treeAsLastSynced;   // the tree as last loaded or saved unmerged
+    juce::MemoryBlock fileAsLastSeen;   // the file's bytes as last loaded or written
+    bool memoryBehindFile = false;      // a merge was written that the tree has not taken yet
 
     JUCE_DECLARE_NON_COPYABLE (Preferences)
 };

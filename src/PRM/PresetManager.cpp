@@ -3,8 +3,12 @@
 #include "PRM/ListenerCalls.h"
 #include "PRM/SafeFileWriter.h"
 #include "PRM/StateStreamValidator.h"
+#include "PRM/Utf8.h"
 
+#include <cstring>
+#include <dirent.h>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <vector>
 
@@ -20,33 +24,46 @@ namespace
 constexpr int firstRescanDelayMs = 1000;
 constexpr int rescanIntervalMs = 1000;
 
-// Folders nested deeper than this are not entered: links that do not form a cycle can still
-// multiply paths without end.
+// Folders nested deeper than this are not entered: bounds the scan's recursion.
 constexpr size_t maxFolderDepth = 32;
 
 const juce::Identifier hasChangedId { "has_changed" };
 
 // A folder as the file system knows it, whatever path (or link) led to it.
-struct FolderIdentity
-{
-    dev_t device;
-    ino_t inode;
+using FolderIdentity = std::pair<dev_t, ino_t>;
 
-    bool operator== (const FolderIdentity& other) const noexcept
+// Calls visit (file, info) for each entry of a folder whose name is valid UTF-8, with the status
+// of what the entry leads to (links followed); entries that lead nowhere are passed over. The
+// names are read raw: the framework's own directory iterator makes a juce::String of every name
+// before anyone can look at it, and one that is not UTF-8 (a Latin-1 "Voilà" unzipped from a
+// pack made elsewhere) overflows that string's buffer. Such a name is no preset we could list,
+// load or show, so it is skipped, and so is a folder of such a name.
+template <typename Visit>
+void forEachNamedEntry (const juce::File& folder, Visit&& visit)
+{
+    DIR* const dir = ::opendir (folder.getFullPathName().toRawUTF8());
+
+    if (dir == nullptr)
+        return;
+
+    const auto prefix = juce::File::addTrailingSeparator (folder.getFullPathName());
+
+    while (const auto* entry = ::readdir (dir))
     {
-        return device == other.device && inode == other.inode;
+        const char* const name = entry->d_name;
+        const auto length = std::strlen (name);
+
+        if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0 || ! Utf8::isValid (name, length))
+            continue;
+
+        const juce::File file (prefix + juce::String::fromUTF8 (name, (int) length));
+        struct stat info {};
+
+        if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0)
+            visit (file, info);
     }
-};
 
-bool identify (const juce::File& folder, FolderIdentity& identity)
-{
-    struct stat info {};
-
-    if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0)
-        return false;
-
-    identity = { info.st_dev, info.st_ino };
-    return true;
+    ::closedir (dir);
 }
 
 juce::File fileFromStoredPath (const juce::String& path)
@@ -227,38 +244,34 @@ bool PresetManager::isPresetFileName (const juce::String& fileName) const
 juce::Array<juce::File> PresetManager::findPresetFiles() const
 {
     juce::Array<juce::File> found;
-    std::vector<FolderIdentity> openFolders;
+    std::set<FolderIdentity> visited;
 
-    // Links are followed; a folder that is already open further up the path is a cycle and is
-    // not entered again.
-    std::function<void (const juce::File&)> scan = [&] (const juce::File& folder)
+    // Links are followed, but each folder is entered once per scan, whatever number of paths
+    // lead to it: a cycle ends, and folders that each link twice to the next cost no more than
+    // the folders themselves. Only regular files are presets: a pipe could not be read.
+    std::function<void (const juce::File&, size_t)> scan = [&] (const juce::File& folder, size_t depth)
     {
-        FolderIdentity identity {};
-
-        if (openFolders.size() >= maxFolderDepth || ! identify (folder, identity))
-            return;
-
-        for (const auto& open : openFolders)
-            if (open == identity)
-                return;
-
-        openFolders.push_back (identity);
-
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        forEachNamedEntry (folder, [&] (const juce::File& file, const struct stat& info)
         {
-            const auto& file = entry.getFile();
-
-            if (entry.isDirectory())
-                scan (file);
-            else if (isPresetFileName (file.getFileName()) && file.existsAsFile())
+            if (S_ISDIR (info.st_mode))
+            {
+                if (depth < maxFolderDepth && visited.insert ({ info.st_dev, info.st_ino }).second)
+                    scan (file, depth + 1);
+            }
+            else if (S_ISREG (info.st_mode) && isPresetFileName (file.getFileName()))
+            {
                 found.add (file);
-        }
-
-        openFolders.pop_back();
+            }
+        });
     };
 
-    if (presetRoot.isDirectory())
-        scan (presetRoot);
+    struct stat rootInfo {};
+
+    if (::stat (presetRoot.getFullPathName().toRawUTF8(), &rootInfo) == 0 && S_ISDIR (rootInfo.st_mode))
+    {
+        visited.insert ({ rootInfo.st_dev, rootInfo.st_ino });
+        scan (presetRoot, 1);
+    }
 
     return found;
 }
@@ -308,7 +321,7 @@ void PresetManager::rescanAndUpdate()
 
             for (const auto& [presetName, preset] : category.presets)
             {
-                if (! preset.getFile().existsAsFile())
+                if (! StateStreamValidator::isRegularFile (preset.getFile()))
                 {
                     vanishedPresets.emplace_back (categoryName, presetName);
                     ++vanishedHere;

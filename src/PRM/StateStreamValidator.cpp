@@ -1,7 +1,13 @@
 #include "PRM/StateStreamValidator.h"
 
+#include "PRM/Utf8.h"
+
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -25,48 +31,6 @@ enum VarMarker : std::uint8_t
 constexpr size_t minTreeBytes = 4;
 constexpr size_t minPropertyBytes = 3;
 constexpr size_t minArrayElementBytes = 1;
-
-// Well-formed UTF-8 as far as the framework's decoder is concerned: every lead byte is followed
-// by exactly the continuation bytes it announces, inside the given range, and no sequence
-// decodes above U+10FFFF. The decoder would otherwise read past the end of a string.
-bool isWellFormedUtf8 (const std::uint8_t* text, size_t numBytes)
-{
-    size_t i = 0;
-
-    while (i < numBytes)
-    {
-        const auto lead = text[i++];
-
-        if (lead < 0x80)
-            continue;
-
-        int extra;
-        std::uint32_t codePoint;
-
-        if ((lead & 0xe0) == 0xc0)      { extra = 1; codePoint = lead & 0x1fu; }
-        else if ((lead & 0xf0) == 0xe0) { extra = 2; codePoint = lead & 0x0fu; }
-        else if ((lead & 0xf8) == 0xf0) { extra = 3; codePoint = lead & 0x07u; }
-        else return false; // a stray continuation byte or a five- or six-byte form
-
-        if (numBytes - i < (size_t) extra)
-            return false;
-
-        for (int k = 0; k < extra; ++k)
-        {
-            const auto next = text[i++];
-
-            if ((next & 0xc0) != 0x80)
-                return false;
-
-            codePoint = (codePoint << 6) | (next & 0x3fu);
-        }
-
-        if (codePoint > 0x10ffff)
-            return false;
-    }
-
-    return true;
-}
 
 // Walks the stream exactly as juce::ValueTree::readFromStream and juce::var::readFromStream
 // read it, and refuses every form those readers would misread, skip over or never finish.
@@ -140,7 +104,7 @@ private:
         if (terminator == nullptr || terminator == pos)
             return false;
 
-        if (! isWellFormedUtf8 (pos, (size_t) (terminator - pos)))
+        if (! Utf8::isDecodable (pos, (size_t) (terminator - pos)))
             return false;
 
         pos = terminator + 1;
@@ -205,7 +169,7 @@ private:
                 // The text, then exactly one terminating zero as its last byte.
                 if (payload < 1 || pos[payload - 1] != 0
                     || std::memchr (pos, 0, payload - 1) != nullptr
-                    || ! isWellFormedUtf8 (pos, payload - 1))
+                    || ! Utf8::isDecodable (pos, payload - 1))
                     return false;
                 break;
 
@@ -266,26 +230,60 @@ juce::ValueTree StateStreamValidator::read (const void* data, size_t numBytes)
     return juce::ValueTree::readFromStream (input);
 }
 
+bool StateStreamValidator::isRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    return file.getFullPathName().isNotEmpty()
+        && ::stat (file.getFullPathName().toRawUTF8(), &info) == 0
+        && S_ISREG (info.st_mode);
+}
+
 bool StateStreamValidator::readFileBounded (const juce::File& file, juce::MemoryBlock& dest)
 {
     dest.reset();
 
-    if (! file.existsAsFile() || file.getSize() > (juce::int64) maxStreamBytes)
+    // A pipe, a socket or a device would block the open or the read for as long as it likes
+    // (or have a side effect): only a regular file is opened, and without waiting, so one
+    // swapped in after this check is caught by the check on the open file.
+    if (! isRegularFile (file))
         return false;
 
-    juce::FileInputStream input (file);
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
-    if (! input.openedOk())
+    if (fd < 0)
         return false;
 
-    // One byte more than allowed tells a file that grew since its size was checked.
-    const auto numRead = input.readIntoMemoryBlock (dest, (ssize_t) maxStreamBytes + 1);
+    struct stat info {};
+    bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= (off_t) maxStreamBytes;
 
-    if (numRead > maxStreamBytes || ! input.getStatus().wasOk())
+    if (ok)
     {
-        dest.reset();
-        return false;
+        // Room for one byte more than its size tells a file that grew while it was read.
+        dest.setSize ((size_t) info.st_size + 1);
+        size_t numRead = 0;
+
+        while (ok && numRead < dest.getSize())
+        {
+            const auto n = ::read (fd, static_cast<char*> (dest.getData()) + numRead, dest.getSize() - numRead);
+
+            if (n == 0)
+                break;
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            ok = n > 0;
+            numRead += (size_t) juce::jmax ((ssize_t) 0, n);
+        }
+
+        ok = ok && numRead <= (size_t) info.st_size;
+        dest.setSize (numRead);
     }
 
-    return true;
+    ::close (fd);
+
+    if (! ok)
+        dest.reset();
+
+    return ok;
 }

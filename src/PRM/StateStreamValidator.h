@@ -29,6 +29,10 @@ public:
 
     // Reads a whole regular file of at most maxStreamBytes. The size is checked before anything
     // is read, and a file that grows while it is read is refused too. False when the file is
-    // missing, a folder, too large or unreadable; dest is then empty.
+    // missing, a folder, a pipe, a device or anything else that is no regular file (it is never
+    // opened), too large or unreadable; dest is then empty.
     static bool readFileBounded (const juce::File& file, juce::MemoryBlock& dest);
+
+    // A regular file, or a link to one: the only kind of file outside bytes are read from.
+    static bool isRegularFile (const juce::File& file);
 };

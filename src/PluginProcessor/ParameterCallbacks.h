@@ -48,6 +48,4 @@ struct QuarvoAudioProcessor::ParameterCallbacks
     // The master gain link: one gain moved to valueDb, the other one following while the link is
     // on.
     static void moveMasterGain (QuarvoAudioProcessor& p, bool movedIsInput, float valueDb);
-    // Message thread: the host parameter of the gain the link has moved.
-    static void setLinkedPartner (QuarvoAudioProcessor& p, const juce::String& partnerId, float valueDb);
 };

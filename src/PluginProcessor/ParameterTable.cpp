@@ -352,4 +352,20 @@ juce::Array<ParamData> build (const ParameterManager& manager, const CallbackFac
     jassert (records.size() == numParameters);
     return records;
 }
+
+juce::String moduleParameterId (int moduleType, const juce::String& suffix)
+{
+    if (! juce::isPositiveAndBelow (moduleType, (int) modules.size()))
+    {
+        jassertfalse;
+        return {};
+    }
+
+    const auto& module = modules[(size_t) moduleType];
+    if (suffix == "_lofreq" && module.loFreqId != nullptr)
+        return module.loFreqId;
+    if (suffix == "_output" && module.outputId != nullptr)
+        return module.outputId;
+    return juce::String (module.prefix) + suffix;
+}
 } // namespace ParameterTable

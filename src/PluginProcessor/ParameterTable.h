@@ -21,4 +21,9 @@ using CallbackFactory = std::function<Callback (const juce::String& paramID)>;
 // the parameters made from them.
 juce::Array<ParameterManager::ParamData> build (const ParameterManager& manager,
                                                 const CallbackFactory& makeCallback = {});
+
+// The identifier of one of a module's common parameters by module type (0 Format .. 4 Space) and
+// suffix, such as "_power": the module's prefix and the suffix, or the module's own name where it
+// has one ("dirt" for the Dirt low crossover, "reamp_output"). Empty for a type outside 0..4.
+juce::String moduleParameterId (int moduleType, const juce::String& suffix);
 } // namespace ParameterTable

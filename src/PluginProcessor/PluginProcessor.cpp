@@ -3,6 +3,7 @@
 #include "DSP/Common/GainInSlices.h"
 #include "DSP/Common/StereoPairs.h"
 #include "DSP/dsp_core/Utility.h"
+#include "PluginEditor/PluginEditor.h"
 #include "PluginProcessor/ModuleOrder.h"
 
 #include <algorithm>
@@ -116,9 +117,20 @@ void QuarvoAudioProcessor::changeProgramName (int, const juce::String&) {}
 void QuarvoAudioProcessor::releaseResources() {}
 void QuarvoAudioProcessor::initialize (double, int, int) {}
 
+const ParameterManager::ParamData& QuarvoAudioProcessor::getParameterRecord (const juce::String& paramID) const
+{
+    for (const auto& record : parameterRecords)
+        if (record.paramID == paramID)
+            return record;
+
+    jassertfalse;
+    static const ParameterManager::ParamData blank;
+    return blank;
+}
+
 juce::AudioProcessorEditor* QuarvoAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuarvoAudioProcessorEditor (*this);
 }
 
 juce::AudioProcessorParameter* QuarvoAudioProcessor::getBypassParameter() const
@@ -277,8 +289,7 @@ void QuarvoAudioProcessor::processBuffer (double** channels, int numChannels, in
     }
 
     // The master low and high cut: the middle band of the master splitter.
-    forEachStereoPair (channels, numChannels, numSamples,
-                       [this] (double& left, double& right) { masterCutSplitter.keepMidBand (left, right); });
+    masterCutSplitter.keepMidBand (channels, numChannels, numSamples);
 
     dynamicSmoother.process (channels, numChannels, numSamples);
 }
@@ -374,6 +385,7 @@ void QuarvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     jassert (juce::MessageManager::existsAndIsCurrentThread());
 
+    linkedGainMark.applyIfRaised();
     applyPendingChangedMark();
 
     // A preset being saved is, once written, the unchanged current preset, in the file and live.

@@ -121,10 +121,15 @@ public:
     Preferences& getPreferences() noexcept { return preferences; }
     PresetManager& getPresetManager() noexcept { return *presetManager; }
     FavoritesManager& getFavoritesManager() noexcept { return *favoritesManager; }
+    // ".kqp", with its dot.
+    const juce::String& getPresetExtension() const noexcept { return presetExtension; }
     juce::ValueTree getStateTree() const;
     // The records of the 114 parameters in host order; the editor's controls take them by
     // reference.
     const juce::Array<ParameterManager::ParamData>& getParameterRecords() const noexcept { return parameterRecords; }
+    // The record of one parameter by identifier. An unknown identifier is a caller's fault: it
+    // gets a blank record (empty identifier) that binds and matches nothing.
+    const ParameterManager::ParamData& getParameterRecord (const juce::String& paramID) const;
 
     // The longest block processed in one go; longer host blocks are processed in chunks of it.
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
@@ -153,12 +158,6 @@ private:
     void measureCorrelation (double** channels, int numChannels, int numSamples) noexcept;
     void markStateChanged();
     void applyPendingChangedMark();
-    // Message thread: the gain link's partner moves made on the audio thread, to their parameters,
-    // or dropped (a restored state replaces them).
-    void applyLinkedGainMoves();
-    void discardLinkedGainMoves();
-    template <typename Function>
-    void takeLinkedGainMoves (Function&& f);
 
     // Order (ProcessorModuleOrder.cpp). Message thread: hands the state's order to the audio
     // thread. Audio thread, at the end of each block: carries the newest order out.
@@ -200,15 +199,25 @@ private:
     std::array<MultibandAlign, numModules> moduleAligns; // indexed by module type
 
     std::atomic<bool> stateJustRestored { false };
-    bool isRestoringState = false;
+    // Written by a restore on the message thread, read by parameterChanged on the thread of the
+    // change (the audio thread, with the gain link).
+    std::atomic<bool> isRestoringState { false };
     // A "has_changed" mark made off the message thread, written into the state there.
     MessageThreadFlag changedMark { [this] { getStateTree().setProperty (hasChangedId, true, nullptr); } };
 
-    // A partner gain the link moved on the audio thread, waiting for the message thread to give
-    // it to its host parameter (NaN: none waits).
-    std::atomic<float> pendingLinkedInputDb { std::numeric_limits<float>::quiet_NaN() };
-    std::atomic<float> pendingLinkedOutputDb { std::numeric_limits<float>::quiet_NaN() };
-    MessageThreadFlag linkedGainMark { [this] { applyLinkedGainMoves(); } };
+    // The gain the link moved while its callbacks ran off the message thread: the sound follows
+    // at once, the parameter (and every control and host listening to it) on the message thread,
+    // so the audio thread never wakes a listener that posts a message. Not a number while none
+    // waits; the latest move of each gain wins.
+    std::atomic<float> linkedInputToWrite { std::numeric_limits<float>::quiet_NaN() };
+    std::atomic<float> linkedOutputToWrite { std::numeric_limits<float>::quiet_NaN() };
+    MessageThreadFlag linkedGainMark { [this] { writeLinkedGains(); } };
+    void postLinkedGain (bool isInput, double gainDb) noexcept;
+    void writeLinkedGains();
+    // Message thread: a restored state replaces the moves still waiting.
+    void dropLinkedGains();
+    template <typename Function>
+    void takeLinkedGains (Function&& f);
     // Set while processBlock runs the parameter callbacks, on whatever thread the host calls it.
     bool inAudioCallback = false;
 

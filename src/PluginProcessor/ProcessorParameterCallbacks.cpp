@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <limits>
-#include <utility>
 
 namespace
 {
@@ -230,54 +229,46 @@ void QuarvoAudioProcessor::ParameterCallbacks::moveMasterGain (QuarvoAudioProces
     // callback, otherwise from the message thread's next poll, so that the audio callback takes
     // no lock.
     setMasterGain (partnerGain, partnerDb, bypassed);
-    if (! p.inAudioCallback && p.linkedGainMark.isOnMessageThread())
-    {
-        setLinkedPartner (p, partnerId, (float) partnerDb);
-    }
-    else
-    {
-        (movedIsInput ? p.pendingLinkedOutputDb : p.pendingLinkedInputDb).store ((float) partnerDb);
-        p.linkedGainMark.raise();
-    }
+    p.postLinkedGain (! movedIsInput, partnerDb);
 }
 
-void QuarvoAudioProcessor::ParameterCallbacks::setLinkedPartner (QuarvoAudioProcessor& p, const juce::String& partnerId,
-                                                                  float valueDb)
+void QuarvoAudioProcessor::postLinkedGain (bool isInput, double gainDb) noexcept
 {
-    // The partner's own callback must not hear this move, or it would move the other gain back;
-    // its other listeners (the host, the editor's control) do, and whatever they change in the
-    // state tree is written there on the message thread.
-    auto& manager = p.parameterManager;
-    manager.lockMetaParamCallbacks (partnerId);
-    manager.setValue (partnerId, valueDb, true);
-    manager.unlockMetaParamCallbacks (partnerId);
+    (isInput ? linkedInputToWrite : linkedOutputToWrite).store ((float) gainDb);
+    linkedGainMark.raise();
+    if (! inAudioCallback && linkedGainMark.isOnMessageThread())
+        linkedGainMark.applyIfRaised();
 }
 
 template <typename Function>
-void QuarvoAudioProcessor::takeLinkedGainMoves (Function&& f)
+void QuarvoAudioProcessor::takeLinkedGains (Function&& f)
 {
-    // Only the newest move of each gain waits; NaN means none.
-    const std::pair<std::atomic<float>*, const juce::String*> pending[] = { { &pendingLinkedInputDb, &inputGainId },
-                                                                            { &pendingLinkedOutputDb, &outputGainId } };
-    for (const auto& [slot, id] : pending)
+    for (auto* pending : { &linkedInputToWrite, &linkedOutputToWrite })
     {
-        const float valueDb = slot->exchange (std::numeric_limits<float>::quiet_NaN());
-        if (! std::isnan (valueDb))
-            f (*id, valueDb);
+        const auto gainDb = pending->exchange (std::numeric_limits<float>::quiet_NaN());
+        if (! std::isnan (gainDb))
+            f (pending == &linkedInputToWrite ? inputGainId : outputGainId, gainDb);
     }
 }
 
-void QuarvoAudioProcessor::applyLinkedGainMoves()
+void QuarvoAudioProcessor::writeLinkedGains()
 {
-    takeLinkedGainMoves ([this] (const juce::String& id, float valueDb) { ParameterCallbacks::setLinkedPartner (*this, id, valueDb); });
+    takeLinkedGains ([this] (const juce::String& id, float gainDb)
+    {
+        // The gain's own callback must not hear this move, or it would move its partner back; its
+        // other listeners (the host, the editor's control) do.
+        parameterManager.lockMetaParamCallbacks (id);
+        parameterManager.setValue (id, gainDb, true);
+        parameterManager.unlockMetaParamCallbacks (id);
+    });
 }
 
-void QuarvoAudioProcessor::discardLinkedGainMoves()
+void QuarvoAudioProcessor::dropLinkedGains()
 {
-    // The audio path already plays the dropped value: the gain's callback runs again at the next
-    // block with whatever the parameter then holds, so the two agree even where the parameter
-    // itself does not change.
-    takeLinkedGainMoves ([this] (const juce::String& id, float valueDb) { parameterManager.parameterChanged (id, valueDb); });
+    // The sound already follows the dropped value: the gain's callback runs again at the next
+    // block with whatever the parameter then holds, so the two agree even where the restore
+    // leaves the parameter itself unchanged.
+    takeLinkedGains ([this] (const juce::String& id, float gainDb) { parameterManager.parameterChanged (id, gainDb); });
 }
 
 ParameterTable::Callback QuarvoAudioProcessor::ParameterCallbacks::master (QuarvoAudioProcessor& p,

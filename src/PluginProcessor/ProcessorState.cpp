@@ -5,6 +5,7 @@
 #include "PluginProcessor/ModuleOrder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -59,6 +60,22 @@ bool isNumber (const juce::var& value) noexcept
 {
     return value.isInt() || value.isInt64() || value.isDouble() || value.isBool();
 }
+
+// Sets the restoring flag for one restore and puts back what it was, also when the restore ends
+// by an exception.
+class RestoringStateFlag
+{
+public:
+    explicit RestoringStateFlag (std::atomic<bool>& f) : flag (f), previous (f.exchange (true)) {}
+    ~RestoringStateFlag() { flag = previous; }
+
+    RestoringStateFlag (const RestoringStateFlag&) = delete;
+    RestoringStateFlag& operator= (const RestoringStateFlag&) = delete;
+
+private:
+    std::atomic<bool>& flag;
+    const bool previous;
+};
 
 // Stored values pass a log mapping on their way into a parameter, so a pair that keeps the rule
 // exactly may come back a hair inside it; that is no reason to move it.
@@ -141,8 +158,20 @@ bool QuarvoAudioProcessor::sanitiseIncomingState (juce::ValueTree& tree) const
 
     for (auto child : tree)
     {
-        if (! child.hasType (parameterChildType))
+        // The framework binds every top-level child that has an "id" to that parameter, whatever
+        // its type, so only a "PARAM" may carry one, and only after the checks below: a child of
+        // a type this processor never writes is dropped, and the current preset loses any "id".
+        if (child.hasType (PresetManager::CurrPresetTreeId))
+        {
+            child.removeProperty (parameterIdProperty, nullptr);
             continue;
+        }
+
+        if (! child.hasType (parameterChildType))
+        {
+            strayChildren.add (child);
+            continue;
+        }
 
         const auto& idValue = child[parameterIdProperty];
         auto* parameter = idValue.isString() ? parameterManager.getParam (idValue.toString()) : nullptr;
@@ -194,9 +223,9 @@ bool QuarvoAudioProcessor::applyState (const void* data, int sizeInBytes)
         return false;
 
     stateJustRestored = true;
-    const juce::ScopedValueSetter<bool> restoring (isRestoringState, true);
+    const RestoringStateFlag restoring (isRestoringState);
     // A partner gain the link moved before belongs to the state being replaced.
-    discardLinkedGainMoves();
+    dropLinkedGains();
 
     {
         const CrossoverHold hold (*this);

@@ -1,12 +1,18 @@
 #include "PluginProcessor/PluginProcessor.h"
 
 #include "support/DesktopWindows.h"
+#include "support/SpawnedProcess.h"
 
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -25,15 +31,35 @@ std::unique_ptr<juce::PropertiesFile> openWrapperSettings()
     return std::make_unique<juce::PropertiesFile> (wrapperSettingsFile(), options);
 }
 
+// The value of one parameter in the processor state the wrapper saved, or nothing.
+std::optional<float> savedParameter (const juce::String& id)
+{
+    juce::MemoryBlock saved;
+    if (! saved.fromBase64Encoding (openWrapperSettings()->getValue ("filterState")))
+        return {};
+
+    const auto state = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
+    for (const auto& child : state)
+        if (child["id"].toString() == id)
+            return (float) child["value"];
+    return {};
+}
+
 struct AppRun
 {
     bool finished = false;
-    juce::uint32 exitCode = 1;
+    int exitCode = -1;
+    int endingSignal = 0;
     juce::String output;
+    juce::Point<int> windowTopLeft;
+    juce::Point<int> windowSize;
 };
 
-// Starts the real app binary as a user does, waits for its window and closes it.
-AppRun runAppAndCloseIt()
+// How the test ends a running app, given the app and its window.
+using WayOut = std::function<void (testsupport::SpawnedProcess&, testsupport::ForeignWindows&, unsigned long window)>;
+
+// Starts the real app binary as a user does, waits for its window and ends it the given way.
+AppRun runApp (const WayOut& end)
 {
     AppRun run;
     testsupport::tolerateXErrorsAsTheAppDoes();
@@ -44,66 +70,113 @@ AppRun runAppAndCloseIt()
         return run;
     }
 
-    const juce::File app (QUARVO_APP_PATH);
-    juce::ChildProcess process;
-    if (! app.existsAsFile()
-        || ! process.start (juce::StringArray { app.getFullPathName() },
-                            juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    testsupport::SpawnedProcess app;
+    if (! app.start ({ QUARVO_APP_PATH }))
     {
-        ADD_FAILURE() << "cannot start " << app.getFullPathName();
+        ADD_FAILURE() << "cannot start " << QUARVO_APP_PATH;
         return run;
     }
 
+    // Found by its process id too: other tests may run the app on the same display.
     unsigned long window = 0;
-    for (int waited = 0; waited < 30000 && window == 0 && process.isRunning(); waited += 100)
+    for (int waited = 0; waited < 30000 && window == 0 && app.isRunning(); waited += 100)
     {
         juce::Thread::sleep (100);
-        window = windows.findViewableWindow (appTitle);
+        window = windows.findViewableWindow (appTitle, app.getId());
     }
 
     if (window == 0)
     {
-        process.kill();
-        ADD_FAILURE() << "no window titled \"" << appTitle << "\" appeared; output:\n" << process.readAllProcessOutput();
+        app.stop();
+        ADD_FAILURE() << "no window titled \"" << appTitle << "\" appeared; output:\n" << app.readOutput();
         return run;
     }
 
+    run.windowTopLeft = windows.topLeftOf (window);
+    run.windowSize = windows.sizeOf (window);
+    end (app, windows, window);
+    run.finished = app.waitForExit (30000);
+    app.stop();
+    run.output = app.readOutput();
+    run.exitCode = app.getExitCode();
+    run.endingSignal = app.getEndingSignal();
+    return run;
+}
+
+void closeWindow (testsupport::SpawnedProcess& app, testsupport::ForeignWindows& windows, unsigned long window)
+{
     // A close that reaches the window before the app listens for it is lost, as it would be with
     // a real window manager; like an impatient user, ask again until the app has gone.
-    for (int attempt = 0; attempt < 30 && ! run.finished; ++attempt)
+    for (int attempt = 0; attempt < 30 && app.isRunning(); ++attempt)
     {
         windows.askToClose (window);
-        run.finished = process.waitForProcessToFinish (1000);
+        app.waitForExit (1000);
     }
-    if (! run.finished)
-        process.kill();
-    run.output = process.readAllProcessOutput();
-    run.exitCode = process.getExitCode();
-    return run;
+}
+
+// A preset and a category folder whose names are Latin-1, as a pack unzipped from another system
+// leaves them, beside a default preset; made from raw bytes, as no juce::String can hold them.
+void plantNamesThatAreNotUtf8 (const juce::File& presetRoot, const juce::MemoryBlock& state)
+{
+    const auto write = [&state] (const std::string& path)
+    {
+        std::ofstream out (path, std::ios::binary);
+        out.write (static_cast<const char*> (state.getData()), (std::streamsize) state.getSize());
+        ASSERT_TRUE (out.good()) << path;
+    };
+
+    const auto root = presetRoot.getFullPathName().toStdString();
+    ASSERT_TRUE (presetRoot.getChildFile ("Basic").createDirectory());
+    write (root + "/Basic/BA Default.kqp");
+    write (root + "/Basic/Voil\xe0 Warm Pad.kqp");
+    ASSERT_EQ (::mkdir ((root + "/Ambi\xebnt").c_str(), 0755), 0);
+    write (root + "/Ambi\xebnt/Pad.kqp");
 }
 
 void expectCleanRun (const AppRun& run)
 {
-    ASSERT_TRUE (run.finished) << "still running after its window was closed; output:\n" << run.output;
-    EXPECT_EQ (run.exitCode, 0u) << run.output;
+    ASSERT_TRUE (run.finished) << "still running after it was asked to quit; output:\n" << run.output;
+    EXPECT_EQ (run.endingSignal, 0) << run.output;
+    EXPECT_EQ (run.exitCode, 0) << run.output;
     EXPECT_FALSE (run.output.contains ("JUCE Assertion failure")) << run.output;
 }
 
 } // namespace
 
-// The app comes up without a sound card, shows its window, and quits cleanly when the window is
-// closed, saving its state. Started again, it restores the state the wrapper kept: what it saves
-// on the way out then is that state, not the defaults. (One test: two copies of the app on one
-// display could not tell their windows apart.)
+// The app comes up without a sound card, shows its editor in its window, and quits cleanly when
+// the window is closed, saving its state; preset names that are not UTF-8 in its preset tree are
+// passed over and the default preset beside them still loads. Started again, it restores the
+// state the wrapper kept: what it saves on the way out then is that state, not the defaults.
 TEST (StandaloneApp, StartsQuitsCleanlyAndRestoresItsLastSession)
 {
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
     juce::ScopedJuceInitialiser_GUI gui;
     wrapperSettingsFile().deleteFile();
 
-    expectCleanRun (runAppAndCloseIt());
+    const juce::File presetRoot ("~/.config/Vorlix Audio/Tarmel/Presets");
+    juce::MemoryBlock defaultPreset;
+    {
+        QuarvoAudioProcessor processor;
+        processor.getParameterManager().setValue ("dirt_mix", 23.0f, true);
+        processor.getStateInformation (defaultPreset);
+    }
+    plantNamesThatAreNotUtf8 (presetRoot, defaultPreset);
+
+    const auto firstRun = runApp (closeWindow);
+    expectCleanRun (firstRun);
+    // The editor at its design size, 982 x 520, in the wrapper's frame under its band with the
+    // options button.
+    EXPECT_TRUE (juce::Range<int> (982, 992).contains (firstRun.windowSize.x)) << firstRun.windowSize.x;
+    EXPECT_TRUE (juce::Range<int> (520, 600).contains (firstRun.windowSize.y)) << firstRun.windowSize.y;
     EXPECT_TRUE (wrapperSettingsFile().loadFileAsString().contains ("filterState"));
-    EXPECT_TRUE (juce::File ("~/.config/Vorlix Audio/Tarmel/Presets").isDirectory());
+    EXPECT_TRUE (presetRoot.getChildFile ("User").isDirectory());
+    {
+        juce::MemoryBlock saved;
+        ASSERT_TRUE (saved.fromBase64Encoding (openWrapperSettings()->getValue ("filterState")));
+        const auto state = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
+        EXPECT_EQ (state.getChildWithName ("Curr_Preset")["Curr_Cat"].toString(), "Basic");
+        EXPECT_FLOAT_EQ ((float) state.getChildWithProperty ("id", "dirt_mix")["value"], 23.0f);
+    }
 
     juce::MemoryBlock previous;
     {
@@ -115,21 +188,75 @@ TEST (StandaloneApp, StartsQuitsCleanlyAndRestoresItsLastSession)
     }
     openWrapperSettings()->setValue ("filterState", previous.toBase64Encoding());
 
-    expectCleanRun (runAppAndCloseIt());
+    expectCleanRun (runApp (closeWindow));
 
     juce::MemoryBlock saved;
     ASSERT_TRUE (saved.fromBase64Encoding (openWrapperSettings()->getValue ("filterState")));
     const auto state = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
     EXPECT_EQ (state[QuarvoAudioProcessor::processorOrderId], juce::var (juce::Array<juce::var> { 4, 3, 2, 1, 0 }));
-
-    bool sawMix = false;
-    for (const auto& child : state)
-    {
-        if (child["id"].toString() == "dirt_mix")
-        {
-            sawMix = true;
-            EXPECT_FLOAT_EQ ((float) child["value"], 37.0f);
-        }
-    }
-    EXPECT_TRUE (sawMix);
+    EXPECT_EQ (savedParameter ("dirt_mix"), 37.0f);
 }
+
+namespace
+{
+struct OtherWayOut
+{
+    const char* name;
+    WayOut end;
+};
+
+WayOut sendSignal (int signal)
+{
+    return [signal] (testsupport::SpawnedProcess& app, testsupport::ForeignWindows&, unsigned long) { app.sendSignal (signal); };
+}
+
+void PrintTo (const OtherWayOut& wayOut, std::ostream* os)
+{
+    *os << wayOut.name;
+}
+
+class StandaloneAppWayOut : public ::testing::TestWithParam<OtherWayOut>
+{
+};
+} // namespace
+
+// Every other way out ends the app as its close button does: the state is saved first. The app
+// starts with no saved state on a default preset that differs from the defaults, so the preset's
+// value reaches the settings file only through a save on the way out, and the next start finds it.
+TEST_P (StandaloneAppWayOut, SavesTheStateAndQuitsCleanly)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    juce::ScopedJuceInitialiser_GUI gui;
+    wrapperSettingsFile().deleteFile();
+
+    juce::MemoryBlock preset;
+    {
+        QuarvoAudioProcessor processor;
+        processor.getParameterManager().setValue ("dirt_mix", 37.0f, true);
+        processor.getStateInformation (preset);
+    }
+    const auto defaultPreset = QuarvoAudioProcessor::getPresetRootDirectory().getChildFile ("Basic/BA Default.kqp");
+    ASSERT_TRUE (defaultPreset.getParentDirectory().createDirectory());
+    ASSERT_TRUE (defaultPreset.replaceWithData (preset.getData(), preset.getSize()));
+
+    const auto run = runApp (GetParam().end);
+    expectCleanRun (run);
+    EXPECT_EQ (savedParameter ("dirt_mix"), 37.0f);
+
+    // The window opens where it was last, also after the window system took it away.
+    const auto settings = openWrapperSettings();
+    EXPECT_EQ (settings->getIntValue ("windowX"), run.windowTopLeft.x);
+    EXPECT_EQ (settings->getIntValue ("windowY"), run.windowTopLeft.y);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Quits, StandaloneAppWayOut,
+    ::testing::Values (OtherWayOut { "SIGINT", sendSignal (SIGINT) }, OtherWayOut { "SIGTERM", sendSignal (SIGTERM) },
+                       OtherWayOut { "SIGHUP", sendSignal (SIGHUP) },
+                       OtherWayOut { "WindowDestroyed",
+                                     [] (testsupport::SpawnedProcess&, testsupport::ForeignWindows& windows,
+                                         unsigned long window) { windows.destroy (window); } },
+                       OtherWayOut { "ClientKilled",
+                                     [] (testsupport::SpawnedProcess&, testsupport::ForeignWindows& windows,
+                                         unsigned long window) { windows.killClient (window); } }),
+    [] (const ::testing::TestParamInfo<OtherWayOut>& wayOut) { return std::string (wayOut.param.name); });

@@ -163,3 +163,16 @@ TEST_F (Favourites, ARebuildPostedBeforeTheStoreWentDoesNothing)
 
     EXPECT_TRUE (heard.events.isEmpty());
 }
+
+// The placeholder shown when no preset is current is no preset: it cannot be a favourite.
+TEST_F (Favourites, TheNoPresetPlaceholderIsNeverStored)
+{
+    createAll();
+    reloadPreferences();
+
+    favourites->setFavorite (PresetManager::noPreset(), true);
+
+    EXPECT_TRUE (namesOnDisk().isEmpty());
+    EXPECT_TRUE (heard.events.isEmpty());
+    EXPECT_FALSE (favourites->isFavorite (PresetManager::noPreset()));
+}

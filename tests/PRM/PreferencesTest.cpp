@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -45,6 +47,11 @@ protected:
     }
 
     juce::File corruptCopy() const { return file.getSiblingFile ("settings.pref.corrupt"); }
+
+    juce::Array<juce::File> corruptCopies() const
+    {
+        return file.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "settings.pref.corrupt*");
+    }
 
     testsupport::ScopedTempFolder home;
     juce::File file = home / "Vorlix Audio/Tarmel/settings.pref";
@@ -167,6 +174,144 @@ TEST_F (PreferencesTest, ABadFileWhileRunningKeepsTheSessionsSettingsAndIsSetAsi
         preferences.reset();
         home.get().deleteRecursively();
     }
+}
+
+// Every refused file is kept for the user, none over an earlier one, and a few copies at most:
+// the oldest makes way.
+TEST_F (PreferencesTest, RefusedFilesAreKeptInNumberedCopiesThatNeverOverwriteTheNewerOnes)
+{
+    file.getParentDirectory().createDirectory();
+    juce::StringArray kept;
+
+    for (int start = 0; start < 8; ++start)
+    {
+        const juce::String content ("damaged " + juce::String (start));
+        writeFromOutside (juce::MemoryBlock (content.toRawUTF8(), content.getNumBytesAsUTF8()));
+        create();
+        kept.add (content);
+    }
+
+    juce::StringArray found;
+    for (const auto& copy : corruptCopies())
+        found.add (copy.loadFileAsString());
+    found.sort (false);
+
+    EXPECT_EQ (found, juce::StringArray ("damaged 3", "damaged 4", "damaged 5", "damaged 6", "damaged 7"));
+    EXPECT_TRUE (testsupport::treeInFile (file).isEquivalentTo (juce::ValueTree ("preferences")));
+}
+
+// A pipe or a device where the file should be would block the open for ever: at start-up the
+// processor would never be built, later the poll would freeze the message thread behind the lock.
+TEST_F (PreferencesTest, AFileThatIsNoRegularFileIsNeverOpenedAndIsSetAside)
+{
+    const auto makePipe = [this] { return ::mkfifo (file.getFullPathName().toRawUTF8(), 0644) == 0; };
+    const auto makeDeviceLink = [this] { return ::symlink ("/dev/zero", file.getFullPathName().toRawUTF8()) == 0; };
+
+    for (const auto& [what, make] : { std::pair<const char*, std::function<bool()>> { "a pipe", makePipe },
+                                      { "a link to a device", makeDeviceLink } })
+    {
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (make()) << what;
+
+        std::unique_ptr<Preferences> preferences;
+        testsupport::runOrAbortAfter (10, "preferences over a special file", [&] { preferences = create(); });
+        EXPECT_TRUE (file.existsAsFile() && testsupport::treeInFile (file).isEquivalentTo (juce::ValueTree ("preferences"))) << what;
+        EXPECT_EQ (corruptCopies().size(), 1) << what;
+
+        // And while running: the poll passes it by twice, then sets it aside.
+        preferences->setProperty ("scale_fac_id", 1.5);
+        ASSERT_TRUE (file.deleteFile());
+        ASSERT_TRUE (make()) << what;
+        testsupport::runOrAbortAfter (10, "polls over a special file", [&]
+        {
+            for (int poll = 0; poll < 3; ++poll)
+                preferences->useTimeSlice();
+        });
+        EXPECT_EQ ((double) testsupport::treeInFile (file)["scale_fac_id"], 1.5) << what;
+
+        preferences.reset();
+        home.get().deleteRecursively();
+    }
+}
+
+// What the store writes, its reader must take back at the next start: a tree that would not
+// pass (here a name that is not UTF-8) is not written, and the good file stays.
+TEST_F (PreferencesTest, ATreeItsOwnReaderWouldRefuseIsNeverWritten)
+{
+    auto preferences = create();
+    preferences->setProperty ("scale_fac_id", 1.5);
+    const auto before = fileBytes();
+
+    // Latin-1 "Café": a name the framework holds as raw bytes.
+    const juce::Identifier latin1 (juce::String (juce::CharPointer_UTF8 ("Caf\xe9")));
+    preferences->getTree().appendChild (juce::ValueTree (latin1), nullptr);
+    EXPECT_FALSE (preferences->saveToDisk());
+
+    EXPECT_EQ (fileBytes(), before);
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+    preferences.reset();
+    create();
+    EXPECT_TRUE (corruptCopies().isEmpty());
+}
+
+// Two stores on one file (two copies of the app, or two instances in one host) each add and
+// remove their own favourites without hearing of the other's: every save merges what the other
+// wrote since this one last read the file, and the next poll brings the merged tree in.
+TEST_F (PreferencesTest, TwoStoresOnOneFileKeepEachOthersChanges)
+{
+    auto first = create();
+    auto second = create();
+    const juce::Identifier list ("Favourites");
+
+    const auto edit = [&list] (Preferences& store, const juce::String& name, bool add)
+    {
+        const juce::ScopedWriteLock writeLock (store.getLock());
+        auto favourites = store.getTree().getOrCreateChildWithName (list, nullptr);
+        if (add)
+            favourites.appendChild (juce::ValueTree (juce::Identifier (name)), nullptr);
+        else
+            favourites.removeChild (favourites.getChildWithName (juce::Identifier (name)), nullptr);
+    };
+
+    for (int i = 0; i < 100; ++i)
+    {
+        edit (*first, "A" + juce::String (i), true);
+        edit (*second, "B" + juce::String (i), true);
+    }
+
+    // What a user can remove is what the store shows, after a poll.
+    first->useTimeSlice();
+    second->useTimeSlice();
+    edit (*first, "B7", false);
+    edit (*second, "A9", false);
+    first->setProperty ("scale_fac_id", 1.5);
+    edit (*second, "B8", false);
+
+    const auto onDisk = testsupport::treeInFile (file);
+    const auto favourites = onDisk.getChildWithName (list);
+    EXPECT_EQ (favourites.getNumChildren(), 197);
+    for (const auto* gone : { "A9", "B7", "B8" })
+        EXPECT_FALSE (favourites.getChildWithName (gone).isValid()) << gone;
+    EXPECT_EQ ((double) onDisk["scale_fac_id"], 1.5);
+
+    for (auto* store : { first.get(), second.get() })
+    {
+        store->useTimeSlice();
+        EXPECT_TRUE (store->getTree().isEquivalentTo (onDisk));
+    }
+
+    // Saves at the very same time: one waits for the other between reading and replacing.
+    const auto addMany = [&edit] (Preferences& store, const juce::String& prefix)
+    {
+        for (int i = 0; i < 50; ++i)
+            edit (store, prefix + juce::String (i), true);
+    };
+    std::thread third ([&] { addMany (*first, "C"); });
+    addMany (*second, "D");
+    third.join();
+
+    const auto afterRace = testsupport::treeInFile (file).getChildWithName (list);
+    EXPECT_EQ (afterRace.getNumChildren(), 197 + 100);
 }
 
 TEST_F (PreferencesTest, AFailedSaveReportsFailureAndKeepsTheOldFile)

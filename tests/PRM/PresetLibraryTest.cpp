@@ -1,6 +1,11 @@
 #include "PRM/PresetTestFixture.h"
 
 #include <atomic>
+#include <fcntl.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -25,6 +30,27 @@ void link (const juce::String& target, const juce::File& linkFile)
 void link (const juce::File& target, const juce::File& linkFile)
 {
     link (target.getFullPathName(), linkFile);
+}
+
+// Made with the raw bytes of the name: a name that is not UTF-8 cannot pass through a
+// juce::String unharmed.
+void writeRawFile (const std::string& path, const juce::MemoryBlock& bytes)
+{
+    const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE (fd, 0) << path;
+    EXPECT_EQ (::write (fd, bytes.getData(), bytes.getSize()), (ssize_t) bytes.getSize());
+    ::close (fd);
+}
+
+void makeSocket (const std::string& path)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT (path.size(), sizeof (address.sun_path));
+    std::copy (path.begin(), path.end(), address.sun_path);
+    const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ (::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+    ::close (fd);
 }
 } // namespace
 
@@ -94,6 +120,60 @@ TEST_F (PresetLibrary, FollowsLinksButNeverRunsRoundACycle)
     EXPECT_EQ (presets->getCategories(), strings ({ "All", "Basic", "User", "Vendor" }));
     EXPECT_EQ (namesIn ("Vendor"), strings ({ "Vendor/Pack" }));
     EXPECT_EQ (namesIn ("Basic"), strings ({ "Basic/Bright", "Basic/Deep" }));
+}
+
+// Names unzipped from a pack made on another system (Latin-1 here) are no presets we can list,
+// load or name: the framework cannot even hold them. They are skipped, as are files that are no
+// regular files, and the rest is listed, at start and at every rescan.
+TEST_F (PresetLibrary, NamesThatAreNotUtf8AndSpecialFilesAreSkippedAndTheRestIsListed)
+{
+    addPreset ("Basic/Bright.kqp");
+    addPreset ("Drums/Kick.kqp");
+    const auto rootPath = root.getFullPathName().toStdString();
+    const auto content = testsupport::bytesOf (stateWithGain (0.0f));
+    writeRawFile (rootPath + "/Basic/Voil\xe0 Warm Pad.kqp", content);
+    ASSERT_EQ (::mkdir ((rootPath + "/Ambi\xebnt").c_str(), 0755), 0);
+    writeRawFile (rootPath + "/Ambi\xebnt/Pad.kqp", content);
+    ASSERT_EQ (::mkdir ((rootPath + "/Basic/Caf\xe9").c_str(), 0755), 0);
+    writeRawFile (rootPath + "/Basic/Caf\xe9/Deep.kqp", content);
+    writeRawFile (rootPath + "/Drums/Over\xc0\xaflong.kqp", content); // an overlong '/'
+    ASSERT_EQ (::mkfifo ((rootPath + "/Basic/Pipe.kqp").c_str(), 0644), 0);
+    makeSocket (rootPath + "/Basic/Socket.kqp");
+    link ("/dev/null", root.getChildFile ("Basic/Device.kqp"));
+
+    testsupport::runOrAbortAfter (20, "a scan over names that are not UTF-8", [this]
+    {
+        createManager();
+        presets->rescanAndUpdate();
+    });
+
+    EXPECT_EQ (presets->getCategories(), strings ({ "All", "Basic", "Drums", "User" }));
+    EXPECT_EQ (namesIn ("All"), strings ({ "Basic/Bright", "Drums/Kick" }));
+    EXPECT_TRUE (juce::File (rootPath + "/Basic").getChildFile ("Pipe.kqp").exists()) << "skipped, never touched";
+}
+
+// Folders that each hold two links to the next make 2^n paths to the last one; each folder is
+// entered once per scan, so the scan takes time in step with the folders, not the paths.
+TEST_F (PresetLibrary, BranchingLinksAreScannedOnce)
+{
+    constexpr int levels = 24;
+
+    for (int level = 0; level < levels; ++level)
+    {
+        const auto folder = root.getChildFile ("Maze/L" + juce::String (level));
+        folder.createDirectory();
+        link (root.getChildFile ("Maze/L" + juce::String (level + 1)), folder.getChildFile ("a"));
+        link (root.getChildFile ("Maze/L" + juce::String (level + 1)), folder.getChildFile ("b"));
+    }
+    addPreset ("Maze/L" + juce::String (levels) + "/Bottom.kqp");
+
+    testsupport::runOrAbortAfter (20, "a scan over branching links", [this]
+    {
+        createManager();
+        presets->rescanAndUpdate();
+    });
+
+    EXPECT_EQ (namesIn ("All"), strings ({ "Maze/Bottom" }));
 }
 
 TEST_F (PresetLibrary, RescanDropsVanishedPresetsAndEmptyCategoriesButKeepsUserAndTellsOnce)

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -212,4 +213,14 @@ TEST (StateStreamValidator, ReadsFilesOnlyUpToItsCapAndChecksTheSizeFirst)
 
     EXPECT_FALSE (StateStreamValidator::readFileBounded (folder / "missing.kqp", dest));
     EXPECT_FALSE (StateStreamValidator::readFileBounded (folder.get(), dest));
+
+    // A pipe would block the open until a writer comes, a device would never end: neither is
+    // opened.
+    const auto pipe = folder / "pipe.kqp";
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    testsupport::runOrAbortAfter (10, "reading a pipe", [&]
+    {
+        EXPECT_FALSE (StateStreamValidator::readFileBounded (pipe, dest));
+        EXPECT_FALSE (StateStreamValidator::readFileBounded (juce::File ("/dev/zero"), dest));
+    });
 }

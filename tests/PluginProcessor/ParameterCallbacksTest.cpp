@@ -865,12 +865,13 @@ TEST_F (GainLinkTest, ARestoreWithTheLinkOffWaitsForTheLink)
 }
 
 //==============================================================================
-// With the link on, a gain moved by the editor on the message thread or by a host automating on its
-// audio thread: the block that runs the callback applies both gains at once, and takes no lock
-// (the guard counts the framework's locks as well). The partner's host parameter, and what that
-// changes in the state tree, follow on the message thread, and the partner's own callback does
-// not move the first gain back.
-TEST_F (GainLinkTest, TheLinkMovesThePartnerWithoutALockOnTheAudioThread)
+// The link's partner move happens on the thread that runs the callbacks, whichever thread moved
+// the first gain: the editor on the message thread or a host automating on its audio thread. The
+// sound follows there at once, without a lock (the guard counts the framework's locks too); the
+// partner's parameter, and so every listener of it (a control's attachment posts a message, which
+// may allocate and locks), and the state tree follow on the message thread, and the partner's own
+// callback does not move the first gain back. The audio thread allocates nothing for it.
+TEST_F (GainLinkTest, TheLinkRunsOnTheAudioThreadAndThePartnersListenersHearItOnTheMessageThread)
 {
     const juce::String inputId ("master_input");
     auto state = p.getStateTree();
@@ -878,10 +879,23 @@ TEST_F (GainLinkTest, TheLinkMovesThePartnerWithoutALockOnTheAudioThread)
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
 
+    struct HeardOn : juce::AudioProcessorValueTreeState::Listener
+    {
+        void parameterChanged (const juce::String&, float) override
+        {
+            heard += 1;
+            offMessageThread += juce::MessageManager::existsAndIsCurrentThread() ? 0 : 1;
+        }
+        std::atomic<int> heard { 0 }, offMessageThread { 0 };
+    } outputListener;
+    auto& tree = *p.getParameterManager().getAPVTS();
+    tree.addParameterListener ("master_output", &outputListener);
+
     for (const bool movedByHost : { false, true })
     {
         SCOPED_TRACE (movedByHost ? "host automation" : "editor");
         const float target = movedByHost ? -9.0f : -3.0f;
+        const float outBefore = out();
         if (! movedByHost)
             set (p, inputId, target);
         state.removeProperty (QuarvoAudioProcessor::hasChangedId, nullptr);
@@ -899,6 +913,7 @@ TEST_F (GainLinkTest, TheLinkMovesThePartnerWithoutALockOnTheAudioThread)
 
         EXPECT_NEAR (Access::inputGain (p), juce::Decibels::decibelsToGain ((double) target), 1e-5);
         EXPECT_NEAR (Access::outputGain (p), juce::Decibels::decibelsToGain ((double) -target), 1e-5);
+        EXPECT_EQ (out(), outBefore) << "not written off the message thread";
         EXPECT_FALSE (state.hasProperty (QuarvoAudioProcessor::hasChangedId)) << "not written off the message thread";
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
@@ -916,6 +931,18 @@ TEST_F (GainLinkTest, TheLinkMovesThePartnerWithoutALockOnTheAudioThread)
         next.join();
         expectGains (target, -target);
     }
+
+    EXPECT_EQ (outputListener.heard.load(), 2);
+    EXPECT_EQ (outputListener.offMessageThread.load(), 0);
+    tree.removeParameterListener ("master_output", &outputListener);
+
+    // A state saved before the message loop ran keeps the partner's move.
+    set (p, inputId, -5.0f);
+    std::thread audio ([&] { p.processBlock (buffer, midi); });
+    audio.join();
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    EXPECT_NEAR (out(), 5.0f, 1e-4);
 }
 
 // A state restored before the message thread has caught up with a link move replaces that move:

@@ -96,6 +96,30 @@ TEST_F (ParameterTableTest, HostSees114ParametersInTableOrder)
     }
 }
 
+TEST_F (ParameterTableTest, ModuleParameterIdsByTypeAndSuffix)
+{
+    // The modules' own names win over prefix and suffix; every answer names a parameter.
+    struct Case
+    {
+        int type;
+        const char* suffix;
+        const char* id;
+    };
+    const Case cases[] {
+        { 0, "_power", "format_power" }, { 1, "_lofreq", "dirt" },           { 1, "_hifreq", "dirt_hifreq" },
+        { 2, "_output", "reamp_output" }, { 2, "_lofreq", "ir_lofreq" },      { 2, "_advanced", "ir_advanced" },
+        { 3, "_mode", "width_mode" },     { 4, "_multiband_mode", "space_multiband_mode" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (ParameterTable::moduleParameterId (c.type, c.suffix), c.id);
+        EXPECT_NE (manager().getParam (c.id), nullptr) << c.id;
+    }
+
+    for (const int outside : { -1, 5 })
+        EXPECT_EQ (ParameterTable::moduleParameterId (outside, "_power"), "");
+}
+
 TEST_F (ParameterTableTest, DefaultsAsTheHostSeesThem)
 {
     const std::pair<const char*, float> defaults[] {

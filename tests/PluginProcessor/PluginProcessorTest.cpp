@@ -113,6 +113,18 @@ TEST_F (ProcessorTest, ConstructionMakesTheFoldersAndStartsOnTheTableDefaults)
     EXPECT_EQ (QuarvoAudioProcessor::getPresetUserDirectory(), dataFolder.getChildFile ("Presets").getChildFile ("User"));
 }
 
+TEST_F (ProcessorTest, FindsParameterRecordsByIdentifier)
+{
+    QuarvoAudioProcessor processor;
+    for (const auto& record : processor.getParameterRecords())
+        EXPECT_EQ (&processor.getParameterRecord (record.paramID), &record) << record.paramID;
+
+    // An unknown identifier is reported and answered with a record that binds nothing.
+    testsupport::CapturingLogger log;
+    EXPECT_EQ (processor.getParameterRecord ("no_such_parameter").paramID, "");
+    EXPECT_TRUE (log.sawAssertion());
+}
+
 TEST_F (ProcessorTest, AcceptsMonoOrStereoInWithAsManyOrMoreOut)
 {
     using Set = juce::AudioChannelSet;

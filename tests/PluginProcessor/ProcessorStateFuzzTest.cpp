@@ -1,131 +1,49 @@
-#include "PluginProcessor/ModuleOrder.h"
-#include "PluginProcessor/PluginProcessor.h"
-
-#include "support/FileTestHelpers.h"
 #include "support/RealtimeGuard.h"
-#include "support/StateMutator.h"
+#include "support/RestoreFuzz.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <iostream>
 
 namespace
 {
-juce::MemoryBlock stateBytes (QuarvoAudioProcessor& processor)
-{
-    juce::MemoryBlock bytes;
-    processor.getStateInformation (bytes);
-    return bytes;
-}
-
-// Good states to mutate: the defaults, and one with another order, a current preset and values
-// at the ends of their ranges.
-std::vector<juce::MemoryBlock> goodStates (QuarvoAudioProcessor& processor)
-{
-    auto defaults = stateBytes (processor);
-
-    auto tree = juce::ValueTree::readFromData (defaults.getData(), defaults.getSize());
-    tree.setProperty (QuarvoAudioProcessor::processorOrderId, juce::Array<juce::var> { 4, 3, 2, 1, 0 }, nullptr);
-    tree.setProperty (QuarvoAudioProcessor::hasChangedId, true, nullptr);
-    auto current = tree.getOrCreateChildWithName ("Curr_Preset", nullptr);
-    current.setProperty ("Curr_File", "/somewhere/else/Presets/Basic/Bright.kqp", nullptr);
-    current.setProperty ("Curr_Cat", "Basic", nullptr);
-    int n = 0;
-    for (auto child : tree)
-        if (child.hasType ("PARAM"))
-            if (auto* parameter = processor.getParameterManager().getParam (child["id"].toString()))
-                child.setProperty ("value", (n++ % 2 == 0) ? parameter->getNormalisableRange().start
-                                                           : parameter->getNormalisableRange().end, nullptr);
-
-    return { defaults, testsupport::bytesOf (tree) };
-}
-
-bool isUsable (QuarvoAudioProcessor& processor, juce::String& problem)
-{
-    if (! ModuleOrder::fromVar (processor.getStateTree()[QuarvoAudioProcessor::processorOrderId]).has_value())
-    {
-        problem = "no order";
-        return false;
-    }
-
-    for (auto* parameter : processor.getParameters())
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        const auto& range = ranged->getNormalisableRange();
-        const float value = processor.getParameterManager().getValue (ranged->getParameterID());
-        if (! std::isfinite (value) || value < range.start || value > range.end)
-        {
-            problem = ranged->getParameterID() + " = " + juce::String (value);
-            return false;
-        }
-    }
-    return true;
-}
-} // namespace
-
-// Mutated state bytes through the processor's own restore, as the wrapper and the preset library
-// hand them over: a refused state leaves the state byte for byte as it was; an accepted one leaves
-// a processor with a module order, every value finite and in its range, and a rack that runs
-// without allocating. No input makes the process grow by more than a few megabytes.
-TEST (ProcessorStateFuzz, RefusedStatesChangeNothingAndAcceptedOnesLeaveAWorkingProcessor)
+// A short run in every test run (see tests/fuzz for the long one). No input makes the process
+// grow by more than a few megabytes, and the rack never allocates.
+void fuzzTheRestore (testsupport::InputSource (*makeInputs) (QuarvoAudioProcessor&, juce::int64), juce::int64 randomStart)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     QuarvoAudioProcessor processor;
     processor.prepareToPlay (48000.0, 256);
-
-    testsupport::Mutator mutator (goodStates (processor), testsupport::fuzzRandomStart() + 2);
-    const int count = testsupport::fuzzInputCount (2000);
     const auto peakBefore = testsupport::peakResidentKiB();
+    const int count = testsupport::fuzzInputCount (2000);
 
-    juce::AudioBuffer<float> block (2, 256);
-    juce::MidiBuffer midi;
-    juce::Random noise (3);
-    auto state = stateBytes (processor);
-    int accepted = 0;
-
-    for (int i = 0; i < count; ++i)
-    {
-        const auto input = mutator.next();
-
-        if (processor.applyState (input.getData(), (int) input.getSize()))
-        {
-            ++accepted;
-            juce::String problem;
-            if (! isUsable (processor, problem))
-            {
-                ADD_FAILURE() << "input " << i << " accepted but left " << problem << ": " << testsupport::hex (input);
-                break;
-            }
-            state = stateBytes (processor);
-        }
-        else if (stateBytes (processor) != state)
-        {
-            ADD_FAILURE() << "input " << i << " refused but changed the state: " << testsupport::hex (input);
-            break;
-        }
-
-        if (i % 16 == 0)
-        {
-            for (int c = 0; c < 2; ++c)
-                for (int s = 0; s < block.getNumSamples(); ++s)
-                    block.setSample (c, s, noise.nextFloat() - 0.5f);
-            {
-                testsupport::RealtimeGuard guard;
-                processor.processBlock (block, midi);
-            }
-            for (int c = 0; c < 2; ++c)
-                for (int s = 0; s < block.getNumSamples(); ++s)
-                    ASSERT_TRUE (std::isfinite (block.getSample (c, s))) << "after input " << i;
-        }
-
-        if (i % 512 == 0)
-            testsupport::drainMessageLoop (1);
-    }
+    const auto result = testsupport::fuzzRestore (processor, makeInputs (processor, randomStart), count,
+                                                  [] (QuarvoAudioProcessor& p, juce::AudioBuffer<float>& block)
+                                                  {
+                                                      juce::MidiBuffer midi;
+                                                      testsupport::RealtimeGuard guard;
+                                                      p.processBlock (block, midi);
+                                                  });
+    EXPECT_TRUE (result.failure.isEmpty()) << result.failure;
 
     const auto growthKiB = testsupport::peakResidentKiB() - peakBefore;
    #if ! defined (__SANITIZE_ADDRESS__) // the sanitizer holds freed memory back on purpose
     EXPECT_LT (growthKiB, 64 * 1024);
    #endif
-    std::cout << count << " inputs, " << accepted << " states accepted, peak memory grew by " << growthKiB << " KiB\n";
+    std::cout << count << " inputs, " << result.accepted << " states accepted, peak memory grew by " << growthKiB << " KiB\n";
+}
+} // namespace
+
+// Bytes cut, flipped, spliced and planted with huge counts: a refused state changes nothing, an
+// accepted one leaves a working processor.
+TEST (ProcessorStateFuzz, RefusedStatesChangeNothingAndAcceptedOnesLeaveAWorkingProcessor)
+{
+    fuzzTheRestore (testsupport::mutatedBytes, testsupport::fuzzRandomStart() + 2);
+}
+
+// Trees that pass the stream checks but carry what a state must not: renamed children, NaN and
+// infinity, values of every kind, deep nesting, names that are not UTF-8.
+TEST (ProcessorStateFuzz, HostileTreesAreRefusedWholeOrLeaveAWorkingProcessor)
+{
+    fuzzTheRestore (testsupport::hostileTrees, testsupport::fuzzRandomStart() + 3);
 }

@@ -291,6 +291,76 @@ TEST_F (ProcessorStateTest, UsableStatesAreBroughtIntoShape)
     EXPECT_FALSE ((bool) state[QuarvoAudioProcessor::hasChangedId]) << "a restore is no change";
 }
 
+// The framework binds every top-level child that has an "id" to that parameter, whatever its
+// type: a stray child must not reach a parameter, or one NaN silences the whole output. Children
+// of unknown types are dropped, and a known child that is no parameter loses its "id".
+TEST_F (ProcessorStateTest, StrayChildrenNeverReachAParameter)
+{
+    QuarvoAudioProcessor processor;
+    set (processor, "dirt_tone", 20.0f);
+    set (processor, "dirt_mix", 60.0f);
+    const auto good = stateOf (processor);
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto infinity = std::numeric_limits<double>::infinity();
+
+    struct Case
+    {
+        const char* type;
+        const char* id;
+        juce::var value;
+    };
+    const Case cases[] {
+        { "Extra", "dirt_tone", nan },
+        { "param", "master_output", infinity },
+        { "PARAMS", "space_lofreq", -infinity },
+        { "Extra", "dirt_mix", 1.0e9 },
+        { "Extra", "dirt_mix", "loud" },
+        { "Curr_Preset", "dirt_tone", nan },
+    };
+
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    juce::Random noise (5);
+
+    for (const auto& c : cases)
+    {
+        const juce::String what = juce::String (c.type) + " " + c.id + " = " + c.value.toString();
+        auto tree = good.createCopy();
+        auto stray = tree.getOrCreateChildWithName (c.type, nullptr);
+        stray.setProperty ("Curr_File", "/elsewhere/Bright.kqp", nullptr);
+        stray.setProperty ("id", c.id, nullptr).setProperty ("value", c.value, nullptr);
+
+        ASSERT_TRUE (apply (processor, tree)) << what;
+
+        EXPECT_FLOAT_EQ (value (processor, "dirt_tone"), 20.0f) << what;
+        EXPECT_FLOAT_EQ (value (processor, "dirt_mix"), 60.0f) << what;
+        for (auto* parameter : processor.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            const auto& range = ranged->getNormalisableRange();
+            const float v = value (processor, ranged->getParameterID());
+            EXPECT_TRUE (std::isfinite (v) && v >= range.start && v <= range.end) << what << ": " << ranged->getParameterID();
+        }
+        for (const auto& child : stateOf (processor))
+        {
+            EXPECT_TRUE (child.hasType ("PARAM") || child.hasType (PresetManager::CurrPresetTreeId)) << what;
+            EXPECT_TRUE (child.hasType ("PARAM") || ! child.hasProperty ("id")) << what;
+        }
+
+        for (int b = 0; b < 4; ++b)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                    block.setSample (ch, i, noise.nextFloat() - 0.5f);
+            processor.processBlock (block, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (block.getSample (ch, i))) << what;
+        }
+    }
+}
+
 // The framework sets the parameters one by one; a stored pair must not be bent by the partner
 // value that happens to be current when its first half arrives.
 TEST_F (ProcessorStateTest, CrossoverPairsComeBackExactlyWhateverPairWasThere)

@@ -43,6 +43,23 @@ juce::String titleOf (::Display* display, ::Window window)
     return title;
 }
 
+long processIdOf (::Display* display, ::Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long numItems = 0, bytesAfter = 0;
+    unsigned char* data = nullptr;
+    long processId = 0;
+    if (x11().xGetWindowProperty (display, window, x11().xInternAtom (display, "_NET_WM_PID", False), 0, 1, False,
+                                  XA_CARDINAL, &type, &format, &numItems, &bytesAfter, &data)
+            == Success
+        && data != nullptr && numItems == 1 && format == 32)
+        processId = *reinterpret_cast<const long*> (data); // Xlib hands 32-bit items over as longs
+    if (data != nullptr)
+        x11().xFree (data);
+    return processId;
+}
+
 bool isViewable (::Display* display, ::Window window)
 {
     XWindowAttributes attributes {};
@@ -72,7 +89,7 @@ ForeignWindows::~ForeignWindows()
         x11().xCloseDisplay (asDisplay (display));
 }
 
-unsigned long ForeignWindows::findViewableWindow (const juce::String& title)
+unsigned long ForeignWindows::findViewableWindow (const juce::String& title, long processId)
 {
     if (display == nullptr)
         return 0;
@@ -86,12 +103,34 @@ unsigned long ForeignWindows::findViewableWindow (const juce::String& title)
 
     ::Window found = 0;
     for (unsigned int i = 0; i < count && found == 0; ++i)
-        if (titleOf (d, children[i]) == title && isViewable (d, children[i]))
+        if (titleOf (d, children[i]) == title && isViewable (d, children[i])
+            && (processId == 0 || processIdOf (d, children[i]) == processId))
             found = children[i];
 
     if (children != nullptr)
         x11().xFree (children);
     return found;
+}
+
+juce::Point<int> ForeignWindows::topLeftOf (unsigned long window)
+{
+    if (display == nullptr)
+        return {};
+
+    auto* d = asDisplay (display);
+    int x = 0, y = 0;
+    ::Window child = 0;
+    x11().xTranslateCoordinates (d, window, x11().xDefaultRootWindow (d), 0, 0, &x, &y, &child);
+    return { x, y };
+}
+
+juce::Point<int> ForeignWindows::sizeOf (unsigned long window)
+{
+    XWindowAttributes attributes {};
+    if (display == nullptr || x11().xGetWindowAttributes (asDisplay (display), window, &attributes) == 0)
+        return {};
+
+    return { attributes.width, attributes.height };
 }
 
 void ForeignWindows::askToClose (unsigned long window)
@@ -109,5 +148,65 @@ void ForeignWindows::askToClose (unsigned long window)
     event.xclient.data.l[1] = CurrentTime;
     x11().xSendEvent (d, window, False, NoEventMask, &event);
     x11().xFlush (d);
+}
+
+void ForeignWindows::destroy (unsigned long window)
+{
+    if (display == nullptr)
+        return;
+
+    x11().xDestroyWindow (asDisplay (display), window);
+    x11().xFlush (asDisplay (display));
+}
+
+void ForeignWindows::killClient (unsigned long window)
+{
+    if (display == nullptr)
+        return;
+
+    // The framework's table of X functions lacks this one; it is taken from the same library.
+    using KillClient = int (*) (::Display*, XID);
+    static const auto kill = reinterpret_cast<KillClient> (juce::DynamicLibrary ("libX11.so.6").getFunction ("XKillClient"));
+    if (kill != nullptr)
+        kill (asDisplay (display), window);
+    x11().xFlush (asDisplay (display));
+}
+
+juce::Image ForeignWindows::grabScreen (juce::Rectangle<int> area)
+{
+    if (display == nullptr || area.isEmpty())
+        return {};
+
+    auto* d = asDisplay (display);
+    x11().xSync (d, False);
+    auto* shot = x11().xGetImage (d, x11().xDefaultRootWindow (d), area.getX(), area.getY(), (unsigned int) area.getWidth(),
+                                  (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
+    if (shot == nullptr)
+        return {};
+
+    // Each channel by its mask, whatever the server's pixel layout.
+    const auto channel = [] (unsigned long pixel, unsigned long mask)
+    {
+        int shift = 0;
+        while (mask != 0 && (mask & 1) == 0)
+        {
+            mask >>= 1;
+            ++shift;
+        }
+        return (juce::uint8) (((pixel >> shift) & mask) * 255 / (mask != 0 ? mask : 1));
+    };
+
+    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto pixel = XGetPixel (shot, x, y);
+            image.setPixelAt (x, y,
+                              juce::Colour (channel (pixel, shot->red_mask), channel (pixel, shot->green_mask),
+                                            channel (pixel, shot->blue_mask)));
+        }
+
+    XDestroyImage (shot);
+    return image;
 }
 } // namespace testsupport

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 namespace testsupport
 {
@@ -23,11 +23,29 @@ public:
 
     bool isOpen() const noexcept { return display != nullptr; }
 
-    // A viewable top-level window with this title, or 0.
-    unsigned long findViewableWindow (const juce::String& title);
+    // A viewable top-level window with this title, or 0; with a process id, only one that this
+    // process has marked as its own (_NET_WM_PID), so that programs on one display stay apart.
+    unsigned long findViewableWindow (const juce::String& title, long processId = 0);
+
+    // Where the window's top left corner is on the screen.
+    juce::Point<int> topLeftOf (unsigned long window);
+
+    // The window's width and height, without a frame a window manager may add.
+    juce::Point<int> sizeOf (unsigned long window);
 
     // Sends WM_DELETE_WINDOW, what the close button of a window manager sends.
     void askToClose (unsigned long window);
+
+    // Destroys the window from outside its program, as a failing window manager may.
+    void destroy (unsigned long window);
+
+    // Closes the connection of the program that owns the window, as a window manager's "force
+    // quit" (or xkill) does.
+    void killClient (unsigned long window);
+
+    // What the screen shows in an area (in screen pixels), as the X server holds it: whatever
+    // drew it, also OpenGL. An invalid image when the area cannot be read.
+    juce::Image grabScreen (juce::Rectangle<int> area);
 
 private:
     void* display = nullptr;

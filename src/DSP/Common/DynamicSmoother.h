@@ -21,6 +21,15 @@ public:
     VazirEru::FilterIIR::BiquadRBJ shelf { VazirEru::FilterIIR::highShelf, 1000.0, 0.5, 0.0, 44100.0 };
     VazirEru::Smoothing::PeakFollowerWithHold follower { 44100.0, 0.0, 250.0, 10.0 };
 
+private:
+    static constexpr int detectedPairs = 64;
+    // The envelope and shelf of one sample pair, given its detector output.
+    void shapePair (double& left, double& right, double dL, double dR) noexcept;
+    // shapePair on n pairs of the block from start, with their detector outputs in `detected`.
+    void shapeChunk (double* left, double* right, int start, int n) noexcept;
+
+    alignas (16) double detected[2 * detectedPairs] {};
+
 protected:
     // Takes the rate: clears and recomputes both filters, recomputes the follower's ballistics
     // and hold length. The follower's value stays.

@@ -45,6 +45,16 @@ void ModuleShellBase::initialize (double sampleRate, int, int blockSize)
     tone.prepare (sampleRate, 2, unitBlockSize);
 }
 
+bool ModuleShellBase::bandsAreIdle() noexcept
+{
+    if (isMulti)
+        return false;
+    for (int b = 0; b < numBands; ++b)
+        if (! modeUnitAt (b).isSettledOff() || ! makeups[b].isSettledOff())
+            return false;
+    return true;
+}
+
 void ModuleShellBase::processBands (double** channels, int numChannels, int numSamples)
 {
     splitter.processInBands (channels, numChannels, numSamples,
@@ -56,7 +66,8 @@ void ModuleShellBase::processBands (double** channels, int numChannels, int numS
                                      modeUnitAt (b).process (band, numChannels, n);
                                      makeups[b].process (band, numChannels, n);
                                  }
-                             });
+                             },
+                             bandsAreIdle());
 }
 
 void ModuleShellBase::processBuffer (double** channels, int numChannels, int numSamples)

@@ -83,8 +83,11 @@ protected:
     virtual void setUnitMode (int index, int mode) = 0;
     virtual void setUnitIntensity (int index, double percent) = 0;
 
-    // Split, each band through its unit and makeup, recombination; blocks of any length.
+    // Split, each band through its unit and makeup, recombination; blocks of any length. In full
+    // band, once the band units and makeups have settled off, the split's all-pass pair stands in.
     void processBands (double** channels, int numChannels, int numSamples);
+    // Full band with every band unit and makeup settled off: the bands pass as they are.
+    bool bandsAreIdle() noexcept;
     void applyWetGain (double** channels, int numChannels, int numSamples) noexcept;
     // Retargets the dry gain (output gain while powered, unity while off), then applies it.
     void applyDryGain (double** channels, int numChannels, int numSamples) noexcept;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "DSP/dsp_core/FilterMath.h"
 #include "DSP/dsp_core/Smoothing.h"
+
+#include <algorithm>
 
 // A four-mode envelope follower, stepped one value at a time in place.
 //
@@ -36,3 +39,43 @@ struct PeakFollower
     int mode = 0;
     double envelope = 0.0;
 };
+
+// Inline: the followers run once per sample and channel in many units.
+inline void PeakFollower::process (double& x) noexcept
+{
+    using VazirEru::FilterIIR::flushDenormal;
+    const double a = attackCoef;
+    const double r = releaseCoef;
+
+    switch (mode)
+    {
+        case 0:
+            if (x > state)
+                state += (x - state) * a;
+            else if (x < state)
+                state += (x - state) * r;
+            // Equal, or a NaN input: the state stands and is the output.
+            break;
+
+        case 1:
+            envelope = flushDenormal (std::max (r * x + (1.0 - r) * envelope, x));
+            state = a * envelope + (1.0 - a) * state;
+            break;
+
+        case 2:
+            state = x > state ? state * (1.0 - a) + x * a : state * (1.0 - r);
+            break;
+
+        case 3:
+            envelope = flushDenormal (std::max ((1.0 - r) * envelope, x));
+            state = envelope * a + (1.0 - a) * state;
+            break;
+
+        default:
+            return;
+    }
+
+    // Decays towards 0 would otherwise end in slow denormals.
+    state = flushDenormal (state);
+    x = state;
+}

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <atomic>
 
 // Hands samples from the audio thread to one reader thread (the spectrum analysis) without locks:
 // exactly one thread pushes and exactly one thread pulls. The writer never waits: a value that
@@ -47,6 +48,11 @@ public:
     int getNumReady() const noexcept { return fifo.getNumReady(); }
     int getFreeSpace() const noexcept { return fifo.getFreeSpace(); }
 
+    // The reading side has one owner at a time: a second reader would race the first. Whether
+    // the caller now owns it; an owner gives it back when it stops reading.
+    bool claimReader() noexcept { return ! readerClaimed.exchange (true); }
+    void releaseReader() noexcept { readerClaimed = false; }
+
 private:
     template <typename ValueAt>
     int write (int count, ValueAt&& valueAt) noexcept
@@ -60,4 +66,5 @@ private:
 
     juce::AbstractFifo fifo { capacity };
     juce::Array<SampleType> buffer;
+    std::atomic<bool> readerClaimed { false };
 };

@@ -21,7 +21,7 @@ inline double levelLossDb (double driven, double shaped) noexcept
 {
     using namespace VazirEru::Utility;
     if (driven >= AMP_96_DB && shaped >= AMP_96_DB)
-        return 20.0 * std::log10 (driven / shaped);
+        return std::log (driven / shaped) * DB_PER_NEPER;
     return flooredLevelDb (driven) - flooredLevelDb (shaped);
 }
 

@@ -19,6 +19,9 @@ public:
     BiquadRBJ highShelf { VazirEru::FilterIIR::highShelf, pivotHz, shelfQ, 0.0, 44100.0 };
     BiquadRBJ lowShelf { VazirEru::FilterIIR::lowShelf, pivotHz, shelfQ, 0.0, 44100.0 };
 
+private:
+    bool isFlat() const noexcept;
+
 protected:
     void initialize (double sampleRate, int numChannels, int blockSize) override;
 };

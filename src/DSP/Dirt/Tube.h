@@ -19,6 +19,10 @@ public:
     VolumeStereo makeupVolume;
     BiquadRBJ lowpass { VazirEru::FilterIIR::lowPass, 20000.0, 0.5, 0.0, 44100.0 };
 
+private:
+    // The shaper rested in the last block (drive 0), and its followers must catch up before use.
+    bool resting = false;
+
 protected:
     void initialize (double sampleRate, int numChannels, int blockSize) override;
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 // The tube's asymmetric waveshaper, applied as a smoothed gain. The sample is pushed through the
 // knee and shifted down by a slow average of its own negative excursions (the bias); the loss of
@@ -24,10 +25,16 @@ public:
     static constexpr double maxReleaseMs = MaxReleaseMs;
     static constexpr double maxAttackMs = MaxAttackMs;
 
+    // While resting, the input of the loss followers is kept for this many samples, more than
+    // the longest follower (5 ms) needs at any rate to forget where it started.
+    static constexpr int restHistory = 8192;
+
     TubeSaturator()
     {
         driveSmoother.init (44100.0);
         mixSmoother.init (44100.0);
+        for (auto& h : restInput)
+            h.assign (restHistory, 0.0);
     }
 
     // Coefficients for the rate; smoothed values and follower states carry on, the bias filters
@@ -60,6 +67,29 @@ public:
         return std::pow (10.0f, static_cast<float> (d) * (float) PreGainDb * 0.05f);
     }
 
+    // The same, worked out again only when the drive has moved since the last call.
+    double preGainFor (double d) noexcept
+    {
+        if (d != preGainDrive)
+        {
+            preGainDrive = d;
+            preGainValue = preGain (d);
+        }
+        return preGainValue;
+    }
+
+    // The output trim for a smoothed drive d, in single precision; worked out again only when the
+    // drive has moved.
+    float trimFor (double d) noexcept
+    {
+        if (d != trimDrive)
+        {
+            trimDrive = d;
+            trimValue = std::pow (10.0f, static_cast<float> (d) * (float) TrimDb * 0.05f);
+        }
+        return trimValue;
+    }
+
     // One sample of one channel (0 or 1), in place, at smoothed drive d and its pre-gain g.
     void processSample (double& sample, int channel, double d, double g) noexcept
     {
@@ -75,8 +105,53 @@ public:
         lossFollower[channel].process (lossDb);
 
         const float gr = std::pow (10.0f, static_cast<float> (-lossDb) * 0.05f);
-        const float trim = std::pow (10.0f, static_cast<float> (d) * (float) TrimDb * 0.05f);
+        const float trim = trimFor (d);
         sample = (1.0 - w) * sample + w * trim * gr * s;
+    }
+
+    // At drive 0 with the wet share settled at 0 the stage passes its input unchanged: only the
+    // bias average moves, and what the loss followers would have seen is kept for wake().
+    bool isResting() const noexcept
+    {
+        return drive == 0.0 && mix == 0.0 && driveSmoother.current == 0.0 && driveSmoother.previous == 0.0
+               && mixSmoother.current == 0.0 && mixSmoother.previous == 0.0;
+    }
+
+    // One sample of one channel while resting: the same bias average as processSample at drive 0
+    // (pre-gain 1) and the same output, the input plus a wet part of exactly 0 (which only decides
+    // the sign of a zero, as there).
+    void restSample (double& sample, int channel) noexcept
+    {
+        const double shaped = TubeShaping::knee (sample);
+        const double average = biasFilter.processSample (channel, shaped);
+        const double s = shaped + 0.5 * std::min (average, 0.0);
+        auto& kept = restInput[(size_t) channel];
+        kept[(size_t) restWrite[channel]] = s;
+        if (++restWrite[channel] == restHistory)
+            restWrite[channel] = 0;
+        ++restCount[channel];
+        sample += 0.0 * s;
+    }
+
+    // Brings the loss followers up to date with what they missed while resting: the kept input
+    // through the curve and the level comparison, as processSample runs them.
+    void wake() noexcept
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            const long long n = std::min<long long> (restCount[c], restHistory);
+            int r = (int) ((restWrite[c] - n + restHistory) % restHistory);
+            for (long long i = 0; i < n; ++i)
+            {
+                const double s = restInput[(size_t) c][(size_t) r];
+                if (++r == restHistory)
+                    r = 0;
+                const float sat = TubeShaping::curve (static_cast<float> (s), static_cast<float> (exponent));
+                double lossDb = levelDb (s) - levelDb (sat);
+                lossFollower[c].process (lossDb);
+            }
+            restCount[c] = 0;
+        }
     }
 
     double exponent = 51.0;
@@ -89,6 +164,13 @@ public:
     VazirEru::FilterIIR::BiquadRBJ biasFilter { VazirEru::FilterIIR::lowPass, 10.0, 0.707, 0.0, 44100.0 };
 
 private:
+    double preGainDrive = 0.0, preGainValue = 1.0;
+    double trimDrive = 0.0;
+    float trimValue = 1.0f;
+    std::vector<double> restInput[2];
+    int restWrite[2] = { 0, 0 };
+    long long restCount[2] = { 0, 0 };
+
     double levelDb (double x) const noexcept
     {
         return VazirEru::Utility::levelDb (std::abs (x), levelFloor, -100.0);

@@ -7,12 +7,27 @@
 
 IRMixer::IRMixer()
 {
+    makeSpeakers (0);
     smallGain.setGainLinear (1.0f);
     largeGain.setGainLinear (0.0f);
     smallGain.setRampDurationSeconds (sizeRampSeconds);
     largeGain.setRampDurationSeconds (sizeRampSeconds);
     outputGain.setGainLinear (makeUpGain);
     outputGain.setRampDurationSeconds (outputRampSeconds);
+}
+
+void IRMixer::makeSpeakers (int headSamples)
+{
+    if (headSamples == speakersHead)
+        return;
+    speakersHead = headSamples;
+    convolutionSpec = {}; // new convolutions are prepared in full
+    for (auto& speaker : speakers)
+        speaker = headSamples > 0
+                      ? std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { headSamples }, loader)
+                      : std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::Latency { 0 }, loader);
+    if (lastResponses[0].isValid())
+        loadResponses (lastResponses[0], lastResponses[1]);
 }
 
 void IRMixer::initialize (double sampleRate, int numChannels, int)
@@ -22,19 +37,23 @@ void IRMixer::initialize (double sampleRate, int numChannels, int)
     const int blockSize = getMaxBlockSize();
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, (juce::uint32) channels };
 
+    // A uniform partition at a tiny block would split a response into thousands of pieces, each a
+    // transform per sample: below the smallest partition only a short head runs at that size.
+    makeSpeakers (blockSize < smallestPartition ? smallestPartition : 0);
+
     // Runs every load still queued first, so the responses asked for so far are in place now.
     // Again at the same rate and size (a device restart, or the rack clearing a broken module on
     // the audio thread) the convolutions only drop their histories, since preparing them anew
     // allocates and locks; a response queued meanwhile comes in with its own cross-fade.
     if (spec == convolutionSpec)
     {
-        smallConvolution.reset();
-        largeConvolution.reset();
+        for (auto& speaker : speakers)
+            speaker->reset();
     }
     else
     {
-        smallConvolution.prepare (spec);
-        largeConvolution.prepare (spec);
+        for (auto& speaker : speakers)
+            speaker->prepare (spec);
         convolutionSpec = spec;
     }
     smallGain.prepare (spec);
@@ -56,8 +75,10 @@ void IRMixer::load (juce::dsp::Convolution& convolution, const SpeakerResponses:
 
 void IRMixer::loadResponses (const SpeakerResponses::Data& small, const SpeakerResponses::Data& large) noexcept
 {
-    load (smallConvolution, small);
-    load (largeConvolution, large);
+    lastResponses[0] = small;
+    lastResponses[1] = large;
+    load (smallConvolution(), small);
+    load (largeConvolution(), large);
 }
 
 void IRMixer::runSpeaker (juce::dsp::Convolution& convolution, juce::dsp::Gain<float>& gain,
@@ -87,9 +108,9 @@ void IRMixer::processBuffer (double** channels, int numChannels, int numSamples)
     const bool small = isAudible (smallGain);
     const bool large = isAudible (largeGain);
     if (small)
-        runSpeaker (smallConvolution, smallGain, smallBuffer, channels, numChannels, numSamples);
+        runSpeaker (smallConvolution(), smallGain, smallBuffer, channels, numChannels, numSamples);
     if (large)
-        runSpeaker (largeConvolution, largeGain, largeBuffer, channels, numChannels, numSamples);
+        runSpeaker (largeConvolution(), largeGain, largeBuffer, channels, numChannels, numSamples);
 
     for (int c = 0; c < numChannels; ++c)
     {

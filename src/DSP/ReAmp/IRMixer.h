@@ -5,6 +5,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <memory>
+
 // The ReAmp speakers: the block convolved with the smaller and the larger speaker of the current
 // mode, each behind its own gain, summed and made up by +18 dB. The processor's size control
 // picks the speaker through the two gains (a change cross-fades them over 0.05 s) and switches the
@@ -19,6 +21,11 @@ public:
     static constexpr double makeUpGain = 7.943282347242816;
     // Only this many frames of a response are read.
     static constexpr std::size_t maxResponseFrames = 4096;
+    // The bulk of a response is convolved in partitions of at least this many samples, whatever
+    // the host's block size: a smaller block runs only a zero-latency head of this length at its
+    // own size, and the rest in partitions of this length computed ahead. Blocks of this size and
+    // above are partitioned uniformly at their own size.
+    static constexpr int smallestPartition = 64;
 
     IRMixer();
 
@@ -33,8 +40,8 @@ public:
     juce::AudioBuffer<float> largeBuffer;
     // One background thread loads for both convolutions; declared first, so it outlives them.
     juce::dsp::ConvolutionMessageQueue loader;
-    juce::dsp::Convolution smallConvolution { juce::dsp::Convolution::Latency { 0 }, loader };
-    juce::dsp::Convolution largeConvolution { juce::dsp::Convolution::Latency { 0 }, loader };
+    juce::dsp::Convolution& smallConvolution() noexcept { return *speakers[0]; }
+    juce::dsp::Convolution& largeConvolution() noexcept { return *speakers[1]; }
     juce::dsp::Gain<float> smallGain;
     juce::dsp::Gain<float> largeGain;
     juce::dsp::Gain<double> outputGain;
@@ -43,8 +50,9 @@ protected:
     void initialize (double sampleRate, int numChannels, int blockSize) override;
 
 private:
-    // What the convolutions were last prepared for.
-    juce::dsp::ProcessSpec convolutionSpec {};
+    // Makes the two convolutions for a partition head (0: uniform) when it differs from theirs,
+    // with the responses last asked for queued again. Not for the audio thread.
+    void makeSpeakers (int headSamples);
 
     static void load (juce::dsp::Convolution& convolution, const SpeakerResponses::Data& response) noexcept;
     // Converts the block into the buffer, convolves it and applies the gain.
@@ -55,4 +63,10 @@ private:
     {
         return gain.getGainLinear() != 0.0f || gain.isSmoothing();
     }
+
+    std::unique_ptr<juce::dsp::Convolution> speakers[2];
+    int speakersHead = -1;
+    // What the convolutions were last prepared for.
+    juce::dsp::ProcessSpec convolutionSpec {};
+    SpeakerResponses::Data lastResponses[2] {};
 };

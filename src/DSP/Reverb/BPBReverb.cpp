@@ -52,11 +52,19 @@ void BPBReverb::update() noexcept
     // A size change glides: the comb delays follow the smoother until it has settled.
     if (sc == roomScale)
         needsUpdate = false;
+    static constexpr auto delaysMs = [] {
+        std::array<double, numCombs> d {};
+        for (size_t i = 0; i < numCombs; ++i)
+            d[i] = combSettings[i].delayMs;
+        return d;
+    }();
+    std::array<double, numCombs> feedback;
+    VazirEru::ReverbAlgo::decayGainsFor (delaysMs.data(), sc, VazirEru::ReverbAlgo::decayFactor (decayMs),
+                                         feedback.data(), (int) numCombs);
     for (size_t i = 0; i < numCombs; ++i)
     {
-        const double ms = combSettings[i].delayMs * sc;
-        combs[i].setDelayMs (ms);
-        combs[i].feedback = VazirEru::ReverbAlgo::decayGain (ms, decayMs);
+        combs[i].setDelayMs (delaysMs[i] * sc);
+        combs[i].feedback = feedback[i];
     }
 }
 

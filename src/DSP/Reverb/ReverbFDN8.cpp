@@ -136,11 +136,9 @@ void ReverbFDN8::update() noexcept
     if (sc == roomScale)
         needsUpdate = false;
     placeLines (sc);
-    for (size_t k = 0; k < numLines; ++k)
-    {
-        gainsL[k] = VazirEru::ReverbAlgo::decayGain (lineMsL[k] * sc, lengthMs);
-        gainsR[k] = VazirEru::ReverbAlgo::decayGain (lineMsR[k] * sc, lengthMs);
-    }
+    const double factor = VazirEru::ReverbAlgo::decayFactor (lengthMs);
+    VazirEru::ReverbAlgo::decayGainsFor (lineMsL.data(), sc, factor, gainsL.data(), (int) numLines);
+    VazirEru::ReverbAlgo::decayGainsFor (lineMsR.data(), sc, factor, gainsR.data(), (int) numLines);
 }
 
 void ReverbFDN8::processSample (double& left, double& right)

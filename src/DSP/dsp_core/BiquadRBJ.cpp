@@ -11,18 +11,32 @@ namespace
 constexpr double halfLn2 = 0.3465735912322998;
 } // namespace
 
-BiquadCoefficients computeBiquadCoefficients (int type, double freq, double q, double gainDb,
-                                              double sampleRate) noexcept
+BiquadShape computeBiquadShape (int type, double freq, double q, double sampleRate) noexcept
 {
     const double w0 = twoPi * clampBelowNyquist (freq, sampleRate) / sampleRate;
     const double s = std::sin (w0);
-    const double c = std::cos (w0);
-    const double A = std::pow (10.0, gainDb / 40.0);
 
     // The shelves map q 0.2..12 onto a slope of 0.3..1.5.
     const bool isShelf = type == lowShelf || type == highShelf;
     const double bandwidth = isShelf ? (q - 0.2) / 11.8 * 1.2 + 0.3 : q;
-    const double alpha = s * std::sinh (halfLn2 / bandwidth);
+    return { s, std::cos (w0), s * std::sinh (halfLn2 / bandwidth) };
+}
+
+BiquadCoefficients computeBiquadCoefficients (int type, double freq, double q, double gainDb,
+                                              double sampleRate) noexcept
+{
+    return computeBiquadCoefficients (type, computeBiquadShape (type, freq, q, sampleRate), gainDb);
+}
+
+BiquadCoefficients computeBiquadCoefficients (int type, const BiquadShape& shape, double gainDb) noexcept
+{
+    return computeBiquadCoefficientsForAmplitude (type, shape, std::pow (10.0, gainDb / 40.0));
+}
+
+BiquadCoefficients computeBiquadCoefficientsForAmplitude (int type, const BiquadShape& shape, double A) noexcept
+{
+    const double c = shape.c;
+    const double alpha = shape.alpha;
     const double twoSqrtAAlpha = 2.0 * std::sqrt (A) * alpha;
 
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a0 = 1.0, a1 = 0.0, a2 = 0.0;

@@ -2,6 +2,8 @@
 
 #include "DSP/dsp_core/FilterMath.h"
 
+#include <cmath>
+
 namespace VazirEru::FilterIIR
 {
 // Normalised biquad coefficients; a0 is kept raw for reference only.
@@ -19,6 +21,21 @@ enum BiquadType
     lowPass = 3,
     highPass = 4
 };
+
+// What the coefficients take from the frequency, the quality and the rate: the sine and cosine
+// of the centre and the bandwidth term. The gain enters only afterwards.
+struct BiquadShape
+{
+    double s = 0.0, c = 1.0, alpha = 0.0;
+};
+
+BiquadShape computeBiquadShape (int type, double freq, double q, double sampleRate) noexcept;
+
+// The coefficients of a shape at a gain; with the shape of computeBiquadShape, exactly those of
+// computeBiquadCoefficients.
+BiquadCoefficients computeBiquadCoefficients (int type, const BiquadShape& shape, double gainDb) noexcept;
+// The same with the amplitude A = 10^(gainDb / 40) given.
+BiquadCoefficients computeBiquadCoefficientsForAmplitude (int type, const BiquadShape& shape, double A) noexcept;
 
 // Cookbook coefficients with this system's bandwidth term (see the .cpp).
 BiquadCoefficients computeBiquadCoefficients (int type, double freq, double q, double gainDb,
@@ -81,7 +98,24 @@ public:
     // Parameter changes keep the filter memory so sweeps stay continuous.
     void setFreq (double f) noexcept { freq = f; recompute(); }
     void setQ (double newQ) noexcept { q = newQ; recompute(); }
-    void setGainDb (double g) noexcept { gainDb = g; recompute(); }
+    // Only the gain moves: the shape (sine, cosine, bandwidth) is kept, so a gain that moves per
+    // sample costs no trigonometry.
+    void setGainDb (double g) noexcept
+    {
+        gainDb = g;
+        coeffs = computeBiquadCoefficients (type, shape, gainDb);
+    }
+
+    // For a gain that moves every sample: A = 10^(g / 40) as an exponential (the same to the last
+    // bit or two), and nothing worked out while the gain stands.
+    void followGainDb (double g) noexcept
+    {
+        if (g == gainDb)
+            return;
+        gainDb = g;
+        constexpr double ln10Over40 = 0.05756462732485115;
+        coeffs = computeBiquadCoefficientsForAmplitude (type, shape, std::exp (g * ln10Over40));
+    }
     void setType (int t) noexcept { type = t; recompute(); }
     void setParameters (int t, double f, double newQ, double g) noexcept
     {
@@ -104,6 +138,28 @@ public:
         right = state[1].template step<FlushDenormals> (coeffs, right);
     }
 
+    // Flat: the numerator equals the denominator (a shelf or a peak at 0 dB), so in exact
+    // arithmetic the output is the input once the memory agrees.
+    bool isFlat() const noexcept
+    {
+        return coeffs.b0 == 1.0 && coeffs.b1 == coeffs.a1 && coeffs.b2 == coeffs.a2;
+    }
+
+    // Whether a channel's last two outputs lie within `tolerance` of its last two inputs.
+    bool memoryAgrees (int channel, double tolerance) const noexcept
+    {
+        const auto& m = state[channel];
+        return std::abs (m.y1 - m.x1) <= tolerance && std::abs (m.y2 - m.x2) <= tolerance;
+    }
+
+    // The memory a flat filter has after passing these two inputs (the last one first).
+    void passedUnchanged (int channel, double last, double beforeLast) noexcept
+    {
+        auto& m = state[channel];
+        m.x1 = m.y1 = last;
+        m.x2 = m.y2 = beforeLast;
+    }
+
     double getSampleRate() const noexcept { return sampleRate; }
     double getFreq() const noexcept { return freq; }
     double getQ() const noexcept { return q; }
@@ -113,13 +169,18 @@ public:
     const BiquadState& getState (int channel) const noexcept { return state[channel]; }
 
 private:
-    void recompute() noexcept { coeffs = computeBiquadCoefficients (type, freq, q, gainDb, sampleRate); }
+    void recompute() noexcept
+    {
+        shape = computeBiquadShape (type, freq, q, sampleRate);
+        coeffs = computeBiquadCoefficients (type, shape, gainDb);
+    }
 
     double sampleRate = 44100.0;
     double freq = 1000.0;
     double q = 0.7071;
     double gainDb = 0.0;
     int type = peaking;
+    BiquadShape shape;
     BiquadCoefficients coeffs;
     BiquadState state[2];
 };

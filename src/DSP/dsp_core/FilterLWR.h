@@ -97,6 +97,8 @@ public:
     {
         return sections[channel][index];
     }
+    // For block loops that run the two channels side by side.
+    LinkwitzRileySection& section (int channel, int index) noexcept { return sections[channel][index]; }
 
 private:
     double sampleRate = 44100.0;

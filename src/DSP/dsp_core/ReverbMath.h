@@ -13,6 +13,20 @@ inline double decayGain (double loopMs, double decayMs) noexcept
     return decayMs > 0.0 ? std::pow (0.001, loopMs / decayMs) : 0.0;
 }
 
+// The same law for loops that glide, where it is worked out per sample: the factor for one decay
+// time, then exp (loopMs * factor) per loop (an exponential costs far less than a power; the two
+// agree to the last bit or two).
+inline double decayFactor (double decayMs) noexcept
+{
+    // ln (0.001); a decay time of 0 gives a factor whose gain is 0.
+    constexpr double lnThousandth = -6.907755278982137;
+    return decayMs > 0.0 ? lnThousandth / decayMs : -HUGE_VAL;
+}
+
+// The gains of n loops (n even) at a common scale of their delays, two at a time through the
+// C library's two-lane exponential (SSE2, its variant picked at run time).
+void decayGainsFor (const double* loopMs, double scale, double factor, double* gains, int n) noexcept;
+
 // The room-size law of the reverbs: every delay scales by 0.2 at size 0, 1 at size 50 and 5 at
 // size 100 (percent).
 inline double sizeScale (double sizePercent) noexcept

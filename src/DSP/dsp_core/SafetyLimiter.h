@@ -27,15 +27,27 @@ public:
     // Per sample pair; a one-channel block is limited as its own pair.
     void processBuffer (double** channels, int numChannels, int numSamples) override
     {
-        forEachStereoPair (channels, numChannels, numSamples, [this] (double& l, double& r) {
-            if (! std::isfinite (l))
-                l = 0.0;
-            if (! std::isfinite (r))
-                r = 0.0;
+        // Limiting fully faded in, no reduction under way and both samples below the ceiling:
+        // the pair passes exactly as the full step would leave it (gain 1, blend 1).
+        const bool blendSettled = limitEnabled && blend.current == 1.0 && blend.previous == 1.0;
 
-            const double peak = std::max (std::abs (l), std::abs (r));
-            const double level = peak < floorGain ? floorDb : 20.0 * std::log10 (peak);
-            const double over = std::max (level, 0.0);
+        forEachStereoPair (channels, numChannels, numSamples, [this, blendSettled] (double& l, double& r) {
+            double magnitudeL = std::abs (l), magnitudeR = std::abs (r);
+            if (blendSettled && overDb == 0.0 && magnitudeL < 1.0 && magnitudeR < 1.0)
+                return;
+
+            // Only here, off the fast path, can a sample be infinite or NaN.
+            if (! (std::isfinite (l) && std::isfinite (r)))
+            {
+                l = std::isfinite (l) ? l : 0.0;
+                r = std::isfinite (r) ? r : 0.0;
+                magnitudeL = std::abs (l);
+                magnitudeR = std::abs (r);
+            }
+
+            // Nothing at or below 0 dBFS is over: no logarithm needed for it.
+            const double peak = std::max (magnitudeL, magnitudeR);
+            const double over = peak > 1.0 ? std::max (20.0 * std::log10 (peak), 0.0) : 0.0;
 
             if (over > overDb)
                 overDb += (over - overDb) * attackCoef;
@@ -44,13 +56,16 @@ public:
             // A long release would otherwise leave the envelope stuck on a denormal.
             overDb = FilterIIR::flushDenormal (overDb);
 
-            const double g = std::pow (10.0, -overDb / 20.0);
+            // 10^(-overDb / 20), as an exponential; exactly 1 with no reduction.
+            const double g = overDb == 0.0 ? 1.0 : std::exp (overDb * minusLn10Over20);
             const double m = blend.step (limitEnabled ? 1.0 : 0.0);
 
             l = l * (1.0 - m) + l * g * m;
             r = r * (1.0 - m) + r * g * m;
         });
     }
+
+    static constexpr double minusLn10Over20 = -0.11512925464970229;
 
     bool limitEnabled = true;
     double floorDb = Utility::LEVEL_FLOOR_DB;

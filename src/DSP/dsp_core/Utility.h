@@ -25,11 +25,15 @@ inline constexpr double AMP_90_DB = 3.1622776601683795e-05;
 inline constexpr double AMP_96_DB = 1.584893192461114e-05;
 inline constexpr double LEVEL_FLOOR_DB = -96.0;
 
+// dB per neper, 20 / ln 10: 20 log10 (x) = ln (x) * this, at a fraction of the cost of log10 (the
+// two agree to the last bit or two).
+inline constexpr double DB_PER_NEPER = 8.685889638065035;
+
 // A magnitude in dB, or floorDb for anything below floorGain (silence, and magnitudes too small
 // to matter, get one fixed level instead of minus infinity).
 inline double levelDb (double magnitude, double floorGain, double floorDb) noexcept
 {
-    return magnitude >= floorGain ? 20.0 * std::log10 (magnitude) : floorDb;
+    return magnitude >= floorGain ? std::log (magnitude) * DB_PER_NEPER : floorDb;
 }
 
 // A magnitude in dB with the floor of level measurements.

@@ -37,7 +37,9 @@ Bars smallMeterBars (int width, int height)
 {
     const auto w = (float) width;
     const auto h = (float) height;
-    const auto barWidth = std::trunc (2.0f * w / 5.0f);
+    // A pixel at least while there is room for two bars: at half size two fifths of the width
+    // would be none, and the meter would vanish.
+    const auto barWidth = std::max (std::trunc (2.0f * w / 5.0f), w >= 2.0f ? 1.0f : 0.0f);
 
     Bars bars;
     bars.cornerSize = w / 5.0f;
@@ -56,7 +58,7 @@ MainLayout mainMeterLayout (int width, int height, float scale)
     const auto top = std::min (freeHeight, (int) (24.0f * scale));
     const auto stripWidth = (int) (7.0f * scale);
     const auto stripX = (width - stripWidth) / 2;
-    const auto barWidth = 2 * stripWidth / 7;
+    const auto barWidth = std::max (2 * stripWidth / 7, stripWidth >= 2 ? 1 : 0);
 
     layout.bars.cornerSize = (float) stripWidth / 7.0f;
     const auto leftWidth = std::min (stripWidth, barWidth);

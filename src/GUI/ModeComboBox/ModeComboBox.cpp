@@ -2,22 +2,10 @@
 
 #include "GUI/EmbeddedPictures.h"
 #include "GUI/ModeComboBox/ModeComboGeometry.h"
+#include "GUI/StepArrows.h"
 #include "GUI/Stylesheet.h"
 
 namespace G = ModeComboGeometry;
-
-namespace
-{
-// The left arrow turned half a turn about its integer centre, made once rather than at every paint.
-juce::Image pointingRight (const juce::Image& left)
-{
-    juce::Image right (juce::Image::ARGB, left.getWidth(), left.getHeight(), true);
-    juce::Graphics g (right);
-    g.drawImageTransformed (left, juce::AffineTransform::rotation (juce::MathConstants<float>::pi, (float) (left.getWidth() / 2),
-                                                                   (float) (left.getHeight() / 2)));
-    return right;
-}
-} // namespace
 
 // --- ModeComboPopup -------------------------------------------------------------------------
 
@@ -120,10 +108,11 @@ ModeComboBox::ModeComboBox (const juce::String& name)
     : juce::ComboBox (name),
       popup (*this)
 {
-    leftArrow = EmbeddedPictures::image ("Combo_Left_Inactive_png");
-    leftArrowLit = EmbeddedPictures::image ("Combo_Left_Hover_png");
-    rightArrow = pointingRight (leftArrow);
-    rightArrowLit = pointingRight (leftArrowLit);
+    const auto arrows = StepArrows::load();
+    leftArrow = arrows.left;
+    leftArrowLit = arrows.leftLit;
+    rightArrow = arrows.right;
+    rightArrowLit = arrows.rightLit;
     smallDot = EmbeddedPictures::image ("ModeSmallDot_png");
     largeDot = EmbeddedPictures::image ("ModeLargeDot_png");
     font = Stylesheet::getNexaRegular();

@@ -95,3 +95,32 @@ TEST (DynamicSmoother, MonoBlockMatchesLeftOfIdenticalPair)
         ASSERT_EQ (single.channel (0)[i], pair.channel (0)[i]) << i;
 }
 } // namespace
+
+// The block runs the detector with both channels side by side and the shelf after it in chunks;
+// the result is the pair-by-pair algorithm, run here on a twin's own units (bit for bit but for
+// the shelf's amplitude, an exponential there).
+TEST (DynamicSmoother, BlockEqualsThePairByPairAlgorithmBitForBit)
+{
+    DynamicSmoother smoother, twin;
+    smoother.prepare (48000.0, 2, 4096);
+    twin.prepare (48000.0, 2, 4096);
+    testsupport::Block block (1000);
+    block.fillNoise (0.8);
+    testsupport::Block reference (1000);
+    reference.buffer.makeCopyOf (block.buffer);
+
+    testsupport::runInChunks (smoother, block, 300);
+    for (int i = 0; i < 1000; ++i)
+    {
+        double l = reference.channel (0)[i], r = reference.channel (1)[i];
+        double dL = l, dR = r;
+        twin.detector.process (dL, dR);
+        const double level = (std::abs (dL) + std::abs (dR)) * 0.5;
+        double envelope = level > 1.0 ? 1.0 : std::sqrt (level);
+        twin.follower.process (envelope);
+        twin.shelf.setGainDb (twin.depthDb * envelope);
+        twin.shelf.process (l, r);
+        ASSERT_NEAR (block.channel (0)[i], l, 1.0e-14) << i;
+        ASSERT_NEAR (block.channel (1)[i], r, 1.0e-14) << i;
+    }
+}

@@ -201,3 +201,112 @@ TEST (MultibandSplitter, KeepMidBandIsTheMidBandOfTheFullSplit)
         ASSERT_EQ (right, bandsR[MultibandSplitter::mid]) << i;
     }
 }
+
+namespace
+{
+// Runs a block through the bands; `bandOut` takes the three bands' left channels of the block.
+struct BandTap
+{
+    void operator() (juce::AudioBuffer<double>* bands, int n)
+    {
+        for (int b = 0; b < 3; ++b)
+            last[b].assign (bands[b].getReadPointer (0), bands[b].getReadPointer (0) + n);
+    }
+    std::vector<double> last[3];
+};
+
+double largestDifference (const std::vector<double>& a, const std::vector<double>& b)
+{
+    double worst = a.size() == b.size() ? 0.0 : 1.0;
+    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+        worst = std::max (worst, std::abs (a[i] - b[i]));
+    return worst;
+}
+} // namespace
+
+// While the bands are idle the all-pass pair stands in for the split; the output stays the
+// split's sum, and the split filters are brought up to date before the bands are needed again,
+// also across a crossover move made meanwhile. A short bypass replays the kept input from where
+// the split stopped, so the bands come back bit for bit.
+TEST (MultibandSplitter, BypassWhileTheBandsAreIdleKeepsTheSumAndTheBands)
+{
+    struct Case
+    {
+        int idleFrom, idleTo, retuneAt;
+        double tolerance;
+    };
+    const Case cases[] = { { 2048, 2560, -1, 0.0 }, { 6144, 40960, 20480, 1.0e-12 }, { 6144, 40960, -1, 1.0e-12 } };
+
+    for (const auto& c : cases)
+    {
+        MultibandSplitter always, bypassing;
+        prepareSplitter (always, { 150.0, 3000.0 });
+        prepareSplitter (bypassing, { 150.0, 3000.0 });
+        Block a (256), b (256);
+        BandTap tapA, tapB;
+        bool sawBypass = false;
+
+        for (int start = 0; start < 51200; start += 256)
+        {
+            a.fillNoise (0.5);
+            a.fillSine (97.0 + start % 7, rate, 0.3, start);
+            b.buffer.makeCopyOf (a.buffer);
+            if (start == c.retuneAt)
+            {
+                always.setLoFreq (210.0);
+                bypassing.setLoFreq (210.0);
+            }
+
+            const bool idle = start >= c.idleFrom && start < c.idleTo;
+            always.processInBands (a.channels(), 2, 256, tapA);
+            bypassing.processInBands (b.channels(), 2, 256, tapB, idle);
+            sawBypass = sawBypass || bypassing.isBypassingSplit();
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_NEAR (a.channel (ch)[i], b.channel (ch)[i], 1.0e-12) << "at " << start + i;
+            if (! idle && start > c.idleTo)
+            {
+                for (int band = 0; band < 3; ++band)
+                    ASSERT_LE (largestDifference (tapA.last[band], tapB.last[band]), c.tolerance) << "band " << band;
+            }
+        }
+        EXPECT_TRUE (sawBypass);
+    }
+}
+
+// The block loops run both channels side by side; they must give exactly, bit for bit, what the
+// pair-by-pair split and mid band give.
+TEST (MultibandSplitter, BlockLoopsMatchThePairStepsBitForBit)
+{
+    MultibandSplitter byBlock, byPair;
+    prepareSplitter (byBlock, { 130.0, 2500.0 });
+    prepareSplitter (byPair, { 130.0, 2500.0 });
+    Block block (512);
+    block.fillNoise (0.7);
+    Block copy (512);
+    copy.buffer.makeCopyOf (block.buffer);
+
+    BandTap tap;
+    byBlock.processInBands (block.channels(), 2, 512, tap);
+    for (int i = 0; i < 512; ++i)
+    {
+        double l[3], r[3];
+        byPair.splitSample (copy.channel (0)[i], copy.channel (1)[i], l, r);
+        for (int b = 0; b < 3; ++b)
+            ASSERT_EQ (tap.last[b][(size_t) i], l[b]) << "band " << b << " at " << i;
+    }
+
+    MultibandSplitter midByBlock, midByPair;
+    prepareSplitter (midByBlock, { 130.0, 2500.0 });
+    prepareSplitter (midByPair, { 130.0, 2500.0 });
+    block.buffer.makeCopyOf (copy.buffer);
+    midByBlock.keepMidBand (block.channels(), 2, 512);
+    for (int i = 0; i < 512; ++i)
+    {
+        double l = copy.channel (0)[i], r = copy.channel (1)[i];
+        midByPair.keepMidBand (l, r);
+        ASSERT_EQ (block.channel (0)[i], l);
+        ASSERT_EQ (block.channel (1)[i], r);
+    }
+}

@@ -69,8 +69,8 @@ TEST (IRDspEffect, AModeChangeLoadsInTheBackgroundWhileProcessingGoesOn)
     const double rate = 48000.0;
     ReAmpModule rig (rate);
     auto& module = rig.module;
-    auto& small = module.irMixer.smallConvolution;
-    auto& large = module.irMixer.largeConvolution;
+    auto& small = module.irMixer.smallConvolution();
+    auto& large = module.irMixer.largeConvolution();
 
     for (int mode : { 2, 1, 3, 0 })
     {
@@ -78,8 +78,8 @@ TEST (IRDspEffect, AModeChangeLoadsInTheBackgroundWhileProcessingGoesOn)
         Settings settings;
         settings.mode = mode;
         ReAmpModule target (rate, settings);
-        const int smallSize = target.module.irMixer.smallConvolution.getCurrentIRSize();
-        const int largeSize = target.module.irMixer.largeConvolution.getCurrentIRSize();
+        const int smallSize = target.module.irMixer.smallConvolution().getCurrentIRSize();
+        const int largeSize = target.module.irMixer.largeConvolution().getCurrentIRSize();
         ASSERT_NE (smallSize, small.getCurrentIRSize()) << "the test needs responses of other lengths";
         ASSERT_NE (largeSize, large.getCurrentIRSize());
 

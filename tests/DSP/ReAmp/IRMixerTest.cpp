@@ -42,7 +42,7 @@ struct ImpulseSpeakers
 TEST (IRMixer, AUnitImpulseResponseGivesTheStagesOverallGain)
 {
     ImpulseSpeakers speakers (48000.0);
-    ASSERT_EQ (speakers.mixer.smallConvolution.getCurrentIRSize(), 1);
+    ASSERT_EQ (speakers.mixer.smallConvolution().getCurrentIRSize(), 1);
     const auto block = speakers.run (1024);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 1024; ++i)

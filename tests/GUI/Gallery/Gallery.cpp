@@ -4,6 +4,8 @@
 #include "GUI/Stylesheet.h"
 #include "PluginProcessor/ParameterTable.h"
 
+#include <gtest/gtest.h>
+
 namespace gallery
 {
 namespace
@@ -113,6 +115,15 @@ Shot shoot (const Entry& entry, const State& state, float scale, Stage& stage)
 
 juce::Image renderSheet (const std::vector<Entry>& entries, Stage& stage, std::vector<Shot>* shots)
 {
+    return renderSheet (entries, stage, shots,
+                        { "Quarvo controls: every control in each state, at scale 1 and at scale 2",
+                          "Each cell shows the control at its size in the editor (left) and twice that (right), on the face it "
+                          "sits on. Pointer states come from real pointer moves; a switched-off module draws its controls "
+                          "disabled at 40 % alpha." });
+}
+
+juce::Image renderSheet (const std::vector<Entry>& entries, Stage& stage, std::vector<Shot>* shots, const Heading& heading)
+{
     int width = 0, height = margin + 70;
     for (const auto& entry : entries)
     {
@@ -128,13 +139,10 @@ juce::Image renderSheet (const std::vector<Entry>& entries, Stage& stage, std::v
 
     g.setColour (ink);
     g.setFont (textFont (24.0f));
-    g.drawText ("Quarvo controls: every control in each state, at scale 1 and at scale 2", margin, margin, width - 2 * margin, 30,
-                juce::Justification::centredLeft);
+    g.drawText (heading.title, margin, margin, width - 2 * margin, 30, juce::Justification::centredLeft);
     g.setColour (quietInk);
     g.setFont (textFont (14.0f));
-    g.drawText ("Each cell shows the control at its size in the editor (left) and twice that (right), on the face it sits on. "
-                "Pointer states come from real pointer moves; a switched-off module draws its controls disabled at 40 % alpha.",
-                margin, margin + 34, width - 2 * margin, 20, juce::Justification::centredLeft);
+    g.drawText (heading.note, margin, margin + 34, width - 2 * margin, 20, juce::Justification::centredLeft);
 
     int y = margin + 70;
     for (const auto& entry : entries)
@@ -192,5 +200,47 @@ juce::Image renderSheet (const std::vector<Entry>& entries, Stage& stage, std::v
     }
 
     return sheet;
+}
+
+namespace
+{
+bool hasInk (const juce::Image& image)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 0)
+                return true;
+    return false;
+}
+} // namespace
+
+void expectEveryShotDrawn (const std::vector<Entry>& entries, const std::vector<Shot>& shots)
+{
+    size_t shot = 0;
+    for (const auto& entry : entries)
+        for (const auto& state : entry.states)
+            for (float scale : scales)
+            {
+                SCOPED_TRACE ((entry.title + ", " + state.caption + ", x" + juce::String (scale)).toStdString());
+                ASSERT_LT (shot, shots.size());
+                const auto& image = shots[shot++].image;
+                EXPECT_EQ (image.getWidth(), juce::roundToInt (entry.designSize.x * scale));
+                EXPECT_EQ (image.getHeight(), juce::roundToInt (entry.designSize.y * scale));
+                EXPECT_TRUE (hasInk (image));
+            }
+    EXPECT_EQ (shot, shots.size());
+}
+
+void expectWritten (const juce::Image& sheet, const juce::String& fileName)
+{
+    const auto file = juce::File (QUARVO_BUILD_DIR).getChildFile (fileName);
+    file.deleteFile();
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, out));
+    }
+    const auto reread = juce::ImageFileFormat::loadFrom (file);
+    EXPECT_EQ (reread.getBounds(), sheet.getBounds());
 }
 } // namespace gallery

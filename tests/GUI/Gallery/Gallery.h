@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class QuarvoAudioProcessor;
+
 // The controls gallery: every control of the editor in each of its states, rendered at scale 1
 // and 2 into one labelled picture for people to look at. To show a new control, add an entry
 // (or a group of them, listed in ControlsGalleryTest.cpp).
@@ -50,10 +52,15 @@ public:
     // Switched off as a module panel switches off its controls: disabled, at 40 % alpha.
     static void disable (juce::Component& control);
 
+    // A small preset library with favourites for the preset bar and the stars, made on first use.
+    struct PresetLibrary;
+    PresetLibrary& presetLibrary();
+
 private:
     testsupport::ParameterTestProcessor processor;
     juce::Array<ParameterManager::ParamData> records;
     guitest::ControlWindow controlWindow { { 10, 10, 400, 620 } };
+    std::shared_ptr<PresetLibrary> library; // before the window goes
 };
 
 // One rendering of a control: its pixels and the alpha its owner draws it with.
@@ -66,13 +73,32 @@ struct Shot
 // Renders the entry in the state at the scale, on the stage.
 Shot shoot (const Entry& entry, const State& state, float scale, Stage& stage);
 
-// The whole gallery: a title, then one row per entry with its states side by side, each at
+// What a sheet says at its top.
+struct Heading
+{
+    juce::String title;
+    juce::String note;
+};
+
+// The whole gallery: a heading, then one row per entry with its states side by side, each at
 // scale 1 and 2.
 juce::Image renderSheet (const std::vector<Entry>& entries, Stage& stage, std::vector<Shot>* shots = nullptr);
+juce::Image renderSheet (const std::vector<Entry>& entries, Stage& stage, std::vector<Shot>* shots, const Heading& heading);
+
+// Checks that every entry drew something at its size, in every state and at both scales (the
+// shots in the order renderSheet makes them), and writes the sheet as a PNG file into the build
+// folder, read back to be sure.
+void expectEveryShotDrawn (const std::vector<Entry>& entries, const std::vector<Shot>& shots);
+void expectWritten (const juce::Image& sheet, const juce::String& fileName);
 
 // --- The groups of entries ------------------------------------------------------------------
 std::vector<Entry> sliderEntries();
 std::vector<Entry> buttonEntries();
 std::vector<Entry> selectorEntries();
 std::vector<Entry> meterEntries();
+std::vector<Entry> spectrumEntries();
+std::vector<Entry> presetEntries();
+
+// The panel gallery: each module's panel in its faces, bound to a real processor's parameters.
+std::vector<Entry> panelFaceEntries (QuarvoAudioProcessor& processor);
 } // namespace gallery

@@ -108,6 +108,14 @@ TEST (MeterScaleTest, BarsFollowTheSizeAndScale)
     EXPECT_EQ (main2.bars.right, (Rectangle<float> (62, 48, 4, 400)));
     EXPECT_EQ (main2.bars.cornerSize, 2.0f);
 
+    // At half size the bars keep a pixel each, rather than vanishing.
+    const auto smallHalf = MeterScale::smallMeterBars (2, 8);
+    EXPECT_EQ (smallHalf.left, (Rectangle<float> (0, 0, 1, 8)));
+    EXPECT_EQ (smallHalf.right, (Rectangle<float> (1, 0, 1, 8)));
+    const auto mainHalf = MeterScale::mainMeterLayout (30, 122, 0.5f);
+    EXPECT_EQ (mainHalf.bars.left, (Rectangle<float> (13, 12, 1, 100)));
+    EXPECT_EQ (mainHalf.bars.right, (Rectangle<float> (15, 12, 1, 100)));
+
     // Too small for its margins: nothing negative.
     const auto tiny = MeterScale::mainMeterLayout (3, 10, 1.0f);
     EXPECT_GE (tiny.bars.left.getHeight(), 0.0f);

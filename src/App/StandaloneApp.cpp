@@ -1,0 +1,168 @@
+#include "App/QuitSignals.h"
+#include "App/WindowSystemWatcher.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_plugin_client/juce_audio_plugin_client.h>
+#include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include <dlfcn.h>
+
+namespace
+{
+// libjack reports a missing JACK server on stderr, five lines each time the framework looks for
+// one; on a machine that plays through ALSA that is no error. (Connected, the framework takes
+// the library's reports itself and keeps them quiet in a release build.) The library stays
+// loaded: it is the one the framework loads by the same name.
+void quietenJackLibrary()
+{
+    auto* library = dlopen ("libjack.so.0", RTLD_LAZY);
+    if (library == nullptr)
+        return;
+
+    using Report = void (*) (const char*);
+    using SetReport = void (*) (Report);
+    for (const char* setter : { "jack_set_error_function", "jack_set_info_function" })
+        if (auto* symbol = dlsym (library, setter))
+            reinterpret_cast<SetReport> (symbol) ([] (const char*) {});
+}
+
+// The framework's window, kept whole when the window system destroys its native window. The
+// framework then reads the lost window's bounds as empty: the content would be squeezed to
+// nothing (with assertions) and the position saved on the way out would be lost.
+class AppWindow final : public juce::StandaloneFilterWindow
+{
+public:
+    using StandaloneFilterWindow::StandaloneFilterWindow;
+
+    ~AppWindow() override
+    {
+        // Back to where it was last seen, for the position the framework saves next.
+        if (getBounds().isEmpty() && ! lastShownBounds.isEmpty())
+        {
+            removeFromDesktop();
+            setBounds (lastShownBounds);
+        }
+    }
+
+    // What the close button and the shutdown save, saved at once: for a process that will not
+    // get as far as its shutdown.
+    void saveSessionNow()
+    {
+        pluginHolder->savePluginState();
+        pluginHolder->saveAudioDeviceState();
+        if (auto* settings = pluginHolder->settings.get())
+        {
+            settings->setValue ("windowX", getX());
+            settings->setValue ("windowY", getY());
+        }
+    }
+
+    void moved() override
+    {
+        if (! getBounds().isEmpty())
+            lastShownBounds = getBounds();
+        StandaloneFilterWindow::moved();
+    }
+
+    void resized() override
+    {
+        if (getBounds().isEmpty())
+            return;
+        lastShownBounds = getBounds();
+        StandaloneFilterWindow::resized();
+    }
+
+private:
+    juce::Rectangle<int> lastShownBounds;
+};
+
+// The framework's stand-alone application, with every way out ending as the window's close
+// button does: the processor state is saved first. Besides the close button and a quit request
+// from the desktop, that is a quit signal, the window system destroying the window, and the X
+// connection lost (where the session is saved at once and the process ends).
+class StandaloneApp final : public juce::JUCEApplication
+{
+public:
+    StandaloneApp()
+    {
+        // The wrapper's settings file, the processor state among them: ~/.config/<name>.settings.
+        juce::PropertiesFile::Options options;
+        options.applicationName = getApplicationName();
+        options.filenameSuffix = ".settings";
+        options.folderName = "~/.config";
+        properties.setStorageParameters (options);
+    }
+
+    const juce::String getApplicationName() override { return JucePlugin_Name; }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void initialise (const juce::String&) override
+    {
+        quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+        quietenJackLibrary();
+
+        const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (
+            juce::ResizableWindow::backgroundColourId);
+        window = std::make_unique<AppWindow> (getApplicationName(), background, properties.getUserSettings(), false);
+        // Watched from before it is shown, so that no destruction can come first.
+        windowSystemWatcher = std::make_unique<WindowSystemWatcher> (
+            *window, [this] { systemRequestedQuit(); },
+            [this]
+            {
+                // During the shutdown the window is on its way out; the state was saved when
+                // the quit began.
+                if (window != nullptr)
+                    window->saveSessionNow();
+                properties.saveIfNeeded();
+            });
+        window->setVisible (true);
+    }
+
+    void shutdown() override
+    {
+        window = nullptr;
+        properties.saveIfNeeded();
+        // Until the settings are on disk a second signal only repeats the request, and an X
+        // connection lost on the way (the window's end talks to the X server) still saves them.
+        windowSystemWatcher = nullptr;
+        quitSignals = nullptr;
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (window != nullptr)
+            window->pluginHolder->savePluginState();
+
+        // An open dialog is dismissed first; the quit follows once it has gone.
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            juce::Timer::callAfterDelay (100, []
+            {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
+            return;
+        }
+
+        quit();
+    }
+
+private:
+    juce::ApplicationProperties properties;
+    std::unique_ptr<QuitSignals> quitSignals;
+    std::unique_ptr<AppWindow> window;
+    std::unique_ptr<WindowSystemWatcher> windowSystemWatcher;
+};
+} // namespace
+
+// The wrapper's entry point asks for the application here (JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP).
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new StandaloneApp();
+}

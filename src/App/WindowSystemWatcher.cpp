@@ -1,0 +1,111 @@
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "App/WindowSystemWatcher.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+juce::X11Symbols& x11()
+{
+    return *juce::X11Symbols::getInstance();
+}
+
+::Display* asDisplay (void* display)
+{
+    return static_cast<::Display*> (display);
+}
+
+unsigned long nativeWindowOf (juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    return peer != nullptr ? (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
+}
+
+// Xlib's handler for a lost connection is one for the whole process.
+WindowSystemWatcher* activeWatcher = nullptr;
+XIOErrorHandler previousIOErrorHandler = nullptr;
+} // namespace
+
+WindowSystemWatcher::WindowSystemWatcher (juce::Component& windowToWatch, std::function<void()> destroyed,
+                                          std::function<void()> lost)
+    : window (windowToWatch), onWindowDestroyed (std::move (destroyed)), onConnectionLost (std::move (lost))
+{
+    jassert (activeWatcher == nullptr);
+
+    // The framework has loaded the X library by now; without a display there is nothing to watch.
+    if (! x11().loadAllSymbols() || (display = x11().xOpenDisplay (nullptr)) == nullptr)
+        return;
+
+    activeWatcher = this;
+    previousIOErrorHandler = x11().xSetIOErrorHandler ([] (::Display*) -> int { connectionLost(); });
+
+    watchCurrentNativeWindow();
+    juce::LinuxEventLoop::registerFdCallback (x11().xConnectionNumber (asDisplay (display)),
+                                              [this] (int) { readEvents(); });
+}
+
+WindowSystemWatcher::~WindowSystemWatcher()
+{
+    if (display == nullptr)
+        return;
+
+    // Closing a connection the server has dropped still counts as losing it.
+    juce::LinuxEventLoop::unregisterFdCallback (x11().xConnectionNumber (asDisplay (display)));
+    x11().xCloseDisplay (asDisplay (display));
+    x11().xSetIOErrorHandler (previousIOErrorHandler);
+    activeWatcher = nullptr;
+}
+
+void WindowSystemWatcher::watchCurrentNativeWindow()
+{
+    watched = nativeWindowOf (window);
+    if (watched != 0)
+        x11().xSelectInput (asDisplay (display), (::Window) watched, StructureNotifyMask);
+    x11().xFlush (asDisplay (display));
+}
+
+void WindowSystemWatcher::readEvents()
+{
+    bool destroyed = false;
+    while (x11().xPending (asDisplay (display)) > 0)
+    {
+        XEvent event {};
+        x11().xNextEvent (asDisplay (display), &event);
+        if (event.type == DestroyNotify && event.xdestroywindow.window == (::Window) watched)
+            destroyed = true;
+    }
+
+    if (! destroyed)
+        return;
+
+    // A native window that the framework replaced itself is no loss: watch its successor.
+    if (nativeWindowOf (window) != watched)
+    {
+        watchCurrentNativeWindow();
+        return;
+    }
+
+    onWindowDestroyed();
+}
+
+void WindowSystemWatcher::connectionLost()
+{
+    // More than one thread may meet the loss: the first saves and ends the process, the others
+    // wait for that.
+    static std::atomic<bool> saving { false };
+    if (saving.exchange (true))
+        for (;;)
+            std::this_thread::sleep_for (std::chrono::seconds (1));
+
+    if (activeWatcher != nullptr)
+        activeWatcher->onConnectionLost();
+
+    // Xlib would call exit(1) on return, and the framework's objects, still alive, would then
+    // assert in the static destructors.
+    std::fflush (nullptr);
+    std::_Exit (0);
+}

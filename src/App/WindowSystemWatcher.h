@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// Notices the window system taking the app's window away behind its back, which the framework
+// ignores or answers by ending the process on the spot:
+// - the native window destroyed: the framework would run on without a window. Reported on the
+//   message thread; the app can then quit as usual.
+// - the whole X connection closed (a window manager's "force quit", which kills the client, or
+//   the X server gone): Xlib ends the process once its handler returns. Reported from that
+//   handler, on the thread that met the loss (the message thread unless OpenGL draws), to save
+//   what is to be kept; the process then ends with status 0.
+// The destruction is watched through an X connection of its own, because the framework's
+// connection drops that event. Create it once the window is on the desktop (a document window
+// is from its construction); one at a time.
+class WindowSystemWatcher
+{
+public:
+    WindowSystemWatcher (juce::Component& window, std::function<void()> onWindowDestroyed,
+                         std::function<void()> onConnectionLost);
+    ~WindowSystemWatcher();
+
+    WindowSystemWatcher (const WindowSystemWatcher&) = delete;
+    WindowSystemWatcher& operator= (const WindowSystemWatcher&) = delete;
+
+private:
+    void watchCurrentNativeWindow();
+    void readEvents();
+    [[noreturn]] static void connectionLost();
+
+    juce::Component& window;
+    std::function<void()> onWindowDestroyed, onConnectionLost;
+    void* display = nullptr;
+    unsigned long watched = 0;
+};

@@ -1,0 +1,126 @@
+#include "GUI/FFTComponent/FFTComponent.h"
+
+#include "GUI/EmbeddedPictures.h"
+#include "GUI/PresetBrowserCover.h"
+
+namespace
+{
+// The open preset browser covers the panels from the fourth slot on and the right 21 pixels
+// (at scale 1) of the third.
+constexpr float wholeCoverFraction = 0.48f;
+constexpr float edgeCoverFraction = 0.34f;
+constexpr float coveredEdgeWidth = 21.0f;
+
+constexpr int threadStopTimeoutMs = 500;
+} // namespace
+
+FFTComponent::FFTComponent (juce::AudioProcessor& audioProcessor, SampleFIFO<float>& queue, int framesPerSecond)
+    : processor (audioProcessor),
+      shadow (EmbeddedPictures::image ("Multi_BG_Shad_png")),
+      analyser (queue, framesPerSecond)
+{
+    if (framesPerSecond >= 1)
+        startTimer (1000 / framesPerSecond);
+
+    updateAnalysisEnablement();
+    // Below normal: the analysis must never take time from the audio or the message thread.
+    analysisThread.startThread (juce::Thread::Priority::low);
+}
+
+FFTComponent::~FFTComponent()
+{
+    // Before any member goes: the thread reads the analyser and the enabled flag.
+    analysisThread.stopThread (threadStopTimeoutMs);
+    stopTimer();
+}
+
+void FFTComponent::updateAnalysisEnablement()
+{
+    analysisEnabled.store (isEnabled(), std::memory_order_relaxed);
+}
+
+void FFTComponent::enablementChanged()
+{
+    updateAnalysisEnablement();
+}
+
+void FFTComponent::parentHierarchyChanged()
+{
+    // Placed into (or taken out of) a disabled panel.
+    updateAnalysisEnablement();
+}
+
+juce::Rectangle<int> FFTComponent::frameRepaintArea() const
+{
+    if (isUnderOpenPresetBrowser (*this, wholeCoverFraction))
+        return {};
+
+    if (isUnderOpenPresetBrowser (*this, edgeCoverFraction))
+    {
+        const auto visibleWidth = juce::roundToInt (juce::jmax (0.0f, (float) getWidth() - coveredEdgeWidth * scaleFactor));
+        return { 0, 0, juce::jmin (getWidth(), visibleWidth), getHeight() };
+    }
+
+    return getLocalBounds();
+}
+
+void FFTComponent::timerCallback()
+{
+    const auto area = frameRepaintArea();
+    if (! area.isEmpty())
+        repaint (area);
+}
+
+void FFTComponent::resized()
+{
+    // Resampled once per size, not per frame; a size of nothing keeps no picture.
+    if (getWidth() > 0 && getHeight() > 0 && shadow.isValid())
+        scaledShadow = shadow.rescaled (getWidth(), getHeight(), juce::Graphics::highResamplingQuality);
+    else
+        scaledShadow = {};
+}
+
+void FFTComponent::paint (juce::Graphics& g)
+{
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    if (scaledShadow.isValid())
+        g.drawImage (scaledShadow, { 0.0f, 0.0f, width, height }, juce::RectanglePlacement::centred);
+
+    // A disabled display repeats its last curve.
+    if (isEnabled())
+        SpectrumCurve::build (curve, analyser.getMagnitudes(), processor.getSampleRate(), width, height, lineThickness);
+
+    if (curve.isEmpty())
+        return;
+
+    g.setColour (lineColour);
+    g.strokePath (curve, SpectrumCurve::outline (lineThickness));
+    g.setColour (fillColour);
+    g.fillPath (curve);
+}
+
+// --- FFTThread ------------------------------------------------------------------------------
+
+FFTComponent::FFTThread::FFTThread (FFTComponent& owner)
+    : juce::Thread ("FFT Thread"),
+      display (owner)
+{
+}
+
+FFTComponent::FFTThread::~FFTThread()
+{
+    stopThread (15);
+}
+
+void FFTComponent::FFTThread::run()
+{
+    // Each pass is short (one 512-point transform at most), so a stop request is answered at once.
+    while (! threadShouldExit())
+    {
+        display.analyser.runPass (display.analysisEnabled.load (std::memory_order_relaxed));
+        wait (display.analyser.getPassPeriodMs());
+    }
+}

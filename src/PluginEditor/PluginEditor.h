@@ -1,0 +1,90 @@
+#pragma once
+
+#include "PluginEditor/QuarvoEditorComponent.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class Preferences;
+class QuarvoAudioProcessor;
+
+// The renderer of the editor's OpenGL context: it only clears each frame to black; the framework
+// draws the components over it.
+class MyGLRenderer : public juce::OpenGLRenderer
+{
+public:
+    void newOpenGLContextCreated() override {}
+    // The OpenGL thread. Clears only while a context is current on it.
+    void renderOpenGL() override;
+    void openGLContextClosing() override {}
+
+    // Frames cleared with a context current, for the one check that OpenGL really ran.
+    int getFramesCleared() const noexcept { return framesCleared.load(); }
+
+private:
+    std::atomic<int> framesCleared { 0 };
+};
+
+// The editor's resize corner: the framework's corner, held to the editor's limits and aspect,
+// drawn as a small grip. A double click goes to the editor, which returns to its design size.
+class DruboResizeCorner : public juce::ResizableCornerComponent
+{
+public:
+    DruboResizeCorner (juce::Component* componentToResize, juce::ComponentBoundsConstrainer* sizeRules);
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+    bool isBeingDragged() const noexcept { return beingDragged; }
+    // Called when the user lets go of the corner.
+    std::function<void()> onDragEnd;
+
+private:
+    std::unique_ptr<juce::Drawable> cornerIcon;
+    bool beingDragged = false;
+};
+
+// The plug-in's editor window: the content at full size, the resize corner above it, and an
+// OpenGL context that renders the whole tree. The window keeps the 982 x 520 design's aspect
+// between half and twice that size, and remembers its scale in the preferences ("scale_fac_id").
+class QuarvoAudioProcessorEditor : public juce::AudioProcessorEditor
+{
+public:
+    // OpenGL as the build and the environment want it (see openGLIsWanted).
+    explicit QuarvoAudioProcessorEditor (QuarvoAudioProcessor& processor);
+    QuarvoAudioProcessorEditor (QuarvoAudioProcessor& processor, bool useOpenGL);
+    ~QuarvoAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+    // On unless the build turned it off (CMake option QUARVO_OPENGL) or the environment variable
+    // QUARVO_OPENGL is "0".
+    static bool openGLIsWanted();
+
+    QuarvoEditorComponent& getContent() noexcept { return content; }
+    DruboResizeCorner& getResizeCorner() noexcept { return resizeCorner; }
+    const MyGLRenderer& getRenderer() const noexcept { return glRenderer; }
+    bool isUsingOpenGL() const noexcept { return openGLContext.isAttached(); }
+
+private:
+    // The stored scale follows the window; while the corner is dragged it is written once, when
+    // the corner is let go, since every write saves the preferences file.
+    void storeScale (float scale);
+
+    MyGLRenderer glRenderer;
+    juce::OpenGLContext openGLContext;
+    juce::Identifier scaleKey { "scale_fac_id" };
+    Preferences& preferences;
+    QuarvoEditorComponent content;
+    DruboResizeCorner resizeCorner;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuarvoAudioProcessorEditor)
+};

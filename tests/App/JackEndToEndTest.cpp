@@ -1,0 +1,270 @@
+#include "PluginProcessor/PluginProcessor.h"
+
+#include "support/JackLoopback.h"
+#include "support/SpawnedProcess.h"
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <tuple>
+
+// The real app on a real audio server: a private JACK server on its dummy driver, the app picking
+// the test's own JACK client as its audio device (through the wrapper's saved settings, input
+// unmuted), a known signal played into the app's inputs and its outputs recorded. The recording
+// must equal the same signal rendered offline through a processor in the same state, aligned for
+// the loop's latency in whole cycles. The wrapper starts with its input muted and unmutes it, as
+// its settings ask, a moment later: the processor has then run a few silent blocks, whose number
+// the comparison finds too (it matters: the hall's modulation runs on through silence).
+namespace
+{
+using testsupport::JackServer;
+
+constexpr int sampleRate = JackServer::sampleRate;
+constexpr int period = JackServer::period;
+constexpr int compareBlocks = 3 * sampleRate / period; // about three seconds
+constexpr int recordBlocks = 60 * sampleRate / period; // room for a slow start
+constexpr int maxLoopLatency = 3;                      // cycles between a block played and heard back
+constexpr int maxSilentBlocks = 100;                   // muted blocks before the first heard one
+constexpr int probeBlocks = 12;                        // enough to tell every wrong candidate apart
+// The app runs the same code on the same input as the offline render, so they agree to the bit;
+// the tolerance only leaves room for float rounding (-120 dBFS).
+constexpr float tolerance = 1.0e-6f;
+
+const juce::String clientName { "quarvo-loopback" };
+
+// 8 s, looped: a logarithmic sweep from 40 Hz to 12 kHz on the left, and noise bursts (loud and
+// quiet by turns, never silent) on the right, so that a swapped, mixed or silent side shows.
+std::vector<float> testSignal (int channel)
+{
+    const int length = 8 * sampleRate;
+    std::vector<float> samples ((size_t) length);
+    juce::Random random (31);
+    double phase = 0.0;
+    for (int i = 0; i < length; ++i)
+    {
+        const double hz = 40.0 * std::pow (12000.0 / 40.0, (double) i / length);
+        phase += juce::MathConstants<double>::twoPi * hz / sampleRate;
+        const float burst = (i / (sampleRate / 4)) % 2 == 0 ? 0.4f : 0.05f;
+        samples[(size_t) i] = channel == 0 ? 0.3f * (float) std::sin (phase) : burst * (2.0f * random.nextFloat() - 1.0f);
+    }
+    return samples;
+}
+
+struct Settings
+{
+    const char* name;
+    std::function<void (ParameterManager&)> apply;
+    bool audible; // must sound clearly unlike the defaults
+};
+
+juce::MemoryBlock stateWith (const Settings& settings)
+{
+    QuarvoAudioProcessor processor;
+    settings.apply (processor.getParameterManager());
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
+// What the wrapper reads at start: the test's client as input and output device, the input not
+// muted, and the processor state.
+void writeWrapperSettings (const juce::MemoryBlock& state)
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    juce::PropertiesFile settings (juce::File ("~/.config/Hovrin Tarmel.settings"), options);
+
+    juce::XmlElement setup ("DEVICESETUP");
+    setup.setAttribute ("deviceType", "JACK");
+    setup.setAttribute ("audioInputDeviceName", clientName);
+    setup.setAttribute ("audioOutputDeviceName", clientName);
+    setup.setAttribute ("audioDeviceRate", sampleRate);
+    setup.setAttribute ("audioDeviceBufferSize", period);
+    settings.setValue ("audioSetup", &setup);
+    settings.setValue ("shouldMuteInput", false);
+    settings.setValue ("filterState", state.toBase64Encoding());
+    ASSERT_TRUE (settings.save());
+}
+
+// Where a block starts in a stretch of numBlocks blocks per channel, channel after channel.
+size_t startOf (int channel, int block, int numBlocks)
+{
+    return (size_t) ((channel * numBlocks + block) * period);
+}
+
+// silentBlocks of silence, then numBlocks blocks of the played signal from firstBlock on, through a
+// new processor in the given state, prepared as the wrapper prepares it: stereo, the server's rate
+// and period. Returns what the signal blocks gave, channel after channel.
+std::vector<float> renderOffline (const juce::MemoryBlock& state, const testsupport::JackLoopback& loop,
+                                  int silentBlocks, int firstBlock, int numBlocks)
+{
+    QuarvoAudioProcessor processor;
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    processor.setPlayConfigDetails (2, 2, sampleRate, period);
+    processor.prepareToPlay (sampleRate, period);
+
+    std::vector<float> rendered (startOf (2, 0, numBlocks));
+    juce::AudioBuffer<float> block (2, period);
+    juce::MidiBuffer midi;
+    for (int b = -silentBlocks; b < numBlocks; ++b)
+    {
+        const auto first = (juce::int64) (firstBlock + b) * period;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < period; ++i)
+                block.setSample (c, i, b < 0 ? 0.0f : loop.played (c, first + i));
+
+        processor.processBlock (block, midi);
+
+        for (int c = 0; c < 2 && b >= 0; ++c)
+            std::copy_n (block.getReadPointer (c), period, rendered.data() + startOf (c, b, numBlocks));
+    }
+    return rendered;
+}
+
+// numBlocks recorded blocks from firstBlock on, laid out as renderOffline lays out its result.
+std::vector<float> recordedFrom (const testsupport::JackLoopback& loop, int firstBlock, int numBlocks)
+{
+    std::vector<float> recorded (startOf (2, 0, numBlocks));
+    for (int c = 0; c < 2; ++c)
+        std::copy_n (loop.recorded (c) + (size_t) (firstBlock * period), (size_t) (numBlocks * period),
+                     recorded.data() + startOf (c, 0, numBlocks));
+    return recorded;
+}
+
+float largestDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    float largest = 0.0f;
+    for (size_t i = 0; i < a.size(); ++i)
+        largest = std::max (largest, std::abs (a[i] - b[i]));
+    return largest;
+}
+
+float rms (const std::vector<float>& samples)
+{
+    double sum = 0.0;
+    for (const float s : samples)
+        sum += (double) s * s;
+    return (float) std::sqrt (sum / (double) samples.size());
+}
+
+bool blockHasSound (const testsupport::JackLoopback& loop, int block)
+{
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < period; ++i)
+            if (loop.recorded (c)[(size_t) block * period + (size_t) i] != 0.0f)
+                return true;
+    return false;
+}
+
+class JackEndToEnd : public ::testing::TestWithParam<Settings>
+{
+};
+
+void PrintTo (const Settings& settings, std::ostream* os)
+{
+    *os << settings.name;
+}
+} // namespace
+
+TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    JackServer server;
+    juce::String whyNot;
+    if (! server.start (whyNot))
+        GTEST_SKIP() << "This machine cannot run the JACK end-to-end test: " << whyNot;
+
+    testsupport::JackLoopback loop (testSignal (0), testSignal (1), recordBlocks);
+    ASSERT_TRUE (loop.start (server.getName(), clientName)) << "the JACK server refused the test's client";
+
+    const auto state = stateWith (GetParam());
+    writeWrapperSettings (state);
+
+    testsupport::SpawnedProcess app;
+    ASSERT_TRUE (app.start ({ QUARVO_APP_PATH }, { "JACK_DEFAULT_SERVER=" + server.getName() }));
+
+    // The app's first processed block is the first one that comes back with sound: before it the
+    // wrapper plays silence. The signal is never silent for a whole block.
+    int firstHeard = -1;
+    for (int scanned = 0, waited = 0; waited < 60000 && app.isRunning(); waited += 50)
+    {
+        for (const int done = loop.cyclesDone(); firstHeard < 0 && scanned < done; ++scanned)
+            if (blockHasSound (loop, scanned))
+                firstHeard = scanned;
+
+        if (firstHeard >= 0 && loop.cyclesDone() >= firstHeard + compareBlocks)
+            break;
+        juce::Thread::sleep (50);
+    }
+    const bool stillRunning = app.isRunning();
+    app.stop();
+
+    ASSERT_TRUE (stillRunning) << "the app ended early; its output:\n" << app.readOutput();
+    ASSERT_GE (firstHeard, 0) << "nothing came back from the app through JACK; its output:\n" << app.readOutput();
+    ASSERT_LE (firstHeard + compareBlocks, recordBlocks) << "the app took too long to start";
+    ASSERT_GE (loop.cyclesDone(), firstHeard + compareBlocks) << "the recording stopped short";
+    ASSERT_FALSE (loop.sawOtherPeriod());
+
+    // The loop delays what the app plays by a whole number of cycles (one, on JACK 2), tried first.
+    // For each latency the number of silent blocks is searched on a short stretch until one
+    // matches; the match is then checked on the whole recording.
+    int latency = -1, silentBlocks = -1;
+    float closest = std::numeric_limits<float>::max();
+    const auto probe = recordedFrom (loop, firstHeard, probeBlocks);
+    for (const int cycles : { 1, 0, 2, 3 })
+    {
+        for (int silent = 0; silent <= maxSilentBlocks && cycles <= firstHeard && closest > tolerance; ++silent)
+        {
+            const float difference = largestDifference (renderOffline (state, loop, silent, firstHeard - cycles, probeBlocks), probe);
+            if (difference < closest)
+                std::tie (closest, latency, silentBlocks) = std::tuple (difference, cycles, silent);
+        }
+    }
+
+    const auto recorded = recordedFrom (loop, firstHeard, compareBlocks);
+    const auto matched = renderOffline (state, loop, silentBlocks, firstHeard - latency, compareBlocks);
+    const float difference = largestDifference (matched, recorded);
+    const float level = rms (recorded);
+    std::cout << "JACK end-to-end, " << GetParam().name << ": " << compareBlocks << " blocks of " << period
+              << " frames at " << sampleRate << " Hz after " << silentBlocks << " muted block(s), loop latency "
+              << latency << " cycle(s); output RMS " << juce::Decibels::gainToDecibels (level)
+              << " dBFS; largest difference " << difference << " ("
+              << juce::Decibels::gainToDecibels (difference, -400.0f) << " dBFS)" << std::endl;
+
+    EXPECT_GT (level, juce::Decibels::decibelsToGain (-30.0f)) << "the app's output is nearly silent";
+    EXPECT_LE (difference, tolerance) << "at a loop latency of " << latency << " cycle(s) after " << silentBlocks
+                                      << " muted block(s); the server reported " << loop.xrunsSoFar() << " xrun(s)";
+
+    // The settings must be heard, or the comparison would not show that the app took them.
+    if (GetParam().audible)
+    {
+        const auto atDefaults = renderOffline (stateWith ({ "Defaults", [] (ParameterManager&) {}, false }), loop,
+                                               silentBlocks, firstHeard - latency, compareBlocks);
+        std::vector<float> change (matched.size());
+        for (size_t i = 0; i < change.size(); ++i)
+            change[i] = matched[i] - atDefaults[i];
+        EXPECT_GT (rms (change), 0.1f * level) << "the settings barely change the sound";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Settings, JackEndToEnd,
+    ::testing::Values (Settings { "Defaults", [] (ParameterManager&) {}, false },
+                       Settings { "DegradeAndHall",
+                                  [] (ParameterManager& parameters)
+                                  {
+                                      parameters.setValue ("format_mode", 0.0f, true); // Degrade
+                                      parameters.setValue ("format_main_intensity", 60.0f, true);
+                                      parameters.setValue ("space_mode", 0.0f, true); // Hall
+                                      parameters.setValue ("space_main_intensity", 60.0f, true);
+                                      parameters.setValue ("space_mix", 35.0f, true);
+                                  },
+                                  true }),
+    [] (const ::testing::TestParamInfo<Settings>& settings) { return std::string (settings.param.name); });

@@ -1,0 +1,75 @@
+#include "PluginEditor/PluginEditor.h"
+
+#include "GUI/ControlWindow.h"
+#include "PluginProcessor/PluginProcessor.h"
+#include "support/DesktopWindows.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Difference
+{
+    double meanChannelStep = 0.0;    // mean over every channel of every pixel, in 0..255 steps
+    double shareOfPixelsOff = 0.0;   // pixels with a channel more than a few steps apart
+};
+
+Difference compare (const juce::Image& a, const juce::Image& b)
+{
+    constexpr int fewSteps = 12;
+    double sum = 0.0;
+    int off = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const int steps[] { std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                std::abs (p.getBlue() - q.getBlue()) };
+            sum += steps[0] + steps[1] + steps[2];
+            off += (steps[0] > fewSteps || steps[1] > fewSteps || steps[2] > fewSteps) ? 1 : 0;
+        }
+    const auto pixels = (double) a.getWidth() * a.getHeight();
+    return { sum / (3.0 * pixels), off / pixels };
+}
+
+// The one run with OpenGL on: under Xvfb, Mesa's software renderer stands in for a graphics card.
+TEST (EditorOpenGLTest, RendersThroughTheContextAndShowsWhatTheEditorPaints)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    testsupport::tolerateXErrorsAsTheAppDoes();
+    testsupport::ForeignWindows screen;
+    ASSERT_TRUE (screen.isOpen()) << "no display: window tests run under Xvfb";
+
+    QuarvoAudioProcessor processor;
+    const juce::Rectangle<int> onScreen (30, 30, 982, 520);
+    guitest::ControlWindow window (onScreen);
+    auto editor = std::make_unique<QuarvoAudioProcessorEditor> (processor, true);
+    window.content().addAndMakeVisible (*editor);
+    ASSERT_TRUE (editor->isUsingOpenGL());
+
+    // A loaded machine may take a while to make the first context.
+    for (int i = 0; i < 100 && editor->getRenderer().getFramesCleared() == 0; ++i)
+        guitest::ControlWindow::wait (100);
+    ASSERT_GT (editor->getRenderer().getFramesCleared(), 0) << "the renderer never ran with an OpenGL context current";
+
+    // The frames on screen settle once the first paints are through; the software picture of the
+    // same editor is what they must show (the two renderers may differ by a step at edges).
+    const auto expected = editor->createComponentSnapshot (editor->getLocalBounds());
+    Difference difference { 255.0, 1.0 };
+    // Tests running beside this one open windows too: raised before every look, this one is on top.
+    for (int attempt = 0; attempt < 50 && difference.shareOfPixelsOff > 0.002; ++attempt)
+    {
+        window.content().toFront (false);
+        guitest::ControlWindow::wait (100);
+        const auto shown = screen.grabScreen (onScreen);
+        ASSERT_TRUE (shown.isValid());
+        difference = compare (shown, expected);
+    }
+    EXPECT_LT (difference.shareOfPixelsOff, 0.002);
+    EXPECT_LT (difference.meanChannelStep, 1.0);
+
+    const auto framesBefore = editor->getRenderer().getFramesCleared();
+    editor.reset(); // detaches the context before anything it draws goes
+    EXPECT_GT (framesBefore, 0);
+}
+} // namespace

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <sys/types.h>
+
+namespace testsupport
+{
+// A program that a test starts and ends by its process id: the test can signal it, find its
+// window, and stop exactly what it started. Its standard output and error go to one temporary
+// file. The destructor stops a program that is still running.
+class SpawnedProcess
+{
+public:
+    SpawnedProcess() = default;
+    ~SpawnedProcess();
+
+    SpawnedProcess (const SpawnedProcess&) = delete;
+    SpawnedProcess& operator= (const SpawnedProcess&) = delete;
+
+    // Starts arguments[0] (an absolute path, or a name looked up in PATH) with the test's own
+    // environment plus extraEnvironment ("NAME=value" entries, which win).
+    bool start (const juce::StringArray& arguments, const juce::StringArray& extraEnvironment = {});
+
+    pid_t getId() const noexcept { return id; }
+    bool isRunning();
+
+    // True once the program has ended, waiting up to timeoutMs for it.
+    bool waitForExit (int timeoutMs);
+
+    // How it ended: its exit code, or the signal that ended it (0 while running or for an exit).
+    int getExitCode() const noexcept { return exitCode; }
+    int getEndingSignal() const noexcept { return endingSignal; }
+
+    void sendSignal (int signal);
+
+    // SIGTERM, then SIGKILL if it is still there after graceMs.
+    void stop (int graceMs = 5000);
+
+    juce::String readOutput() const { return output.loadFileAsString(); }
+
+private:
+    void noteStatus (int status);
+
+    pid_t id = 0;
+    bool ended = true;
+    int exitCode = -1;
+    int endingSignal = 0;
+    juce::File output;
+};
+} // namespace testsupport
