@@ -30,10 +30,16 @@ void convertToDouble (const float* source, double* dest, int numSamples) noexcep
     }
 }
 
-void convertToFloat (const double* source, float* dest, int numSamples) noexcept
+// Double samples to the host's floats. A block whose peak lies beyond the float-stage limit (the
+// limiter off, a wild value) is held within it, so that no sample becomes an infinity.
+void convertToFloat (const double* source, float* dest, int numSamples, float peak) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        dest[i] = VazirEru::Utility::toFloatStage (source[i]);
+    if (peak > (float) VazirEru::Utility::FLOAT_STAGE_LIMIT)
+        for (int i = 0; i < numSamples; ++i)
+            dest[i] = VazirEru::Utility::toFloatStage (source[i]);
+    else
+        for (int i = 0; i < numSamples; ++i)
+            dest[i] = (float) source[i];
 }
 
 // A unit whose output is not finite holds a broken value in its memory, where it would stay: its
@@ -266,7 +272,7 @@ void QuarvoAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int s
     {
         const float peak = blockPeak (channels[c], numSamples);
         outputPeaks[c] = firstChunk ? peak : std::max (outputPeaks[c], peak);
-        convertToFloat (channels[c], buffer.getWritePointer (c, start), numSamples);
+        convertToFloat (channels[c], buffer.getWritePointer (c, start), numSamples, peak);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 float blockPeak (const double* samples, int numSamples) noexcept
 {
@@ -16,20 +17,27 @@ float blockPeak (const double* samples, int numSamples) noexcept
 bool blockIsFinite (const double* const* channels, int numChannels, int numSamples) noexcept
 {
     // A sum is finite only when every term is (or when terms near the largest double add up
-    // past it, which no real signal comes near). Four partial sums keep the additions from
-    // waiting on each other.
-    double sums[4] = {};
+    // past it, which no real signal comes near). Four pairs of lanes, each one register wide,
+    // keep the additions from waiting on each other.
+    using Pair = double __attribute__ ((vector_size (2 * sizeof (double))));
+    Pair sums[4] {};
+    double rest = 0.0;
     for (int c = 0; c < numChannels; ++c)
     {
         const double* x = channels[c];
         int i = 0;
-        for (; i + 4 <= numSamples; i += 4)
+        for (; i + 8 <= numSamples; i += 8)
             for (int k = 0; k < 4; ++k)
-                sums[k] += x[i + k];
+            {
+                Pair v;
+                std::memcpy (&v, x + i + 2 * k, sizeof v);
+                sums[k] += v;
+            }
         for (; i < numSamples; ++i)
-            sums[0] += x[i];
+            rest += x[i];
     }
-    return std::isfinite (sums[0] + sums[1] + sums[2] + sums[3]);
+    const Pair total = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    return std::isfinite (total[0] + total[1] + rest);
 }
 
 void MixableEffectBase::setIsPowered (bool on)
