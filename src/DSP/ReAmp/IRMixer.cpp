@@ -21,7 +21,7 @@ void IRMixer::makeSpeakers (int headSamples)
     if (headSamples == speakersHead)
         return;
     speakersHead = headSamples;
-    convolutionSpec = {}; // new convolutions are prepared in full
+    convolutionSetup = {}; // new convolutions are prepared in full
     for (auto& speaker : speakers)
         speaker = headSamples > 0
                       ? std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { headSamples }, loader)
@@ -45,7 +45,7 @@ void IRMixer::initialize (double sampleRate, int numChannels, int)
     // Again at the same rate and size (a device restart, or the rack clearing a broken module on
     // the audio thread) the convolutions only drop their histories, since preparing them anew
     // allocates and locks; a response queued meanwhile comes in with its own cross-fade.
-    if (spec == convolutionSpec)
+    if (spec == convolutionSetup)
     {
         for (auto& speaker : speakers)
             speaker->reset();
@@ -54,7 +54,7 @@ void IRMixer::initialize (double sampleRate, int numChannels, int)
     {
         for (auto& speaker : speakers)
             speaker->prepare (spec);
-        convolutionSpec = spec;
+        convolutionSetup = spec;
     }
     smallGain.prepare (spec);
     largeGain.prepare (spec);
