@@ -102,9 +102,10 @@ private:
     std::thread thread;
 };
 
-// The five spectra as the module panels will carry them: each with its multiband editor over it,
-// at (0, 72, 160, 92) of its module's panel. (Once the panels build their own, measure those: a
-// second display on a module's queue would find it taken.)
+// The editor's five spectra: the ones its panels own, and for a panel without one of its own yet
+// (the plain panel) a stand-in display with a band editor over it, placed as the panels place
+// theirs, at (0, 72, 160, 92). A module's queue has one reader, so the panels' own are the ones
+// to measure.
 struct FiveSpectra
 {
     FiveSpectra (QuarvoAudioProcessor& processor, QuarvoEditorComponent& content)
@@ -112,30 +113,72 @@ struct FiveSpectra
         for (int type = 0; type < 5; ++type)
         {
             auto& panel = content.getPanel ((PelboDspEffect::Type) type);
-            auto& spectrum = *spectra.emplace_back (
+            if (auto* own = spectrumIn (panel))
+            {
+                displays.push_back (own);
+                continue;
+            }
+
+            auto& spectrum = *standIns.emplace_back (
                 std::make_unique<FFTComponent> (processor, *processor.getProcessorFFTFifo ((PelboDspEffect::Type) type), 30));
             const auto ids = MultiBandComponent::parameterIds (type, MultiBandComponent::BandValues::intensities);
             const auto record = [&processor] (const juce::String& id) -> const auto& { return processor.getParameterRecord (id); };
-            auto& editor = *editors.emplace_back (std::make_unique<MultiBandComponent> (
+            auto& editor = *standInEditors.emplace_back (std::make_unique<MultiBandComponent> (
                 processor.getParameterManager(), record (ids[0]), record (ids[1]), record (ids[2]), record (ids[3]), record (ids[4])));
             for (juce::Component* c : { (juce::Component*) &spectrum, (juce::Component*) &editor })
             {
                 panel.addAndMakeVisible (c);
                 c->setBounds (0, 72, 160, 92);
             }
+            displays.push_back (&spectrum);
+        }
+    }
+
+    ~FiveSpectra()
+    {
+        // The stand-ins leave their panels before they go.
+        for (auto& c : standIns)
+            if (auto* parent = c->getParentComponent())
+                parent->removeChildComponent (c.get());
+        for (auto& c : standInEditors)
+            if (auto* parent = c->getParentComponent())
+                parent->removeChildComponent (c.get());
+    }
+
+    static FFTComponent* spectrumIn (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* display = dynamic_cast<FFTComponent*> (child))
+                return display;
+            if (auto* display = spectrumIn (*child))
+                return display;
+        }
+        return nullptr;
+    }
+
+    // The editor as it would be without spectra: none analyses, repaints or shows.
+    void switchOff()
+    {
+        for (auto* display : displays)
+        {
+            display->stopTimer();
+            display->getAnalysisThread().stopThread (500);
+            display->setVisible (false);
         }
     }
 
     double analysisCpuSeconds()
     {
         double seconds = 0.0;
-        for (auto& spectrum : spectra)
-            seconds += threadCpuSeconds (spectrum->getAnalysisThread());
+        for (auto* display : displays)
+            seconds += threadCpuSeconds (display->getAnalysisThread());
         return seconds;
     }
 
-    std::vector<std::unique_ptr<FFTComponent>> spectra;
-    std::vector<std::unique_ptr<MultiBandComponent>> editors;
+    std::vector<FFTComponent*> displays;
+    std::vector<std::unique_ptr<FFTComponent>> standIns;
+    std::vector<std::unique_ptr<MultiBandComponent>> standInEditors;
 };
 
 // The processor, played by a host, and its editor open on the desktop at scale 1 with OpenGL off
@@ -162,8 +205,9 @@ struct PlayingSession
         else
             processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
         editor = std::make_unique<QuarvoAudioProcessorEditor> (*processor, false);
-        if (withSpectra)
-            spectra = std::make_unique<FiveSpectra> (*processor, editor->getContent());
+        spectra = std::make_unique<FiveSpectra> (*processor, editor->getContent());
+        if (! withSpectra)
+            spectra->switchOff();
         editor->setTopLeftPosition (20, 20);
         editor->addToDesktop (0);
         editor->setVisible (true);
@@ -201,7 +245,7 @@ void runEditor (benchmark::State& state, bool withSpectra)
         const auto processStart = processCpuSeconds();
         const auto audioStart = host.cpuSeconds();
         const auto messageStart = clockSeconds (CLOCK_THREAD_CPUTIME_ID);
-        const auto analysisStart = session.spectra != nullptr ? session.spectra->analysisCpuSeconds() : 0.0;
+        const auto analysisStart = session.spectra->analysisCpuSeconds();
 
         // A message at least every 100 ms, so the loop looks at the clock even if nothing else runs.
         struct Heartbeat : juce::Timer
@@ -214,7 +258,7 @@ void runEditor (benchmark::State& state, bool withSpectra)
             juce::dispatchNextMessageOnSystemQueue (false);
 
         const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
-        const auto analysis = (session.spectra != nullptr ? session.spectra->analysisCpuSeconds() : 0.0) - analysisStart;
+        const auto analysis = session.spectra->analysisCpuSeconds() - analysisStart;
 
         state.SetIterationTime (wall);
         state.counters["editor core%"] = 100.0 * ((processCpuSeconds() - processStart) - (host.cpuSeconds() - audioStart)) / wall;
@@ -225,14 +269,14 @@ void runEditor (benchmark::State& state, bool withSpectra)
 }
 } // namespace
 
-// The editor while the processor plays, without the spectra.
+// The editor while the processor plays, its spectra switched off.
 static void EditorWithoutSpectra (benchmark::State& state)
 {
     runEditor (state, false);
 }
 BENCHMARK (EditorWithoutSpectra)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
 
-// The same with the five spectra and their multiband editors in the panels.
+// The same with the five spectra running in the panels.
 static void EditorWithFiveSpectra (benchmark::State& state)
 {
     runEditor (state, true);
@@ -281,8 +325,9 @@ static void settleOnProgramme (FFTComponent& display, SampleFIFO<float>& queue)
     }
 }
 
-// One frame of the five spectra in the editor: the regions they repaint, painted as the window
-// paints them (the panel's background and the multiband editor included) into an image of the
+// One frame of the five spectra in the editor: each display's frame timer asks for its repaint,
+// and the regions they changed are painted as the window paints them, through the buffered
+// panels (the panel's background and the multiband editor included), into an image of the
 // window; the copy to the screen is the X server's work and not counted. Argument 0: a settled
 // programme-like spectrum; 1: the host's block (a tone in broadband noise) through the processor,
 // a more ragged curve. Time per frame; "core%" is that time at 30 frames a second as percent of
@@ -297,7 +342,7 @@ static void EditorSpectraFrame (benchmark::State& state)
     juce::RectangleList<int> changed;
     for (int type = 0; type < 5; ++type)
     {
-        auto& display = *session.spectra->spectra[(size_t) type];
+        auto& display = *session.spectra->displays[(size_t) type];
         if (state.range (0) == 0)
             settleOnProgramme (display, *session.processor->getProcessorFFTFifo ((PelboDspEffect::Type) type));
         else
@@ -318,7 +363,7 @@ static void EditorSpectraFrame (benchmark::State& state)
                 for (int i = 0; i < blockSize; ++i)
                     buffer.setSample (c, i, (float) source.buffer.getSample (c, i));
             processor.processBlock (buffer, midi);
-            for (auto& display : session.spectra->spectra)
+            for (auto* display : session.spectra->displays)
                 display->getAnalyser().runPass (true);
         }
     }
@@ -326,12 +371,14 @@ static void EditorSpectraFrame (benchmark::State& state)
 
     for (auto _ : state)
     {
+        for (auto* display : session.spectra->displays)
+            display->timerCallback();
         juce::Graphics g (window);
         g.reduceClipRegion (changed);
         editor.paintEntireComponent (g, true);
     }
     int curves = 0;
-    for (auto& display : session.spectra->spectra)
+    for (auto* display : session.spectra->displays)
         curves += display->getCurve().isEmpty() ? 0 : 1;
     state.counters["curves drawn"] = curves;
     state.counters["core%"] = benchmark::Counter (1.0 / (30.0 * 100.0), benchmark::Counter::kIsIterationInvariantRate

@@ -1,6 +1,7 @@
 #include "GUI/DruboModuleComponent/DruboModuleComponent.h"
 
 #include "GUI/EmbeddedPictures.h"
+#include "GUI/ImageDrawing.h"
 #include "GUI/Stylesheet.h"
 #include "PluginProcessor/ParameterTable.h"
 #include "PluginProcessor/PluginProcessor.h"
@@ -11,21 +12,6 @@ namespace
 {
 constexpr float disabledAlpha = 0.4f;
 const juce::Identifier showMicId { "ir_show_mic" };
-
-// Rescales a flat background to the panel's size, once per size; never to an empty size.
-void rescaleOnce (const juce::Image& source, juce::Image& scaled, int width, int height)
-{
-    if (width <= 0 || height <= 0 || ! source.isValid())
-        return;
-    if (! scaled.isValid() || scaled.getWidth() != width || scaled.getHeight() != height)
-        scaled = source.rescaled (width, height, juce::Graphics::mediumResamplingQuality);
-}
-
-void drawFrame (juce::Graphics& g, const juce::Image& strip, int frame, int width, int height)
-{
-    const auto source = PanelGeometry::frameSource (strip.getWidth(), strip.getHeight(), frame);
-    g.drawImage (strip, 0, 0, width, height, source.getX(), source.getY(), source.getWidth(), source.getHeight());
-}
 } // namespace
 
 DruboModuleComponent::DruboModuleComponent (Type moduleType, juce::AudioProcessorValueTreeState& parameters,
@@ -277,32 +263,38 @@ int DruboModuleComponent::getBackgroundFrame() const
     return PanelGeometry::backgroundFrame (processor.getOrderArray(), (int) type);
 }
 
-void DruboModuleComponent::paint (juce::Graphics& g)
+const juce::Image& DruboModuleComponent::scaledBackground (Face face, const juce::Image& source, juce::Rectangle<int> sourceArea)
 {
+    auto& cached = scaledFaces[(size_t) face];
     const auto width = getWidth();
     const auto height = getHeight();
-    const auto frame = getBackgroundFrame();
-    const juce::Rectangle<float> whole (0.0f, 0.0f, (float) width, (float) height);
+    if (width > 0 && height > 0 && source.isValid()
+        && (cached.sourceArea != sourceArea || cached.image.getWidth() != width || cached.image.getHeight() != height))
+    {
+        // At the pictures' own size (scale 2) this shares the picture's pixels, copying nothing.
+        cached = { sourceArea, source.getClippedImage (sourceArea).rescaled (width, height, juce::Graphics::mediumResamplingQuality) };
+    }
+    return cached.image;
+}
+
+const juce::Image& DruboModuleComponent::currentBackground()
+{
+    const auto frameOf = [this] (const juce::Image& strip)
+    { return PanelGeometry::frameSource (strip.getWidth(), strip.getHeight(), getBackgroundFrame()); };
 
     if (! isAdvanced)
-    {
-        if (isPowered)
-            drawFrame (g, mainBgShadows, frame, width, height);
-        else
-            g.drawImage (bgPanelScaled, whole, juce::RectanglePlacement::centred);
-    }
-    else if (! isPowered)
-    {
-        g.drawImage (bgPanelAdvancedScaled, whole, juce::RectanglePlacement::centred);
-    }
-    else if (type == Type::IR && processor.getParameterManager().getValue (showMicId.toString()) > 0.5f)
-    {
-        g.drawImage (reampMicShadow, whole, juce::RectanglePlacement::centred);
-    }
-    else
-    {
-        drawFrame (g, advancedShadow, frame, width, height);
-    }
+        return isPowered ? scaledBackground (Face::mainShaded, mainBgShadows, frameOf (mainBgShadows))
+                         : scaledBackground (Face::mainFlat, bgPanel, bgPanel.getBounds());
+    if (! isPowered)
+        return scaledBackground (Face::advancedFlat, bgPanelAdvanced, bgPanelAdvanced.getBounds());
+    if (type == Type::IR && processor.getParameterManager().getValue (showMicId.toString()) > 0.5f)
+        return scaledBackground (Face::microphones, reampMicShadow, reampMicShadow.getBounds());
+    return scaledBackground (Face::advancedShaded, advancedShadow, frameOf (advancedShadow));
+}
+
+void DruboModuleComponent::paint (juce::Graphics& g)
+{
+    drawImageAtWithinClip (g, currentBackground(), {});
 
     g.setFont (titleFont);
 
@@ -326,9 +318,6 @@ void DruboModuleComponent::resized()
     multibandModeButton.setBounds (layout.multibandMode);
 
     titleFont = titleFont.withPointHeight (16.0f * scaleFactor);
-
-    rescaleOnce (bgPanel, bgPanelScaled, getWidth(), getHeight());
-    rescaleOnce (bgPanelAdvanced, bgPanelAdvancedScaled, getWidth(), getHeight());
 }
 
 //==============================================================================

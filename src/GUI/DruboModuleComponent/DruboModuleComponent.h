@@ -169,11 +169,31 @@ private:
     bool isMultibandOn() const;
     void glideTo (juce::Rectangle<int> slot);
 
-    juce::Image bgPanel, bgPanelScaled;
+    // The background's faces, each rescaled to the panel's size once per size (and, for the
+    // shaded ones, per rack position) and then drawn pixel for pixel.
+    enum class Face
+    {
+        mainShaded,
+        mainFlat,
+        advancedShaded,
+        advancedFlat,
+        microphones,
+        numFaces
+    };
+    struct ScaledFace
+    {
+        juce::Rectangle<int> sourceArea;
+        juce::Image image;
+    };
+    const juce::Image& scaledBackground (Face face, const juce::Image& source, juce::Rectangle<int> sourceArea);
+    const juce::Image& currentBackground();
+
+    juce::Image bgPanel;
     juce::Image mainBgShadows;
-    juce::Image bgPanelAdvanced, bgPanelAdvancedScaled;
+    juce::Image bgPanelAdvanced;
     juce::Image advancedShadow;
     juce::Image powerShadow, outKnobShadow, reampMicShadow;
+    std::array<ScaledFace, (size_t) Face::numFaces> scaledFaces;
 
     juce::Font titleFont;
     juce::String moduleHelpText;

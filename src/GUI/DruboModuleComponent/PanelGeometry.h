@@ -13,6 +13,25 @@ constexpr float designWidth = 160.0f;
 constexpr float designHeight = 426.0f;
 constexpr int numRackPositions = 5;
 
+// Where the module panels put the controls they all have, in design units.
+const juce::Rectangle<float> modeSelectorArea { 0.0f, 32.0f, 160.0f, 42.0f };
+const juce::Rectangle<float> outputKnobArea { 124.0f, 9.0f, 15.0f, 15.0f };
+// The main page's three large knobs, top to bottom: the main intensity, Tone and Mix.
+const std::array<juce::Rectangle<float>, 3> largeKnobAreas { { { 48.0f, 129.0f, 64.0f, 73.0f },
+                                                               { 48.0f, 214.0f, 64.0f, 73.0f },
+                                                               { 48.0f, 312.0f, 64.0f, 73.0f } } };
+// The advanced page's spectrum and the multiband editors over it.
+const juce::Rectangle<float> spectrumArea { 0.0f, 72.0f, 160.0f, 92.0f };
+// The advanced page's two wide knobs one over the other (Format, Dirt, Width). x 34.5 is a half
+// pixel of the design: 34 at scale 1, 69 at scale 2.
+const std::array<juce::Rectangle<float>, 2> wideKnobColumn { { { 34.5f, 200.0f, 91.0f, 59.0f },
+                                                               { 34.5f, 267.0f, 91.0f, 59.0f } } };
+// The advanced page's small twins of the large knobs, left to right. The middle x 60.5 gives 60
+// at scale 1 and 121 at scale 2.
+const std::array<juce::Rectangle<float>, 3> smallKnobRow { { { 11.0f, 346.0f, 39.0f, 41.0f },
+                                                             { 60.5f, 346.0f, 39.0f, 41.0f },
+                                                             { 110.0f, 346.0f, 39.0f, 41.0f } } };
+
 // A rectangle given in design units, as fractions of the panel's size: each of x, y, width and
 // height scaled and rounded on its own, as the framework's relative bounds round them.
 juce::Rectangle<int> relative (int width, int height, juce::Rectangle<float> design) noexcept;

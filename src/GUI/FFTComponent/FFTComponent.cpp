@@ -12,6 +12,22 @@ constexpr float edgeCoverFraction = 0.34f;
 constexpr float coveredEdgeWidth = 21.0f;
 
 constexpr int threadStopTimeoutMs = 500;
+
+// The opaque well picture at another size, still opaque: resampling leaves the edge pixels, whose
+// footprint reaches past the picture, partly covered; they get their colour at full alpha.
+juce::Image opaqueRescaled (const juce::Image& picture, int width, int height)
+{
+    auto scaled = picture.rescaled (width, height, juce::Graphics::highResamplingQuality);
+    if (scaled.getWidth() == picture.getWidth() && scaled.getHeight() == picture.getHeight())
+        return scaled; // the picture itself
+
+    const juce::Image::BitmapData pixels (scaled, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (auto colour = pixels.getPixelColour (x, y); colour.getAlpha() != 0xff && colour.getAlpha() != 0)
+                pixels.setPixelColour (x, y, colour.withAlpha ((juce::uint8) 0xff));
+    return scaled;
+}
 } // namespace
 
 FFTComponent::FFTComponent (juce::AudioProcessor& audioProcessor, SampleFIFO<float>& queue, int framesPerSecond)
@@ -22,6 +38,9 @@ FFTComponent::FFTComponent (juce::AudioProcessor& audioProcessor, SampleFIFO<flo
     if (framesPerSecond >= 1)
         startTimer (1000 / framesPerSecond);
 
+    // The well picture, rescaled to the display's exact size, covers every pixel: a frame then
+    // repaints nothing of the panel beneath.
+    setOpaque (true);
     updateAnalysisEnablement();
     // Below normal: the analysis must never take time from the audio or the message thread.
     analysisThread.startThread (juce::Thread::Priority::low);
@@ -75,7 +94,7 @@ void FFTComponent::resized()
 {
     // Resampled once per size, not per frame; a size of nothing keeps no picture.
     if (getWidth() > 0 && getHeight() > 0 && shadow.isValid())
-        scaledShadow = shadow.rescaled (getWidth(), getHeight(), juce::Graphics::highResamplingQuality);
+        scaledShadow = opaqueRescaled (shadow, getWidth(), getHeight());
     else
         scaledShadow = {};
 }

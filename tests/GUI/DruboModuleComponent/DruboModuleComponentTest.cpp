@@ -253,33 +253,53 @@ TEST_F (ModulePanelTest, ChangesFromAnotherThreadWaitForTheMessageLoopAndAreDrop
 
 TEST_F (ModulePanelTest, BackgroundShowsTheRackPositionInTheUsersOrderWithoutAudio)
 {
-    // At scale 2 a frame of the strip is drawn pixel for pixel.
-    auto& p = place (Type::Dirt, 2.0f);
+    // The background is rescaled once per size and rack position, and looks exactly as the frame
+    // of the strip drawn straight into the panel's size.
     const auto strip = EmbeddedPictures::image ("Main_BG_Shadows_png");
-    const Rectangle<int> freeArea (0, 420, 320, 380); // no part of the plain panel lies here
-
-    const auto matchesFrame = [&] (const juce::Image& shot, int frame)
+    const auto frameDrawnDirectly = [&] (int width, int height, int frame)
     {
-        for (int y = freeArea.getY(); y < freeArea.getBottom(); y += 3)
-            for (int x = freeArea.getX(); x < freeArea.getRight(); x += 3)
-                if (shot.getPixelAt (x, y).getARGB() != strip.getPixelAt (x, frame * 852 + y).getARGB())
-                    return false;
-        return true;
+        juce::Image canvas (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (canvas);
+        const auto source = PanelGeometry::frameSource (strip.getWidth(), strip.getHeight(), frame);
+        g.drawImage (strip, 0, 0, width, height, source.getX(), source.getY(), source.getWidth(), source.getHeight());
+        return canvas;
     };
 
-    guitest::ControlWindow::wait (50);
-    EXPECT_EQ (p.getBackgroundFrame(), 1);
-    EXPECT_TRUE (matchesFrame (p.createComponentSnapshot (p.getLocalBounds()), 1));
-    ASSERT_FALSE (matchesFrame (p.createComponentSnapshot (p.getLocalBounds()), 3)) << "frames 1 and 3 look alike here";
-
+    for (const auto scale : { 1.0f, 2.0f })
     {
-        const juce::ScopedWriteLock lock (processor.getOrderLock());
-        processor.getParameterManager().getAPVTS()->state.setProperty (QuarvoAudioProcessor::processorOrderId,
-                                                                      juce::Array<juce::var> { 0, 2, 3, 1, 4 }, nullptr);
+        SCOPED_TRACE (scale);
+        {
+            const juce::ScopedWriteLock lock (processor.getOrderLock());
+            processor.getParameterManager().getAPVTS()->state.setProperty (QuarvoAudioProcessor::processorOrderId,
+                                                                          juce::Array<juce::var> { 0, 1, 2, 3, 4 }, nullptr);
+        }
+        auto& p = place (Type::Dirt, scale);
+        const auto freeArea = Rectangle<float> (0.0f, 210.0f, 160.0f, 190.0f) * scale; // no part of the plain panel lies here
+        const auto matchesFrame = [&] (int frame)
+        {
+            const auto shot = p.createComponentSnapshot (p.getLocalBounds());
+            const auto expected = frameDrawnDirectly (p.getWidth(), p.getHeight(), frame);
+            for (int y = (int) freeArea.getY(); y < (int) freeArea.getBottom(); y += 3)
+                for (int x = (int) freeArea.getX(); x < (int) freeArea.getRight(); x += 3)
+                    if (shot.getPixelAt (x, y).getARGB() != expected.getPixelAt (x, y).getARGB())
+                        return false;
+            return true;
+        };
+
+        guitest::ControlWindow::wait (50);
+        EXPECT_EQ (p.getBackgroundFrame(), 1);
+        EXPECT_TRUE (matchesFrame (1));
+        ASSERT_FALSE (matchesFrame (3)) << "frames 1 and 3 look alike here";
+
+        {
+            const juce::ScopedWriteLock lock (processor.getOrderLock());
+            processor.getParameterManager().getAPVTS()->state.setProperty (QuarvoAudioProcessor::processorOrderId,
+                                                                          juce::Array<juce::var> { 0, 2, 3, 1, 4 }, nullptr);
+        }
+        guitest::ControlWindow::wait (50);
+        EXPECT_EQ (p.getBackgroundFrame(), 3);
+        EXPECT_TRUE (matchesFrame (3));
     }
-    guitest::ControlWindow::wait (50);
-    EXPECT_EQ (p.getBackgroundFrame(), 3);
-    EXPECT_TRUE (matchesFrame (p.createComponentSnapshot (p.getLocalBounds()), 3));
 }
 
 TEST_F (ModulePanelTest, DoubleClickOnResetRestoresThatModuleOnly)

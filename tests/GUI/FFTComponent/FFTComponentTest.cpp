@@ -231,6 +231,28 @@ TEST_F (FFTComponentTest, SilenceAndAnUnpreparedProcessorShowOnlyTheWellAndNothi
     EXPECT_FALSE (log.sawAssertion()) << log.messages.joinIntoString ("\n");
 }
 
+TEST_F (FFTComponentTest, OpaqueItCoversEveryPixelOfItsBoundsAtEveryScale)
+{
+    // Opaque, so a frame repaints no panel beneath it: the well must then cover each pixel fully,
+    // whatever size the panel's scale gives the display.
+    SampleFIFO<float> queue;
+    RateOnly prepared (rate);
+    FFTComponent display (prepared, queue, 30);
+    display.getAnalysisThread().stopThread (500);
+    EXPECT_TRUE (display.isOpaque());
+
+    for (const auto scale : { 0.5f, 0.75f, 1.0f, 1.37f, 2.0f })
+    {
+        display.setBounds (0, 0, juce::roundToInt (160.0f * scale), juce::roundToInt (92.0f * scale));
+        const auto painted = paintOf (display);
+        int uncovered = 0;
+        for (int y = 0; y < painted.getHeight(); ++y)
+            for (int x = 0; x < painted.getWidth(); ++x)
+                uncovered += painted.getPixelAt (x, y).getAlpha() == 0xff ? 0 : 1;
+        EXPECT_EQ (uncovered, 0) << "at scale " << scale;
+    }
+}
+
 TEST_F (FFTComponentTest, AFullScaleSineThroughTheProcessorReachesTheTopEdgeAtTheAveragersPace)
 {
     QuarvoAudioProcessor processor;

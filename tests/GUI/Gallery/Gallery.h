@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GUI/ControlWindow.h"
+#include "DSP/Common/PelboDspEffect.h"
 #include "PRM/ParameterTestProcessor.h"
 
 #include <functional>
@@ -99,6 +100,8 @@ std::vector<Entry> meterEntries();
 std::vector<Entry> spectrumEntries();
 std::vector<Entry> presetEntries();
 
-// The panel gallery: each module's panel in its faces, bound to a real processor's parameters.
-std::vector<Entry> panelFaceEntries (QuarvoAudioProcessor& processor);
+// The panel gallery: a module's panel on each of its pages and faces, bound to a real processor's
+// parameters, and the file its sheet is written to.
+std::vector<Entry> panelFaceEntries (QuarvoAudioProcessor& processor, PelboDspEffect::Type type);
+juce::String panelGalleryName (int moduleType);
 } // namespace gallery

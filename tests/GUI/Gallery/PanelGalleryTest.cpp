@@ -5,22 +5,26 @@
 
 namespace
 {
-TEST (PanelGalleryTest, RendersEveryPanelFaceIntoTheBuildFolder)
+TEST (PanelGalleryTest, RendersEachPanelsPagesIntoTheBuildFolder)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     gallery::Stage stage;
     ASSERT_TRUE (stage.window().isOpen()) << "no display: window tests run under Xvfb";
     QuarvoAudioProcessor processor;
 
-    const auto entries = gallery::panelFaceEntries (processor);
-    std::vector<gallery::Shot> shots;
-    const auto sheet = gallery::renderSheet (
-        entries, stage, &shots,
-        { "Quarvo module panels: each panel's faces, at scale 1 and at scale 2",
-          "Main and advanced page with the module on (shaded for its first rack position) and off, and the ReAmp "
-          "microphone page; each panel shows the base's parts and its main and output knobs." });
+    for (int type = 0; type < QuarvoAudioProcessor::numModules; ++type)
+    {
+        SCOPED_TRACE (type);
+        const auto entries = gallery::panelFaceEntries (processor, static_cast<PelboDspEffect::Type> (type));
+        std::vector<gallery::Shot> shots;
+        const auto sheet = gallery::renderSheet (
+            entries, stage, &shots,
+            { "Quarvo module panel: its pages and faces, each at scale 1 and at scale 2",
+              "Main page in the first and the fourth mode and switched off; advanced page with multiband off, on in "
+              "Effect and in Gain mode, and switched off (and the ReAmp microphone page)." });
 
-    gallery::expectEveryShotDrawn (entries, shots);
-    gallery::expectWritten (sheet, "PanelGallery.png");
+        gallery::expectEveryShotDrawn (entries, shots);
+        gallery::expectWritten (sheet, gallery::panelGalleryName (type));
+    }
 }
 } // namespace
