@@ -23,8 +23,10 @@ export UBSAN_OPTIONS="suppressions=$supp/ubsan.supp:print_stacktrace=1:halt_on_e
 export TSAN_OPTIONS="suppressions=$supp/tsan.supp:print_suppressions=0:second_deadlock_stack=1"
 
 # Suites that start threads of their own or through the processor (file watcher, convolution
-# loader, parameter changes from other threads, the app).
-thread_suites='^(StandaloneApp|IRDspEffect|IRMixer|ParameterManagerTest|PreferencesTest|PresetLibrary|CurrentPreset|Favourites|ModuleOrderTest|CallbacksTest|SpaceCallbacksTest|ReAmpCallbacksTest|GainLinkTest|CrossoverRestoreTest|ProcessorTest|ProcessorStateFuzz|ProcessorStateTest|NonFiniteRecovery|TwoThumbSliderAttachmentTest|HelpTextTest)\.'
+# loader, parameter changes from other threads, an audio thread beside the editor and the
+# spectrum's analysis thread, the app), parameterised ones under any instance name. Not the
+# app's JACK round trip: slowed this much, the app misses the server's real-time cycles.
+thread_suites='^([A-Za-z]+/)?(StandaloneApp|StandaloneAppWayOut|IRDspEffect|IRMixer|SampleFIFO|ParameterManagerTest|PreferencesTest|PresetLibrary|CurrentPreset|Favourites|ModuleOrderTest|CallbacksTest|SpaceCallbacksTest|ReAmpCallbacksTest|GainLinkTest|CrossoverRestoreTest|ProcessorTest|ProcessorStateFuzz|ProcessorStateTest|NonFiniteRecovery|TwoThumbSliderAttachmentTest|HelpTextTest|FFTComponentTest|ModulePanelTest|MultiBandComponentTest|EditorContentTest|EditorPictureTest)\.'
 
 for kind in "${kinds[@]}"; do
     case "$kind" in
