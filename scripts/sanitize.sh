@@ -5,7 +5,8 @@
 #   thread   ThreadSanitizer, the tests that run more than one thread          (build-tsan/)
 # Usage: bash scripts/sanitize.sh [address] [thread]   (both when none is named)
 # Reports from inside the framework or the system's libraries that are not ours to mend are
-# suppressed by name in scripts/sanitizers/, each with the reason.
+# suppressed by name in scripts/sanitizers/, each with the reason (and one test's exit leak check,
+# below, where no name is left to match).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,9 +29,13 @@ export TSAN_OPTIONS="suppressions=$supp/tsan.supp:print_suppressions=0:second_de
 # app's JACK round trip: slowed this much, the app misses the server's real-time cycles.
 thread_suites='^([A-Za-z]+/)?(StandaloneApp|StandaloneAppWayOut|IRDspEffect|IRMixer|SampleFIFO|ParameterManagerTest|PreferencesTest|PresetLibrary|CurrentPreset|Favourites|ModuleOrderTest|CallbacksTest|SpaceCallbacksTest|ReAmpCallbacksTest|GainLinkTest|CrossoverRestoreTest|ProcessorTest|ProcessorStateFuzz|ProcessorStateTest|NonFiniteRecovery|TwoThumbSliderAttachmentTest|HelpTextTest|FFTComponentTest|ModulePanelTest|MultiBandComponentTest|EditorContentTest|EditorPictureTest)\.'
 
+# Runs without the leak check at exit: the blocks the Mesa GL driver leaves are found only once
+# the driver is unloaded, so their stacks carry no name a suppression could match.
+unnamed_leaks='^EditorOpenGLTest\.'
+
 for kind in "${kinds[@]}"; do
     case "$kind" in
-        address) build_dir=build-asan; select=() ;;
+        address) build_dir=build-asan; select=(-E "$unnamed_leaks") ;;
         thread) build_dir=build-tsan; select=(-R "$thread_suites") ;;
         *) echo "sanitize.sh: unknown sanitizer \"$kind\" (address or thread)" >&2; exit 2 ;;
     esac
@@ -45,5 +50,9 @@ for kind in "${kinds[@]}"; do
     start=$SECONDS
     (cd "$build_dir" && xvfb-run -a -s "-screen 0 1920x1080x24" \
         ctest --output-on-failure --parallel "${QUARVO_JOBS:-$(nproc)}" --timeout 1800 "${select[@]}")
+    if [[ $kind == address ]]; then
+        (cd "$build_dir" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" xvfb-run -a -s "-screen 0 1920x1080x24" \
+            ctest --output-on-failure --timeout 1800 -R "$unnamed_leaks")
+    fi
     echo "== $kind: tests ran in $((SECONDS - start)) s"
 done
