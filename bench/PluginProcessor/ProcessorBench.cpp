@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,8 +60,8 @@ const char* const modeNames[5][4] = {
 
 // The heaviest mode of each module, as BM_Rack/<module>.<mode>.bands measures them: Format
 // "Flatten", Dirt "Tube", ReAmp "Cabinet" (its speaker responses are the longest), Width
-// "Detune", Space "Spring".
-constexpr int heaviestMode[5] = { 2, 0, 1, 2, 2 };
+// "Detune", Space "Plate" (the spring, run in SSE2 lanes a stretch at a time, now costs less).
+constexpr int heaviestMode[5] = { 2, 0, 1, 2, 1 };
 
 Params moduleAtFull (int module, int mode, bool bands)
 {
@@ -186,11 +187,19 @@ void runRack (benchmark::State& state, const Params& params, int hostBlock, cons
 
 void registerTable()
 {
-    auto add = [] (const std::string& name, Params params, int hostBlock = blockSize, Params alternate = {},
+    // QUARVO_BENCH_BLOCKS=N runs every row once for exactly N blocks after its warm-up, so that
+    // instruction counts (valgrind --tool=callgrind) of two runs with different N give the cost of
+    // a settled block by their difference.
+    const char* blocksVariable = std::getenv ("QUARVO_BENCH_BLOCKS");
+    const int fixedBlocks = blocksVariable != nullptr ? std::atoi (blocksVariable) : 0;
+
+    auto add = [fixedBlocks] (const std::string& name, Params params, int hostBlock = blockSize, Params alternate = {},
                    int every = 0)
     {
-        benchmark::RegisterBenchmark (("BM_Rack/" + name).c_str(),
-                                      [=] (benchmark::State& state) { runRack (state, params, hostBlock, alternate, every); });
+        auto* row = benchmark::RegisterBenchmark (("BM_Rack/" + name).c_str(),
+                                                  [=] (benchmark::State& state) { runRack (state, params, hostBlock, alternate, every); });
+        if (fixedBlocks > 0)
+            row->Iterations (fixedBlocks);
     };
 
     add ("defaults", {});

@@ -24,7 +24,8 @@ void gate (GateStereo& g, double& left, double& right, double& gatedLeft, double
     double gainDb = inputDb < threshold ? g.closedDb : 0.0;
     g.follower.process (gainDb);
     g.gainDb = gainDb;
-    const double gain = std::pow (10.0, gainDb / 20.0);
+    // Open (0 dB) most of the time while sound passes: exp (0) is 1.
+    const double gain = gainDb == 0.0 ? 1.0 : std::exp (gainDb * VazirEru::Utility::NEPER_PER_DB);
 
     g.applyLookahead (left, right);
 

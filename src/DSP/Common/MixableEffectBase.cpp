@@ -159,7 +159,8 @@ void MixableEffectBase::processSlice (double** channels, int numChannels, int nu
         wetGains[(size_t) i] = wet;
         dryGains[(size_t) i] = 1.0 - wet;
     }
-    if (i < numSamples)
+    // Fully wet, the gains would all be 1 and 0 and go unused.
+    if (i < numSamples && ! fullyWet)
     {
         const double wet = juce::Decibels::decibelsToGain (levelDb.getTargetValue(), floorDb);
         juce::FloatVectorOperations::fill (wetGains.data() + i, wet, numSamples - i);

@@ -57,8 +57,8 @@ void Rectify::initialize (double sampleRate, int, int)
 void Rectify::processBuffer (double** channels, int numChannels, int numSamples)
 {
     forEachStereoPair (channels, numChannels, numSamples, [this] (double& left, double& right) {
-        const double dL = transientAmount (left, slowFollowerL, fastFollowerL, transientRangeDb);
-        const double dR = transientAmount (right, slowFollowerR, fastFollowerR, transientRangeDb);
+        double dL, dR;
+        StereoTransient { slowFollowerL, fastFollowerL, slowFollowerR, fastFollowerR }.amounts (left, right, transientRangeDb, dL, dR);
 
         SaturationStage::process (saturator, (std::abs (left) + std::abs (right)) * 0.5, left, right);
 

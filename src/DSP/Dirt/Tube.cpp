@@ -1,6 +1,7 @@
 #include "DSP/Dirt/Tube.h"
 
 #include "DSP/Common/StereoPairs.h"
+#include "DSP/dsp_core/StereoBiquadLanes.h"
 
 void Tube::initialize (double sampleRate, int, int)
 {
@@ -22,10 +23,8 @@ void Tube::processBuffer (double** channels, int numChannels, int numSamples)
             const double mk = makeupVolume.nextGain();
             left *= mk;
             right *= mk;
-
-            dcBlocker.process (left, right);
-            lowpass.process (left, right);
         });
+        filter (channels, numChannels, numSamples);
         return;
     }
 
@@ -38,14 +37,28 @@ void Tube::processBuffer (double** channels, int numChannels, int numSamples)
     forEachStereoPair (channels, numChannels, numSamples, [this] (double& left, double& right) {
         const double d = saturator.driveSmoother.step (saturator.drive);
         const double g = saturator.preGainFor (d);
-        saturator.processSample (left, 0, d, g);
-        saturator.processSample (right, 1, d, g);
+        saturator.processPair (left, right, d, g);
 
         const double mk = makeupVolume.nextGain();
         left *= mk;
         right *= mk;
-
-        dcBlocker.process (left, right);
-        lowpass.process (left, right);
     });
+    filter (channels, numChannels, numSamples);
+}
+
+void Tube::filter (double** channels, int numChannels, int numSamples) noexcept
+{
+    // Both channels side by side, step for step as the filters' own pair steps.
+    using Lanes = VazirEru::FilterIIR::StereoBiquadLanesOf<true>;
+    Lanes dc (dcBlocker.getCoefficients(), dcBlocker.stateOf (0), dcBlocker.stateOf (1));
+    Lanes low (lowpass.getCoefficients(), lowpass.stateOf (0), lowpass.stateOf (1));
+    double* l = channels[0];
+    double* r = channels[numChannels > 1 ? 1 : 0];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        alignas (16) double pair[2];
+        _mm_store_pd (pair, low.step (dc.step (_mm_set_pd (r[i], l[i]))));
+        l[i] = pair[0];
+        r[i] = pair[1];
+    }
 }

@@ -20,6 +20,9 @@ public:
     BiquadRBJ lowpass { VazirEru::FilterIIR::lowPass, 20000.0, 0.5, 0.0, 44100.0 };
 
 private:
+    // The DC blocker, then the low pass.
+    void filter (double** channels, int numChannels, int numSamples) noexcept;
+
     // The shaper rested in the last block (drive 0), and its followers must catch up before use.
     bool resting = false;
 

@@ -5,6 +5,7 @@
 #include "DSP/Dirt/TubeShaping.h"
 #include "DSP/dsp_core/BiquadRBJ.h"
 #include "DSP/dsp_core/Utility.h"
+#include "DSP/dsp_core/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,20 +94,34 @@ public:
     // One sample of one channel (0 or 1), in place, at smoothed drive d and its pre-gain g.
     void processSample (double& sample, int channel, double d, double g) noexcept
     {
-        const double shaped = TubeShaping::knee (sample * g);
-        const double average = biasFilter.processSample (channel, shaped);
-        const double bias = 0.5 * std::min (average, 0.0);
-        const double s = shaped + bias;
-
-        const float sat = TubeShaping::curve (static_cast<float> (s), static_cast<float> (exponent));
+        const Shaped x = shape (sample, channel, g);
         const double w = mixSmoother.step (mix);
+        finish (sample, channel, d, x, w, std::log (lossArgument (x)));
+    }
 
-        double lossDb = levelDb (s) - levelDb (sat);
-        lossFollower[channel].process (lossDb);
+    // Both channels of a pair, as processSample on the left and then on the right, with the
+    // logarithms of both losses worked out together.
+    void processPair (double& left, double& right, double d, double g) noexcept
+    {
+        const Shaped xL = shape (left, 0, g);
+        const double wL = mixSmoother.step (mix);
+        const Shaped xR = shape (right, 1, g);
+        const double wR = mixSmoother.step (mix);
+        using namespace VazirEru::Utility;
+        const __m128d logs = logPair (_mm_set_pd (lossArgument (xR), lossArgument (xL)));
+        double lossL = lossFromLog (xL, _mm_cvtsd_f64 (logs));
+        double lossR = lossFromLog (xR, _mm_cvtsd_f64 (_mm_unpackhi_pd (logs, logs)));
+        lossFollower[0].process (lossL);
+        lossFollower[1].process (lossR);
 
-        const float gr = std::pow (10.0f, static_cast<float> (-lossDb) * 0.05f);
+        // 10^(-loss / 20) of each side's loss rounded to single precision, through the exponential
+        // in double precision, then rounded.
+        const __m128 exponents = _mm_mul_ps (_mm_setr_ps (static_cast<float> (-lossL), static_cast<float> (-lossR), 0.0f, 0.0f),
+                                             _mm_set1_ps (0.05f));
+        const __m128 gains = _mm_cvtpd_ps (expPair (_mm_mul_pd (_mm_cvtps_pd (exponents), _mm_set1_pd (ln10))));
         const float trim = trimFor (d);
-        sample = (1.0 - w) * sample + w * trim * gr * s;
+        left = output (left, wL, trim, _mm_cvtss_f32 (gains), xL.s);
+        right = output (right, wR, trim, _mm_cvtss_f32 (_mm_shuffle_ps (gains, gains, 1)), xR.s);
     }
 
     // At drive 0 with the wet share settled at 0 the stage passes its input unchanged: only the
@@ -146,8 +161,8 @@ public:
                 const double s = restInput[(size_t) c][(size_t) r];
                 if (++r == restHistory)
                     r = 0;
-                const float sat = TubeShaping::curve (static_cast<float> (s), static_cast<float> (exponent));
-                double lossDb = levelDb (s) - levelDb (sat);
+                const Shaped x { s, TubeShaping::curve (static_cast<float> (s), static_cast<float> (exponent)) };
+                double lossDb = lossFromLog (x, std::log (lossArgument (x)));
                 lossFollower[c].process (lossDb);
             }
             restCount[c] = 0;
@@ -171,8 +186,55 @@ private:
     int restWrite[2] = { 0, 0 };
     long long restCount[2] = { 0, 0 };
 
-    double levelDb (double x) const noexcept
+    // A sample after the knee and the bias, and after the curve.
+    struct Shaped
     {
-        return VazirEru::Utility::levelDb (std::abs (x), levelFloor, -100.0);
+        double s;
+        float sat;
+    };
+
+    Shaped shape (double sample, int channel, double g) noexcept
+    {
+        const double shaped = TubeShaping::knee (sample * g);
+        const double average = biasFilter.processSample (channel, shaped);
+        const double bias = 0.5 * std::min (average, 0.0);
+        const double s = shaped + bias;
+        return { s, TubeShaping::curve (static_cast<float> (s), static_cast<float> (exponent)) };
     }
+
+    // The loss of level the curve causes is the level of s minus that of the curve's output, each
+    // in dB and floored at -100 dB. Where neither lies below the floor it is the level of their
+    // ratio: one logarithm, of what this gives.
+    double lossArgument (const Shaped& x) const noexcept
+    {
+        const double a = std::abs (x.s), b = std::abs (static_cast<double> (x.sat));
+        const bool aAbove = a >= levelFloor, bAbove = b >= levelFloor;
+        return aAbove && bAbove ? a / b : aAbove ? a : bAbove ? b : 1.0;
+    }
+
+    // The loss in dB from the natural logarithm of lossArgument.
+    double lossFromLog (const Shaped& x, double logArgument) const noexcept
+    {
+        using VazirEru::Utility::DB_PER_NEPER;
+        const bool aAbove = std::abs (x.s) >= levelFloor, bAbove = std::abs (static_cast<double> (x.sat)) >= levelFloor;
+        if (aAbove)
+            return bAbove ? logArgument * DB_PER_NEPER : logArgument * DB_PER_NEPER + 100.0;
+        return bAbove ? -100.0 - logArgument * DB_PER_NEPER : 0.0;
+    }
+
+    void finish (double& sample, int channel, double d, const Shaped& x, double w, double logArgument) noexcept
+    {
+        double lossDb = lossFromLog (x, logArgument);
+        lossFollower[channel].process (lossDb);
+
+        const float gr = std::pow (10.0f, static_cast<float> (-lossDb) * 0.05f);
+        sample = output (sample, w, trimFor (d), gr, x.s);
+    }
+
+    static double output (double sample, double w, float trim, float gr, double s) noexcept
+    {
+        return (1.0 - w) * sample + w * trim * gr * s;
+    }
+
+    static constexpr double ln10 = 2.302585092994046;
 };

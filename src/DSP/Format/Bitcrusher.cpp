@@ -3,7 +3,10 @@
 #include "DSP/Common/FollowerTimes.h"
 #include "DSP/Common/StereoPairs.h"
 #include "DSP/Common/TransientAmount.h"
+#include "DSP/dsp_core/Utility.h"
+#include "DSP/dsp_core/VectorMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 Bitcrusher::Bitcrusher()
@@ -45,17 +48,36 @@ void Bitcrusher::setSmoothingMs (double ms) noexcept
         s.setTimeMs (ms);
 }
 
+namespace
+{
+using VazirEru::Utility::DB_PER_NEPER;
+constexpr double floorDb = MixableEffectBase::floorDb;
+
+// A gain in dB from its natural logarithm, never below the floor: juce::Decibels::gainToDecibels
+// through the natural logarithm.
+double flooredDb (double gain, double logGain) noexcept
+{
+    return gain > 0.0 ? std::max (floorDb, logGain * DB_PER_NEPER) : floorDb;
+}
+} // namespace
+
+double Bitcrusher::quantised (double a) const noexcept
+{
+    // Always up to the next step strictly above, so exact multiples move a whole step.
+    const double step = 1.0 / quantLevels;
+    return a - std::fmod (a, step) + step;
+}
+
+double Bitcrusher::crushFromLogs (double a, double logA, double q, double logQ) const noexcept
+{
+    const double quantisedDb = a >= quantThreshold ? flooredDb (q, logQ) : floorDb;
+    return quantisedDb - flooredDb (a, logA);
+}
+
 double Bitcrusher::crushDifferenceDb (double a) const noexcept
 {
-    double quantisedDb = MixableEffectBase::floorDb;
-    if (a >= quantThreshold)
-    {
-        // Always up to the next step strictly above, so exact multiples move a whole step.
-        const double step = 1.0 / quantLevels;
-        const double q = a - std::fmod (a, step) + step;
-        quantisedDb = juce::Decibels::gainToDecibels (q, MixableEffectBase::floorDb);
-    }
-    return quantisedDb - juce::Decibels::gainToDecibels (a, MixableEffectBase::floorDb);
+    const double q = quantised (a);
+    return crushFromLogs (a, std::log (a), q, std::log (q));
 }
 
 void Bitcrusher::processSample (double& left, double& right) noexcept
@@ -63,13 +85,26 @@ void Bitcrusher::processSample (double& left, double& right) noexcept
     double noiseL = 0.0, noiseR = 0.0;
     noise.next ((std::abs (left) + std::abs (right)) * 0.5, noiseL, noiseR);
 
-    const double transientL = transientAmount (left, slowFollowerL, fastFollowerL, 36.0);
-    const double transientR = transientAmount (right, slowFollowerR, fastFollowerR, 36.0);
+    // The logarithms of both magnitudes serve the transient levels and the crush; those of the
+    // quantised magnitudes (1 where there is none) the crush. Two lanes each.
+    using namespace VazirEru::Utility;
+    const double aL = std::abs (left), aR = std::abs (right);
+    const double qL = aL >= quantThreshold ? quantised (aL) : 1.0;
+    const double qR = aR >= quantThreshold ? quantised (aR) : 1.0;
+    const __m128d logA = logPair (_mm_set_pd (aR, aL));
+    const __m128d logQ = logPair (_mm_set_pd (qR, qL));
+    const double logAL = _mm_cvtsd_f64 (logA), logAR = _mm_cvtsd_f64 (_mm_unpackhi_pd (logA, logA));
+    const double logQL = _mm_cvtsd_f64 (logQ), logQR = _mm_cvtsd_f64 (_mm_unpackhi_pd (logQ, logQ));
 
-    const double gainL = juce::Decibels::decibelsToGain (
-        crushSmoother[0].step (crushDifferenceDb (std::abs (left))), MixableEffectBase::floorDb);
-    const double gainR = juce::Decibels::decibelsToGain (
-        crushSmoother[1].step (crushDifferenceDb (std::abs (right))), MixableEffectBase::floorDb);
+    const double transientL = transientFromLevel (levelAboveFloor (aL, logAL), slowFollowerL, fastFollowerL, 36.0);
+    const double transientR = transientFromLevel (levelAboveFloor (aR, logAR), slowFollowerR, fastFollowerR, 36.0);
+
+    // juce::Decibels::decibelsToGain through the exponential.
+    const double crushL = crushSmoother[0].step (crushFromLogs (aL, logAL, qL, logQL));
+    const double crushR = crushSmoother[1].step (crushFromLogs (aR, logAR, qR, logQR));
+    const __m128d gains = expPair (_mm_mul_pd (_mm_set_pd (crushR, crushL), _mm_set1_pd (NEPER_PER_DB)));
+    const double gainL = crushL > floorDb ? _mm_cvtsd_f64 (gains) : 0.0;
+    const double gainR = crushR > floorDb ? _mm_cvtsd_f64 (_mm_unpackhi_pd (gains, gains)) : 0.0;
 
     const double makeup = makeupVolume.nextGain();
 

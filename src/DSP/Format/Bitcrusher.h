@@ -44,4 +44,11 @@ public:
 
 protected:
     void initialize (double sampleRate, int numChannels, int blockSize) override;
+
+private:
+    // The next quantisation step strictly above a magnitude.
+    double quantised (double magnitude) const noexcept;
+    // crushDifferenceDb from the natural logarithms of a magnitude and its quantised magnitude.
+    double crushFromLogs (double magnitude, double logMagnitude, double quantisedMagnitude,
+                          double logQuantised) const noexcept;
 };

@@ -76,8 +76,8 @@ void MPEGCombFilter::setDelaySmoothingMs (double ms) noexcept
 
 void MPEGCombFilter::processPair (double& left, double& right) noexcept
 {
-    const double transientL = transientAmount (left, slowFollowerL, fastFollowerL, 48.0);
-    const double transientR = transientAmount (right, slowFollowerR, fastFollowerR, 48.0);
+    double transientL, transientR;
+    StereoTransient { slowFollowerL, fastFollowerL, slowFollowerR, fastFollowerR }.amounts (left, right, 48.0, transientL, transientR);
 
     // Coefficients cost trigonometry, so the cut-off follows transients once a millisecond.
     if (++updateCounter >= static_cast<std::uint64_t> (updateInterval))

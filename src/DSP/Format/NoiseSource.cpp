@@ -15,7 +15,6 @@ constexpr double defaultReleaseMs = 50.0;
 NoiseSource::NoiseSource (double cutoffHz) : filterHz (cutoffHz)
 {
     FollowerTimes::set (follower, defaultAttackMs, defaultReleaseMs);
-    random.setSeedRandomly();
     updateFilter();
 }
 

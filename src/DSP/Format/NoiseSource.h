@@ -1,8 +1,7 @@
 #pragma once
 
 #include "DSP/Common/PeakFollower.h"
-
-#include <juce_core/juce_core.h>
+#include "DSP/Common/RandomSequence.h"
 
 // Noise that follows the level of the signal, through a first-order low-pass per channel. Held
 // inline by the degrading units of the Format module.
@@ -28,7 +27,7 @@ struct NoiseSource
 
     double amount = 0.0;
     PeakFollower follower;
-    juce::Random random;
+    RandomSequence random; // started at random
     double filterRate = 44100.0;
     double filterHz;
     double b0 = 0.0, b1 = 0.0, a1 = 0.0;

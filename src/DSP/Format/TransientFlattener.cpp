@@ -69,8 +69,9 @@ void TransientFlattener::processPair (double& left, double& right) noexcept
     sampleAndHold[0].processSample (crushedL);
     sampleAndHold[1].processSample (crushedR);
 
-    // Single precision on purpose: the rounding of the ducking gain is part of the sound.
-    const float duck = std::pow (10.0f, static_cast<float> (gainDb * 0.05));
+    // Single precision on purpose: the rounding of the ducking gain is part of the sound. Without
+    // reduction it is 10^0, 1.
+    const float duck = gainDb == 0.0 ? 1.0f : std::pow (10.0f, static_cast<float> (gainDb * 0.05));
     left = left * duck + crushedL;
     right = right * duck + crushedR;
 }

@@ -2,6 +2,7 @@
 
 #include "DSP/Common/BiquadRBJ.h"
 #include "DSP/Common/MixableEffectBase.h"
+#include "DSP/Common/RandomSequence.h"
 #include "DSP/Common/SmootherGeneric.h"
 
 #include <juce_core/juce_core.h>
@@ -66,7 +67,7 @@ public:
     DropoutFilter dropout;
     BiquadRBJ highPass { VazirEru::FilterIIR::highPass, 1000.0, 0.5, 0.0, 44100.0 };
     BiquadRBJ lowPass { VazirEru::FilterIIR::lowPass, 1000.0, 0.5, 0.0, 44100.0 };
-    juce::Random random;             // started at random; restarted from the clock by initialize
+    RandomSequence random;           // started at random; restarted from the clock by initialize
 
 protected:
     // Recomputes and clears the filters and reseeds the generator from the clock in milliseconds;

@@ -1,6 +1,8 @@
 #include "DSP/Reverb/BPBReverb.h"
 
+#include "DSP/dsp_core/ReverbLanes.h"
 #include "DSP/dsp_core/ReverbMath.h"
+#include "DSP/dsp_core/StereoBiquadLanes.h"
 
 #include <algorithm>
 
@@ -68,27 +70,134 @@ void BPBReverb::update() noexcept
     }
 }
 
-void BPBReverb::processPair (double& left, double& right) noexcept
+namespace
 {
-    if (needsUpdate)
-        update();
+using namespace VazirEru::ReverbAlgo;
 
-    diffusers[0].process (left);
-    diffusers[1].process (left);
-    diffusers[2].process (right);
-    diffusers[3].process (right);
+__m128d pairOf (double first, double second) noexcept
+{
+    return _mm_set_pd (second, first);
+}
 
-    double combOut[numCombs];
-    for (const int c : { 0, 3, 1, 4, 2, 5 })
+using Pairs = std::array<double, 2 * BPBReverb::chunkSize>;
+
+// How many samples two lines can be read ahead of their writes: at least one, as read () itself.
+int readableAhead (const FloatDelay& left, const FloatDelay& right, int n) noexcept
+{
+    return std::max (1, std::min ({ n, left.wholeDelay(), right.wholeDelay() }));
+}
+
+// A left diffuser and its right twin on n sample pairs in place (as AllPass::process on each):
+// y = D - coef * x leaves, x + coef times y damped and swept goes into the line. A stretch the
+// lines can be read ahead runs stage by stage.
+void diffuse (AllPassDampDetuned<10>& left, AllPassDampDetuned<10>& right, double* pairs, int n) noexcept
+{
+    const __m128d coef = pairOf (left.coef, right.coef);
+    for (int start = 0; start < n;)
     {
-        const auto i = static_cast<size_t> (c);
-        double x = i < 3 ? left : right;
-        combs[i].process (x);
-        detunes[i].process (x);
-        combOut[i] = x;
+        const int m = readableAhead (left.line, right.line, n - start);
+        double* x = pairs + 2 * start;
+        Pairs delayed, y, returned;
+        left.line.readSpan (x, delayed.data(), 2, m);
+        right.line.readSpan (x + 1, delayed.data() + 1, 2, m);
+        {
+            FirstOrderLanes damping (left.damping, right.damping);
+            for (int i = 0; i < m; ++i)
+            {
+                const __m128d yi = _mm_sub_pd (_mm_loadu_pd (&delayed[(size_t) (2 * i)]), _mm_mul_pd (coef, _mm_loadu_pd (x + 2 * i)));
+                _mm_storeu_pd (&y[(size_t) (2 * i)], yi);
+                _mm_storeu_pd (&returned[(size_t) (2 * i)], damping.process (yi));
+            }
+        }
+        left.detune.processSpan (returned.data(), 2, m);
+        right.detune.processSpan (returned.data() + 1, 2, m);
+        for (int i = 0; i < m; ++i)
+        {
+            const __m128d xi = _mm_loadu_pd (x + 2 * i);
+            _mm_storeu_pd (&returned[(size_t) (2 * i)], _mm_add_pd (xi, _mm_mul_pd (coef, _mm_loadu_pd (&returned[(size_t) (2 * i)]))));
+            _mm_storeu_pd (x + 2 * i, _mm_loadu_pd (&y[(size_t) (2 * i)]));
+        }
+        left.line.writeSpan (returned.data(), 2, m);
+        right.line.writeSpan (returned.data() + 1, 2, m);
+        start += m;
     }
-    left = (combOut[0] + combOut[1] + combOut[2]) / 3.0 * combScale;
-    right = (combOut[3] + combOut[4] + combOut[5]) / 3.0 * combScale;
+}
+
+// A left comb and its right twin on n sample pairs (as Comb::process on each), each followed by
+// its detune: the delayed values leave through the detunes into out, and return through the
+// combs' filters scaled by their feedback.
+void combThrough (CombDamp<1000>& left, CombDamp<1000>& right, Detune& leftDetune, Detune& rightDetune,
+                  const double* pairs, double* out, int n) noexcept
+{
+    const __m128d feedback = pairOf (left.feedback, right.feedback);
+    for (int start = 0; start < n;)
+    {
+        const int m = readableAhead (left.line, right.line, n - start);
+        const double* x = pairs + 2 * start;
+        double* delayed = out + 2 * start;
+        left.line.readSpan (x, delayed, 2, m);
+        right.line.readSpan (x + 1, delayed + 1, 2, m);
+        Pairs written;
+        {
+            FirstOrderLanes lowCut (left.lowCut, right.lowCut), highCut (left.highCut, right.highCut);
+            for (int i = 0; i < m; ++i)
+            {
+                const __m128d returned = flushSubnormal (highCut.process (lowCut.process (_mm_loadu_pd (delayed + 2 * i))));
+                _mm_storeu_pd (&written[(size_t) (2 * i)], _mm_add_pd (_mm_mul_pd (returned, feedback), _mm_loadu_pd (x + 2 * i)));
+            }
+        }
+        left.line.writeSpan (written.data(), 2, m);
+        right.line.writeSpan (written.data() + 1, 2, m);
+        leftDetune.processSpan (delayed, 2, m);
+        rightDetune.processSpan (delayed + 1, 2, m);
+        start += m;
+    }
+}
+} // namespace
+
+void BPBReverb::processChunk (double* pairs, int n) noexcept
+{
+    // Both sides' chains are twins: the left units run in the low lanes, their right twins in the
+    // high ones. A size change moves only the combs, so the diffusers always run as spans.
+    diffuse (diffusers[0], diffusers[2], pairs, n);
+    diffuse (diffusers[1], diffusers[3], pairs, n);
+
+    // While the size glides the comb delays move every sample: the combs go sample by sample then.
+    int i = 0;
+    for (; i < n && needsUpdate; ++i)
+    {
+        update();
+        double* pair = pairs + 2 * i;
+        for (int side = 0; side < 2; ++side)
+        {
+            double x[3];
+            for (size_t c = 0; c < 3; ++c)
+            {
+                const size_t unit = (size_t) (3 * side) + c;
+                x[c] = pair[side];
+                combs[unit].process (x[c]);
+                detunes[unit].process (x[c]);
+            }
+            pair[side] = (x[0] + x[1] + x[2]) / 3.0 * combScale;
+        }
+    }
+    if (i < n)
+        combSpan (pairs + 2 * i, n - i);
+}
+
+void BPBReverb::combSpan (double* pairs, int n) noexcept
+{
+    Pairs first, second, third;
+    combThrough (combs[0], combs[3], detunes[0], detunes[3], pairs, first.data(), n);
+    combThrough (combs[1], combs[4], detunes[1], detunes[4], pairs, second.data(), n);
+    combThrough (combs[2], combs[5], detunes[2], detunes[5], pairs, third.data(), n);
+    const __m128d three = _mm_set1_pd (3.0), scale = _mm_set1_pd (combScale);
+    for (int i = 0; i < n; ++i)
+    {
+        const size_t j = (size_t) (2 * i);
+        const __m128d sum = _mm_add_pd (_mm_add_pd (_mm_loadu_pd (&first[j]), _mm_loadu_pd (&second[j])), _mm_loadu_pd (&third[j]));
+        _mm_storeu_pd (pairs + j, _mm_mul_pd (_mm_div_pd (sum, three), scale));
+    }
 }
 
 void BPBReverb::processBuffer (double** channels, int numChannels, int numSamples)
@@ -102,21 +211,25 @@ void BPBReverb::processBuffer (double** channels, int numChannels, int numSample
         const int n = std::min (chunkSize, numSamples - start);
 
         // The dispersion takes nothing below the tail floor (see StretchedAllPass::processPair).
-        using VazirEru::ReverbAlgo::flushTail;
-        for (int i = 0; i < n; ++i)
         {
-            pairs[2 * i] = flushTail (lowPass.processSample (0, highPass.processSample (0, l[start + i])));
-            pairs[2 * i + 1] = flushTail (lowPass.processSample (1, highPass.processSample (1, r[start + i])));
+            using Lanes = VazirEru::FilterIIR::StereoBiquadLanesOf<true>;
+            Lanes high (highPass.getCoefficients(), highPass.stateOf (0), highPass.stateOf (1));
+            Lanes low (lowPass.getCoefficients(), lowPass.stateOf (0), lowPass.stateOf (1));
+            for (int i = 0; i < n; ++i)
+                _mm_storeu_pd (pairs + 2 * i, flushTail (low.step (high.step (pairOf (l[start + i], r[start + i])))));
         }
-        for (size_t s = 0; s < dispersionStages; ++s)
+        // Two stages a pass keep every history in registers.
+        size_t s = 0;
+        for (; s + 2 <= dispersionStages; s += 2)
+            StretchedAllPass::processChain<2> (&dispersionL[s], &dispersionR[s], pairs, n);
+        for (; s < dispersionStages; ++s)
             StretchedAllPass::processPair (dispersionL[s], dispersionR[s], pairs, n);
 
+        processChunk (pairs, n);
         for (int i = 0; i < n; ++i)
         {
-            double left = pairs[2 * i], right = pairs[2 * i + 1];
-            processPair (left, right);
-            l[start + i] = left;
-            r[start + i] = right;
+            l[start + i] = pairs[2 * i];
+            r[start + i] = pairs[2 * i + 1];
         }
     }
 }

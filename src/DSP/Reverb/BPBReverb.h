@@ -24,6 +24,10 @@ public:
     static constexpr int numDiffusers = 4;
     // The output is the mean of a channel's three combs times this.
     static constexpr double combScale = 1.5;
+    // The band limit and the dispersion are pure feed-forward, so they run over a chunk of the
+    // block stage by stage; the diffusers and combs follow, stage by stage as far as their lines
+    // can be read ahead.
+    static constexpr int chunkSize = 64;
 
     // Per comb (0..2 left, 3..5 right): delay at scale 1, then the depth and rate of its detune.
     struct CombSetting
@@ -65,13 +69,13 @@ protected:
     void initialize (double sampleRate, int numChannels, int blockSize) override;
 
 private:
-    // The band limit and the dispersion are pure feed-forward, so they run over a chunk of the
-    // block stage by stage before the diffusers and combs take it sample by sample.
-    static constexpr int chunkSize = 64;
-
     void update() noexcept;
 
-    void processPair (double& left, double& right) noexcept;
+    // The diffusers and the combs with their detunes over n sample pairs in place, interleaved
+    // left, right.
+    void processChunk (double* pairs, int n) noexcept;
+    // The combs with their detunes alone, over a stretch without a pending update.
+    void combSpan (double* pairs, int n) noexcept;
 
     // One chunk of sample pairs, interleaved left, right.
     std::array<double, 2 * chunkSize> chunk {};

@@ -1,16 +1,60 @@
 #include "DSP/Reverb/HallVerb.h"
 
 #include "DSP/Common/StereoPairs.h"
+#include "DSP/dsp_core/ReverbLanes.h"
 #include "DSP/dsp_core/ReverbMath.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <emmintrin.h>
 
 namespace Pelbo
 {
 namespace
 {
-using VazirEru::ReverbAlgo::tailToFloat;
+// wrapPhase on four lanes: a phase at or past pi (its bits compared as integers, as atLeastMask
+// does) goes back one period, subtracted in double precision.
+__m128 wrappedPhases (__m128 phase) noexcept
+{
+    const __m128i limitBits = _mm_castps_si128 (_mm_set1_ps (3.14159274f));
+    const __m128i atLeast = _mm_cmpgt_epi32 (_mm_castps_si128 (phase), _mm_sub_epi32 (limitBits, _mm_set1_epi32 (1)));
+    const __m128d period = _mm_set1_pd (6.28318530718);
+    const __m128d low = _mm_sub_pd (_mm_cvtps_pd (phase), _mm_and_pd (_mm_castsi128_pd (_mm_unpacklo_epi32 (atLeast, atLeast)), period));
+    const __m128d high = _mm_sub_pd (_mm_cvtps_pd (_mm_movehl_ps (phase, phase)),
+                                     _mm_and_pd (_mm_castsi128_pd (_mm_unpackhi_epi32 (atLeast, atLeast)), period));
+    return _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
+}
+
+// fastSine on four lanes.
+__m128 fastSines (__m128 p) noexcept
+{
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    const __m128 x = _mm_andnot_ps (signBit, p);
+    const __m128 v = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (1.312236f), x), _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.417698f), x), x)),
+                                 _mm_set1_ps (0.96525097f));
+    return _mm_xor_ps (v, _mm_and_ps (_mm_cmplt_ps (p, _mm_setzero_ps()), signBit));
+}
+
+// A position below 0 wraps by the length.
+__m128i wrappedBelowZero (__m128i position, __m128i length) noexcept
+{
+    return _mm_add_epi32 (position, _mm_and_si128 (_mm_cmplt_epi32 (position, _mm_setzero_si128()), length));
+}
+
+// flushTail on four floats.
+__m128 flushTail (__m128 x) noexcept
+{
+    const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
+    return _mm_andnot_ps (_mm_cmplt_ps (magnitude, _mm_set1_ps (VazirEru::ReverbAlgo::tailFloor)), x);
+}
+
+// tailToFloat on two pairs of doubles: four floats.
+__m128 floatsOf (__m128d low, __m128d high) noexcept
+{
+    using VazirEru::ReverbAlgo::flushTail;
+    return _mm_movelh_ps (_mm_cvtpd_ps (flushTail (low)), _mm_cvtpd_ps (flushTail (high)));
+}
 } // namespace
 
 template <int C, int S, int P>
@@ -77,48 +121,92 @@ void HallVerb<C, S, P>::update() noexcept
         lines.setDelayMs (j, std::max (lineBaseMs[static_cast<size_t> (j)] * scale, shortest));
 }
 
+// The sample step of the ring, its lanes four at a time in SSE2 registers: every lane does the
+// scalar steps of the stages (AllPass3DetunedMultiStage: runOscillators, placeReadPositions,
+// process, advance), the lines (DelayMultiChan: read, write, advance) and the filter banks in the
+// same order, so the result is bit for bit theirs.
 template <int C, int S, int P>
 void HallVerb<C, S, P>::processPair (double& left, double& right) noexcept
 {
     if (needsUpdate)
         update();
 
-    allPasses.runOscillators();
-    allPasses.placeReadPositions();
+    static_assert (numStages == 16 && numLines == 8, "four sections of four stages and two lines");
+    auto& ap = allPasses;
+    auto& lfo = ap.lfo;
+
+    // The four sections' oscillators (0, 4, 8, 12): value = fastSine (wrapPhase (offset + phase)),
+    // phase = wrapPhase (phase + step).
+    const __m128 phase = _mm_setr_ps (lfo.phase[0], lfo.phase[4], lfo.phase[8], lfo.phase[12]);
+    const __m128 offset = _mm_setr_ps (lfo.phaseOffset[0], lfo.phaseOffset[4], lfo.phaseOffset[8], lfo.phaseOffset[12]);
+    const __m128 step = _mm_setr_ps (lfo.phaseInc[0], lfo.phaseInc[4], lfo.phaseInc[8], lfo.phaseInc[12]);
+    alignas (16) float values[4], phases[4];
+    _mm_store_ps (values, fastSines (wrappedPhases (_mm_add_ps (offset, phase))));
+    _mm_store_ps (phases, wrappedPhases (_mm_add_ps (phase, step)));
+    for (size_t u = 0; u < 4; ++u)
+    {
+        lfo.phase[4 * u] = phases[u];
+        std::fill_n (lfo.value.begin() + static_cast<std::ptrdiff_t> (4 * u), 4, values[u]);
+    }
+
+    // Every stage's read positions and fraction for its delay swung by its section's oscillator.
+    const __m128 samplesPerMs = _mm_set1_ps (ap.samplesPerMs);
+    const __m128 longest = _mm_set1_ps (static_cast<float> (std::max (ap.length / numStages - 1, 0)));
+    const __m128i frameLength = _mm_set1_epi32 (ap.length);
+    const __m128i writeFrame = _mm_set1_epi32 (ap.writeFrame);
+    const __m128i stageOffsets = _mm_setr_epi32 (0, 1, 2, 3);
+    for (size_t u = 0; u < 4; ++u)
+    {
+        const size_t k = 4 * u;
+        const __m128 swing = _mm_add_ps (_mm_loadu_ps (&ap.delayMs[k]), _mm_mul_ps (_mm_set1_ps (values[u]), _mm_loadu_ps (&ap.detuneSwingMs[k])));
+        const __m128 x = _mm_min_ps (longest, _mm_max_ps (_mm_setzero_ps(), _mm_mul_ps (swing, samplesPerMs)));
+        const __m128i n = _mm_cvttps_epi32 (x);
+        const __m128i first = _mm_add_epi32 (writeFrame, _mm_add_epi32 (_mm_set1_epi32 (static_cast<int> (k)), stageOffsets));
+        const __m128i r = wrappedBelowZero (_mm_sub_epi32 (first, _mm_slli_epi32 (n, 4)), frameLength);
+        const __m128i older = wrappedBelowZero (_mm_sub_epi32 (r, _mm_set1_epi32 (numStages)), frameLength);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (&ap.readPos[k]), r);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (&ap.olderPos[k]), older);
+        _mm_storeu_ps (&ap.fraction[k], _mm_sub_ps (x, _mm_cvtepi32_ps (n)));
+    }
 
     // Every line is at least two samples long (see update), so none reads what this sample writes:
     // all eight are read and filtered first, which frees the four sections from waiting on each
     // other. Line 2u is section u's left output, line 2u + 1 its right.
     std::array<double, static_cast<size_t> (numLines)> delayed, cut, damped;
-    for (int j = 0; j < numLines; ++j)
-        delayed[static_cast<size_t> (j)] = lines.read (j, 0.0f);
+    for (size_t half = 0; half < 2; ++half)
+    {
+        const __m128 read = readLines (4 * half);
+        _mm_storeu_pd (&delayed[4 * half], _mm_cvtps_pd (read));
+        _mm_storeu_pd (&delayed[4 * half + 2], _mm_cvtps_pd (_mm_movehl_ps (read, read)));
+    }
     lowCut.process (delayed, cut);
     damping.process (cut, damped);
-    float out[static_cast<size_t> (numLines)];
-    for (size_t j = 0; j < numLines; ++j)
-        out[j] = tailToFloat (damped[j]);
+    alignas (16) float out[static_cast<size_t> (numLines)];
+    for (size_t j = 0; j < numLines; j += 4)
+        _mm_store_ps (out + j, floatsOf (_mm_loadu_pd (&damped[j]), _mm_loadu_pd (&damped[j + 2])));
 
     // Section inputs, one lane per chain (section u's left chain, then its right): the input plus
     // the loop gain times what the previous section passes on. The last section's outputs come
     // back to the first one crossed, a sample later.
-    const double g = loopGain;
-    const float inputL = static_cast<float> (left);
-    const float inputR = static_cast<float> (right);
-    const double passed[static_cast<size_t> (numLines)] = { feedback[1], feedback[0], out[0], out[1],
-                                                            out[3],      out[2],      out[4], out[5] };
-    float chain[static_cast<size_t> (numLines)];
-    for (size_t lane = 0; lane < numLines; ++lane)
-        chain[lane] = tailToFloat ((lane % 2 == 0 ? inputL : inputR) + g * passed[lane]);
+    const __m128d g = _mm_set1_pd (loopGain);
+    // Both inputs rounded to single precision. (GCC 12 drops a rounding to float and back when it
+    // builds a vector from the rounded values, so the rounding is spelled out as conversions.)
+    const __m128d inputs = _mm_cvtps_pd (_mm_cvtpd_ps (_mm_set_pd (right, left)));
+    auto into = [&] (double a, double b) { return _mm_add_pd (inputs, _mm_mul_pd (g, _mm_set_pd (b, a))); };
+    __m128 chainLow = floatsOf (into (feedback[1], feedback[0]), into (out[0], out[1]));
+    __m128 chainHigh = floatsOf (into (out[3], out[2]), into (out[4], out[5]));
 
     // Each chain runs through its two stages: section u's left chain through stages 4u and 4u + 2,
-    // its right chain through 4u + 1 and 4u + 3.
-    for (int lane = 0; lane < numLines; ++lane)
-        chain[lane] = allPasses.process (4 * (lane / 2) + lane % 2, chain[lane]);
-    for (int lane = 0; lane < numLines; ++lane)
-        chain[lane] = allPasses.process (4 * (lane / 2) + lane % 2 + 2, chain[lane]);
+    // its right chain through 4u + 1 and 4u + 3. Lanes 0..3 are sections 0 and 1, lanes 4..7
+    // sections 2 and 3.
+    chainLow = runStages<0, 4> (chainLow);
+    chainHigh = runStages<8, 12> (chainHigh);
+    chainLow = runStages<2, 6> (chainLow);
+    chainHigh = runStages<10, 14> (chainHigh);
 
-    for (int j = 0; j < numLines; ++j)
-        lines.write (j, chain[j]);
+    float* frame = &lines.buffer[static_cast<size_t> (lines.writeFrame)];
+    _mm_storeu_ps (frame, flushTail (chainLow));
+    _mm_storeu_ps (frame + 4, flushTail (chainHigh));
     lines.advance();
 
     feedback[0] = out[6];
@@ -128,6 +216,57 @@ void HallVerb<C, S, P>::processPair (double& left, double& right) noexcept
     right = 0.5 * (static_cast<double> (out[1]) + out[3] + out[5] + out[7]);
 
     allPasses.advance();
+}
+
+template <int C, int S, int P>
+__m128 HallVerb<C, S, P>::readLines (size_t first) const noexcept
+{
+    // DelayMultiChan::read with no input at hand (every line is two samples long or more).
+    alignas (16) int newerAt[4], olderAt[4];
+    const __m128i whole = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (&lines.whole[first]));
+    const __m128i start = _mm_add_epi32 (_mm_set1_epi32 (lines.writeFrame + static_cast<int> (first)), _mm_setr_epi32 (0, 1, 2, 3));
+    const __m128i length = _mm_set1_epi32 (lines.length);
+    const __m128i r = wrappedBelowZero (_mm_sub_epi32 (start, _mm_slli_epi32 (whole, 3)), length);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (newerAt), r);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (olderAt), wrappedBelowZero (_mm_sub_epi32 (r, _mm_set1_epi32 (numLines)), length));
+    const float* b = lines.buffer.data();
+    __m128 newer = _mm_setr_ps (b[newerAt[0]], b[newerAt[1]], b[newerAt[2]], b[newerAt[3]]);
+    const __m128 older = _mm_setr_ps (b[olderAt[0]], b[olderAt[1]], b[olderAt[2]], b[olderAt[3]]);
+    const __m128 none = _mm_castsi128_ps (_mm_cmpeq_epi32 (whole, _mm_setzero_si128()));
+    newer = _mm_andnot_ps (none, newer);
+    const __m128 f = _mm_loadu_ps (&lines.fraction[first]);
+    return _mm_add_ps (_mm_mul_ps (older, f), _mm_mul_ps (newer, _mm_sub_ps (_mm_set1_ps (1.0f), f)));
+}
+
+template <int C, int S, int P>
+template <size_t first, size_t second>
+__m128 HallVerb<C, S, P>::runStages (__m128 x) noexcept
+{
+    // AllPass3DetunedMultiStage::process on stages first, first + 1, second and second + 1.
+    auto& ap = allPasses;
+    float* b = ap.buffer.data();
+    auto at = [] (int i) { return static_cast<size_t> (i); };
+    auto twoFloats = [] (const float* low, const float* high) {
+        return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (low)),
+                             reinterpret_cast<const __m64*> (high));
+    };
+    const __m128 stored0 = _mm_setr_ps (b[at (ap.readPos[first])], b[at (ap.readPos[first + 1])], b[at (ap.readPos[second])],
+                                        b[at (ap.readPos[second + 1])]);
+    const __m128 older = _mm_setr_ps (b[at (ap.olderPos[first])], b[at (ap.olderPos[first + 1])], b[at (ap.olderPos[second])],
+                                      b[at (ap.olderPos[second + 1])]);
+    // Below one sample of delay the input stands in for the slot not yet written.
+    const __m128i readAt = _mm_unpacklo_epi64 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&ap.readPos[first])),
+                                               _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (&ap.readPos[second])));
+    const __m128i writeAt = _mm_add_epi32 (_mm_set1_epi32 (ap.writeFrame),
+                                           _mm_setr_epi32 ((int) first, (int) first + 1, (int) second, (int) second + 1));
+    const __m128 current = _mm_castsi128_ps (_mm_cmpeq_epi32 (readAt, writeAt));
+    const __m128 newer = _mm_or_ps (_mm_and_ps (current, x), _mm_andnot_ps (current, stored0));
+    const __m128 delayed = _mm_sub_ps (newer, _mm_mul_ps (_mm_sub_ps (newer, older), twoFloats (&ap.fraction[first], &ap.fraction[second])));
+    const __m128 coef = twoFloats (&ap.coef[first], &ap.coef[second]);
+    const __m128 stored = flushTail (_mm_sub_ps (x, _mm_mul_ps (coef, delayed)));
+    _mm_storel_pi (reinterpret_cast<__m64*> (b + ap.writeFrame + first), stored);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (b + ap.writeFrame + second), stored);
+    return _mm_add_ps (_mm_mul_ps (coef, stored), delayed);
 }
 
 template <int C, int S, int P>

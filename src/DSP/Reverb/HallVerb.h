@@ -6,6 +6,8 @@
 #include "DSP/dsp_core/FirstOrderFilter.h"
 
 #include <array>
+#include <cstddef>
+#include <xmmintrin.h>
 
 namespace Pelbo
 {
@@ -72,6 +74,11 @@ protected:
 private:
     void update() noexcept;
     void processPair (double& left, double& right) noexcept;
+    // Lines first .. first + 3 read, as four floats.
+    __m128 readLines (size_t first) const noexcept;
+    // Four chains, each through one stage: stages first, first + 1, second and second + 1.
+    template <size_t first, size_t second>
+    __m128 runStages (__m128 x) noexcept;
 };
 
 extern template class HallVerb<2, 4, 2>;

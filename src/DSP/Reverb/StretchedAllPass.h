@@ -3,6 +3,8 @@
 #include "DSP/dsp_core/FilterMath.h"
 #include "DSP/dsp_core/ReverbMath.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -48,24 +50,43 @@ struct StretchedAllPass
     // floor it never reaches subnormal numbers nor circles there.
     static void processPair (StretchedAllPass& left, StretchedAllPass& right, double* pairs, int n) noexcept
     {
+        processChain<1> (&left, &right, pairs, n);
+    }
+
+    // The same for Stages stages in a row (left[0] .. left[Stages - 1] and their right twins), all
+    // in one pass over the samples. A stage's inputs are the outputs of the stage before it, so
+    // its four-back inputs are that stage's four-back outputs: the chain keeps Stages + 1
+    // histories, and each stage's result goes straight on to the next.
+    template <size_t Stages>
+    static void processChain (StretchedAllPass* left, StretchedAllPass* right, double* pairs, int n) noexcept
+    {
         using Pair = double __attribute__ ((vector_size (2 * sizeof (double))));
-        Pair xs[stretch], ys[stretch];
+        // history[s][h]: the inputs of stage s (for s = Stages, the outputs of the last stage).
+        Pair history[Stages + 1][stretch];
+        Pair coef[Stages];
         for (int h = 0; h < stretch; ++h)
+            history[0][h] = Pair { left[0].xHistory[h], right[0].xHistory[h] };
+        for (size_t s = 0; s < Stages; ++s)
         {
-            xs[h] = Pair { left.xHistory[h], right.xHistory[h] };
-            ys[h] = Pair { left.yHistory[h], right.yHistory[h] };
+            jassert (s == 0 || std::memcmp (left[s].xHistory, left[s - 1].yHistory, sizeof left[s].xHistory) == 0);
+            coef[s] = Pair { left[s].coef, right[s].coef };
+            for (size_t h = 0; h < stretch; ++h)
+                history[s + 1][h] = Pair { left[s].yHistory[h], right[s].yHistory[h] };
         }
-        const Pair coef { left.coef, right.coef };
 
         // Sample h of each group of four meets history slot h, written four samples earlier.
         int i = 0;
         auto step = [&] (int h) {
             Pair x;
             std::memcpy (&x, pairs + 2 * (i + h), sizeof x);
-            const Pair y = coef * x + xs[h] - coef * ys[h];
-            xs[h] = x;
-            ys[h] = y;
-            std::memcpy (pairs + 2 * (i + h), &y, sizeof y);
+            for (size_t s = 0; s < Stages; ++s)
+            {
+                const Pair y = coef[s] * x + history[s][h] - coef[s] * history[s + 1][h];
+                history[s][h] = x;
+                x = y;
+            }
+            history[Stages][h] = x;
+            std::memcpy (pairs + 2 * (i + h), &x, sizeof x);
         };
         for (; i + stretch <= n; i += stretch)
         {
@@ -83,10 +104,20 @@ struct StretchedAllPass
         for (int j = 0; j < stretch; ++j)
         {
             const int h = (rest + j) % stretch;
-            left.xHistory[j] = flushTail (xs[h][0]);
-            right.xHistory[j] = flushTail (xs[h][1]);
-            left.yHistory[j] = flushTail (ys[h][0]);
-            right.yHistory[j] = flushTail (ys[h][1]);
+            for (size_t s = 0; s <= Stages; ++s)
+            {
+                const double l = flushTail (history[s][h][0]), r = flushTail (history[s][h][1]);
+                if (s < Stages)
+                {
+                    left[s].xHistory[j] = l;
+                    right[s].xHistory[j] = r;
+                }
+                if (s > 0)
+                {
+                    left[s - 1].yHistory[j] = l;
+                    right[s - 1].yHistory[j] = r;
+                }
+            }
         }
     }
 

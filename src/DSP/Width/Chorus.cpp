@@ -29,8 +29,7 @@ void Chorus::processBuffer (double** channels, int numChannels, int numSamples)
 {
     if (numChannels > 1)
     {
-        leftVoice.process (channels[0], numSamples);
-        rightVoice.process (channels[1], numSamples);
+        Voice::processPair (leftVoice, rightVoice, channels[0], channels[1], numSamples);
         return;
     }
 

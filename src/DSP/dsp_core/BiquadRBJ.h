@@ -167,6 +167,8 @@ public:
     int getType() const noexcept { return type; }
     const BiquadCoefficients& getCoefficients() const noexcept { return coeffs; }
     const BiquadState& getState (int channel) const noexcept { return state[channel]; }
+    // For loops that run both channels side by side (StereoBiquadLanes).
+    BiquadState& stateOf (int channel) noexcept { return state[channel]; }
 
 private:
     void recompute() noexcept

@@ -2,6 +2,7 @@
 
 #include "DSP/dsp_core/BiquadRBJ.h"
 #include "DSP/dsp_core/Delay.h"
+#include "DSP/dsp_core/StereoBiquadLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,23 +75,11 @@ public:
     // Consecutive samples in place; the same as processing them one by one.
     void process (double* samples, int numSamples) noexcept
     {
-        constexpr int chunk = 32;
         double delayMs[chunk];
         for (int start = 0; start < numSamples; start += chunk)
         {
             const int n = std::min (chunk, numSamples - start);
-            // The oscillator first, in a loop of its own that vectorises.
-            for (int i = 0; i < n; ++i)
-            {
-                delayMs[i] = lfoPhase + lfoOffset;
-                lfoPhase += lfoIncrement;
-                if (lfoPhase >= twoPi)
-                    lfoPhase -= twoPi;
-            }
-            lfoAngle = delayMs[n - 1];
-            for (int i = 0; i < n; ++i)
-                delayMs[i] = (sineOfPhase (delayMs[i]) + 1.0) / 2.0 * sweepMs * depth + MinDelayMs;
-
+            sweep (delayMs, n);
             double* x = samples + start;
             for (int i = 0; i < n; ++i)
             {
@@ -98,6 +87,37 @@ public:
                 delayLine.setDelayMs (delayMs[i]);
                 delayLine.process (y);
                 x[i] = y * wet + x[i];
+            }
+        }
+    }
+
+    // Two voices on their own channels, side by side in SSE2 lanes: each as process on its own.
+    static void processPair (ChorusFiltered& left, ChorusFiltered& right, double* l, double* r, int numSamples) noexcept
+    {
+        double delayL[chunk], delayR[chunk];
+        for (int start = 0; start < numSamples; start += chunk)
+        {
+            const int n = std::min (chunk, numSamples - start);
+            left.sweep (delayL, n);
+            right.sweep (delayR, n);
+            using Lanes = FilterIIR::StereoBiquadLanesOf<true>;
+            Lanes highPass (left.highPass.getCoefficients(), right.highPass.getCoefficients(), left.highPass.stateOf (0),
+                            right.highPass.stateOf (0));
+            Lanes lowPass (left.lowPass.getCoefficients(), right.lowPass.getCoefficients(), left.lowPass.stateOf (0),
+                           right.lowPass.stateOf (0));
+            const __m128d wet = _mm_set_pd (right.wet, left.wet);
+            double* xl = l + start;
+            double* xr = r + start;
+            for (int i = 0; i < n; ++i)
+            {
+                const __m128d x = _mm_set_pd (xr[i], xl[i]);
+                alignas (16) double y[2];
+                _mm_store_pd (y, lowPass.step (highPass.step (x)));
+                Delay::Delay<2 * MaxDelayMs>::processPair (left.delayLine, right.delayLine, delayL[i], delayR[i], y[0], y[1]);
+                alignas (16) double out[2];
+                _mm_store_pd (out, _mm_add_pd (_mm_mul_pd (_mm_load_pd (y), wet), x));
+                xl[i] = out[0];
+                xr[i] = out[1];
             }
         }
     }
@@ -117,5 +137,24 @@ public:
     // One-channel filters: only channel 0 of each is used. They flush denormal outputs to 0.
     FilterIIR::BiquadRBJ highPass { FilterIIR::highPass, 20.0, 0.5, 0.0, 44100.0 };
     FilterIIR::BiquadRBJ lowPass { FilterIIR::lowPass, 20000.0, 0.5, 0.0, 44100.0 };
+
+private:
+    static constexpr int chunk = 32;
+
+    // The delays of the next n samples: the oscillator first, in a loop of its own that
+    // vectorises, then the sweep.
+    void sweep (double* delayMs, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            delayMs[i] = lfoPhase + lfoOffset;
+            lfoPhase += lfoIncrement;
+            if (lfoPhase >= twoPi)
+                lfoPhase -= twoPi;
+        }
+        lfoAngle = delayMs[n - 1];
+        for (int i = 0; i < n; ++i)
+            delayMs[i] = (sineOfPhase (delayMs[i]) + 1.0) / 2.0 * sweepMs * depth + MinDelayMs;
+    }
 };
 } // namespace VazirEru::Modulation

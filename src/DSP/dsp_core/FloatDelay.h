@@ -47,6 +47,59 @@ struct FloatDelay
         readPos = readPos + 1 < length ? readPos + 1 : 0;
     }
 
+    // Whole samples from the read back to the write position: the next this many samples read
+    // only what was written before them.
+    int wholeDelay() const noexcept
+    {
+        const int d = writePos - readPos;
+        return d < 0 ? d + length : d;
+    }
+
+    // read () for each of the next n samples, into out[0], out[stride], ..., with their inputs
+    // in[0], in[stride], ...: what the reads between their writes give, for n at most
+    // max (1, wholeDelay ()). Nothing moves.
+    void readSpan (const double* in, double* out, int stride, int n) const noexcept
+    {
+        if (n <= 0)
+            return;
+        const double rest = 1.0 - fraction;
+        const float* b = buffer.data();
+        // The first sample may find its newer slot unwritten or its older one across the wrap.
+        const int r0 = readPos;
+        const double newer = r0 == writePos ? in[0] : static_cast<double> (b[r0]);
+        out[0] = static_cast<double> (b[r0 == 0 ? length - 1 : r0 - 1]) * fraction + rest * newer;
+        // Then runs without a wrap: sample i reads slots r0 + i - 1 and r0 + i.
+        for (int i = 1; i < n;)
+        {
+            int r = r0 + i;
+            r = r >= length ? r - length : r;
+            const int run = std::min (n - i, r == 0 ? 1 : length - r);
+            if (r == 0)
+                out[i * stride] = static_cast<double> (b[length - 1]) * fraction + rest * static_cast<double> (b[0]);
+            else
+                for (int k = 0; k < run; ++k)
+                    out[(i + k) * stride] = static_cast<double> (b[r + k - 1]) * fraction + rest * static_cast<double> (b[r + k]);
+            i += run;
+        }
+    }
+
+    // write () for n values in[0], in[stride], ...
+    void writeSpan (const double* in, int stride, int n) noexcept
+    {
+        float* b = buffer.data();
+        for (int i = 0; i < n;)
+        {
+            const int run = std::min (n - i, length - writePos);
+            for (int k = 0; k < run; ++k)
+                b[writePos + k] = tailToFloat (in[(i + k) * stride]);
+            writePos += run;
+            writePos = writePos >= length ? 0 : writePos;
+            i += run;
+        }
+        readPos += n % length;
+        readPos = readPos >= length ? readPos - length : readPos;
+    }
+
     std::vector<float> buffer;
     int length = 0;
     int writePos = 0;

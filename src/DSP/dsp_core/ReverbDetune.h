@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <emmintrin.h>
 #include <vector>
 
 namespace VazirEru::ReverbAlgo
@@ -57,6 +58,26 @@ public:
         writePos = writePos + 1 < length ? writePos + 1 : 0;
     }
 
+    // process () on n samples x[0], x[stride], ... in place. Where the sweep's delays stay well
+    // within the line, a run's inputs are all written first and then read back: every read lies
+    // behind its own sample's slot, and no slot it needs is overwritten.
+    void processSpan (double* x, int stride, int n) noexcept
+    {
+        while (n > 0)
+        {
+            if (sweepIndex == sweepAhead)
+                planSweep();
+            const int m = std::min (n, sweepAhead - sweepIndex);
+            if (sweepLongest + m < length)
+                runPlanned (x, stride, m);
+            else
+                for (int k = 0; k < m; ++k)
+                    process (x[k * stride]);
+            x += m * stride;
+            n -= m;
+        }
+    }
+
     double depthMs = 0.0;
     std::vector<float> buffer;
     int length = 0;
@@ -75,19 +96,76 @@ public:
 private:
     static size_t at (int i) noexcept { return static_cast<size_t> (i); }
 
+    // m steps of the planned sweep (within one plan), the inputs written first.
+    void runPlanned (double* x, int stride, int m) noexcept
+    {
+        float* b = buffer.data();
+        for (int k = 0; k < m;)
+        {
+            const int w = writePos + k < length ? writePos + k : writePos + k - length;
+            const int run = std::min (m - k, length - w);
+            for (int j = 0; j < run; ++j)
+                b[w + j] = tailToFloat (x[(k + j) * stride]);
+            k += run;
+        }
+        const int* whole = sweepWhole.data() + sweepIndex;
+        const float* fractions = sweepFraction.data() + sweepIndex;
+        // Four steps at a time: their read positions as integer lanes, their values gathered.
+        const __m128i lengths = _mm_set1_epi32 (length);
+        auto wrapped = [&lengths] (__m128i i) { return _mm_add_epi32 (i, _mm_and_si128 (_mm_cmplt_epi32 (i, _mm_setzero_si128()), lengths)); };
+        alignas (16) int newerAt[4], olderAt[4];
+        int k = 0;
+        for (; k + 4 <= m; k += 4)
+        {
+            __m128i slot = _mm_add_epi32 (_mm_set1_epi32 (writePos + k), _mm_setr_epi32 (0, 1, 2, 3));
+            slot = _mm_sub_epi32 (slot, _mm_andnot_si128 (_mm_cmplt_epi32 (slot, lengths), lengths));
+            const __m128i r = wrapped (_mm_sub_epi32 (slot, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (whole + k))));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (newerAt), r);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (olderAt), wrapped (_mm_sub_epi32 (r, _mm_set1_epi32 (1))));
+            const __m128 d = _mm_setr_ps (b[newerAt[0]], b[newerAt[1]], b[newerAt[2]], b[newerAt[3]]);
+            const __m128 p = _mm_setr_ps (b[olderAt[0]], b[olderAt[1]], b[olderAt[2]], b[olderAt[3]]);
+            const __m128 f = _mm_loadu_ps (fractions + k);
+            const __m128 y = _mm_add_ps (_mm_mul_ps (f, p), _mm_mul_ps (_mm_sub_ps (_mm_set1_ps (1.0f), f), d));
+            const __m128d low = _mm_cvtps_pd (y), high = _mm_cvtps_pd (_mm_movehl_ps (y, y));
+            _mm_storel_pd (x + k * stride, low);
+            _mm_storeh_pd (x + (k + 1) * stride, low);
+            _mm_storel_pd (x + (k + 2) * stride, high);
+            _mm_storeh_pd (x + (k + 3) * stride, high);
+        }
+        int r = k > 0 ? newerAt[3] : readPos;
+        for (; k < m; ++k)
+        {
+            const int slot = writePos + k < length ? writePos + k : writePos + k - length;
+            r = slot - whole[k] < 0 ? slot - whole[k] + length : slot - whole[k];
+            const float d = b[r];
+            const float p = b[r == 0 ? length - 1 : r - 1];
+            const float f = fractions[k];
+            x[k * stride] = f * p + (1.0f - f) * d;
+        }
+        const auto last = static_cast<size_t> (sweepIndex + m - 1);
+        delayMs = sweepMs[last];
+        fraction = sweepFraction[last];
+        readPos = r;
+        writePos = writePos + m < length ? writePos + m : writePos + m - length;
+        sweepIndex += m;
+    }
+
     // The next 64 delays: the oscillator's value s at each step (its phase kept in
     // [-period / 2, period / 2)) sets the delay (s + 1) / 2 * depthMs, split into whole samples
     // and a fraction.
     void planSweep() noexcept
     {
         std::array<float, sweepAhead> phases;
+        double ph = phase;
+        const double step = phaseInc, half = 0.5 * period, turn = period;
         for (auto& p : phases)
         {
-            p = static_cast<float> (phase);
-            phase += phaseInc;
-            if (phase >= 0.5 * period)
-                phase -= period;
+            p = static_cast<float> (ph);
+            ph += step;
+            if (ph >= half)
+                ph -= turn;
         }
+        phase = ph;
         for (size_t i = 0; i < sweepAhead; ++i)
         {
             const float ms = static_cast<float> ((fastSine (phases[i]) + 1.0f) * 0.5 * depthMs);
@@ -97,6 +175,7 @@ private:
             sweepWhole[i] = static_cast<int> (y); // the floor, y being at least 0
             sweepFraction[i] = y - static_cast<float> (sweepWhole[i]);
         }
+        sweepLongest = *std::max_element (sweepWhole.begin(), sweepWhole.end());
         sweepIndex = 0;
     }
 
@@ -105,5 +184,6 @@ private:
     std::array<int, sweepAhead> sweepWhole {};
     std::array<float, sweepAhead> sweepFraction {};
     int sweepIndex = sweepAhead;
+    int sweepLongest = 0; // the longest whole delay of the plan
 };
 } // namespace VazirEru::ReverbAlgo

@@ -1,9 +1,6 @@
 #include "DSP/dsp_core/ReverbMath.h"
 
-#include <emmintrin.h>
-
-// The two-lane exponential of the C library's vector maths (libmvec).
-extern "C" __m128d _ZGVbN2v_exp (__m128d) noexcept;
+#include "DSP/dsp_core/VectorMath.h"
 
 namespace VazirEru::ReverbAlgo
 {
@@ -18,6 +15,6 @@ void decayGainsFor (const double* loopMs, double scale, double factor, double* g
 
     const __m128d s = _mm_set1_pd (scale), f = _mm_set1_pd (factor);
     for (int i = 0; i + 1 < n; i += 2)
-        _mm_storeu_pd (gains + i, _ZGVbN2v_exp (_mm_mul_pd (_mm_mul_pd (_mm_loadu_pd (loopMs + i), s), f)));
+        _mm_storeu_pd (gains + i, VazirEru::Utility::expPair (_mm_mul_pd (_mm_mul_pd (_mm_loadu_pd (loopMs + i), s), f)));
 }
 } // namespace VazirEru::ReverbAlgo

@@ -22,6 +22,17 @@ struct StereoBiquadLanesOf
     {
     }
 
+    // Two filters with coefficients of their own, one per lane.
+    StereoBiquadLanesOf (const BiquadCoefficients& kLeft, const BiquadCoefficients& kRight, BiquadState& left,
+                         BiquadState& right) noexcept
+        : b0 (_mm_set_pd (kRight.b0, kLeft.b0)), b1 (_mm_set_pd (kRight.b1, kLeft.b1)), b2 (_mm_set_pd (kRight.b2, kLeft.b2)),
+          a1 (_mm_set_pd (kRight.a1, kLeft.a1)), a2 (_mm_set_pd (kRight.a2, kLeft.a2)),
+          x1 (_mm_set_pd (right.x1, left.x1)), x2 (_mm_set_pd (right.x2, left.x2)),
+          y1 (_mm_set_pd (right.y1, left.y1)), y2 (_mm_set_pd (right.y2, left.y2)),
+          stateL (left), stateR (right)
+    {
+    }
+
     StereoBiquadLanesOf (const StereoBiquadLanesOf&) = delete;
     StereoBiquadLanesOf& operator= (const StereoBiquadLanesOf&) = delete;
 

@@ -28,6 +28,8 @@ inline constexpr double LEVEL_FLOOR_DB = -96.0;
 // dB per neper, 20 / ln 10: 20 log10 (x) = ln (x) * this, at a fraction of the cost of log10 (the
 // two agree to the last bit or two).
 inline constexpr double DB_PER_NEPER = 8.685889638065035;
+// Nepers per dB, ln 10 / 20: 10^(dB / 20) = exp (dB * this), at a fraction of the cost of pow.
+inline constexpr double NEPER_PER_DB = 0.11512925464970229;
 
 // A magnitude in dB, or floorDb for anything below floorGain (silence, and magnitudes too small
 // to matter, get one fixed level instead of minus infinity).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -116,5 +117,63 @@ TEST (BPBReverb, BuffersAt44100)
         EXPECT_EQ (diffuser.line.length, 441) << "10 ms";
         EXPECT_EQ (diffuser.detune.length, 4410);
     }
+}
+
+// The spring runs its left and right chains side by side in SSE2 lanes: that must give, bit for
+// bit, the two chains run unit by unit. The detunes sweep fast here so that they pass their
+// troughs (below one sample of delay) within the run, and the host blocks do not line up with the
+// detunes' runs of 64 planned steps.
+TEST (BPBReverb, PairedChainsMatchTheScalarUnitsBitForBit)
+{
+    BPBReverb paired, scalar;
+    for (auto* spring : { &paired, &scalar })
+    {
+        for (auto& d : spring->detunes)
+            d.rateHz *= 60.0;
+        spring->prepare (48000.0, 2, 4096);
+    }
+
+    const int length = 24000, hostBlock = 100;
+    testsupport::Block block (length);
+    juce::Random random (3);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+            block.channel (c)[i] = i < 12000 ? random.nextDouble() - 0.5 : 0.0;
+    std::vector<double> inputL (block.channel (0), block.channel (0) + length);
+    std::vector<double> inputR (block.channel (1), block.channel (1) + length);
+    for (int start = 0; start < length; start += hostBlock)
+    {
+        double* channels[2] = { block.channel (0) + start, block.channel (1) + start };
+        paired.processBuffer (channels, 2, hostBlock);
+    }
+
+    // The first sample takes the pending update, which settles at once at the default size.
+    double* first[2] = { inputL.data(), inputR.data() };
+    scalar.processBuffer (first, 2, 1);
+    for (int i = 1; i < length; ++i)
+    {
+        using VazirEru::ReverbAlgo::flushTail;
+        double pair[2] = { flushTail (scalar.lowPass.processSample (0, scalar.highPass.processSample (0, inputL[(size_t) i]))),
+                           flushTail (scalar.lowPass.processSample (1, scalar.highPass.processSample (1, inputR[(size_t) i]))) };
+        for (size_t s = 0; s < BPBReverb::dispersionStages; ++s)
+            StretchedAllPass::processPair (scalar.dispersionL[s], scalar.dispersionR[s], pair, 1);
+        scalar.diffusers[0].process (pair[0]);
+        scalar.diffusers[1].process (pair[0]);
+        scalar.diffusers[2].process (pair[1]);
+        scalar.diffusers[3].process (pair[1]);
+        double sum[2] = { 0.0, 0.0 };
+        for (size_t c = 0; c < BPBReverb::numCombs; ++c)
+        {
+            double x = pair[c / 3];
+            scalar.combs[c].process (x);
+            scalar.detunes[c].process (x);
+            sum[c / 3] += x;
+        }
+        const double expectedL = sum[0] / 3.0 * BPBReverb::combScale;
+        const double expectedR = sum[1] / 3.0 * BPBReverb::combScale;
+        ASSERT_EQ (block.channel (0)[i], expectedL) << i;
+        ASSERT_EQ (block.channel (1)[i], expectedR) << i;
+    }
+    ASSERT_EQ (block.channel (0)[0], inputL[0]);
 }
 } // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -159,3 +161,83 @@ TEST (HallVerb, OutputIsHalfTheSumOfEachSidesSectionOutputs)
     }
 }
 } // namespace
+
+namespace
+{
+// One sample of the ring as the stages', the lines' and the filter banks' own scalar steps run
+// it: the reference for the hall's four-lane step.
+void scalarStep (Hall& hall, double& left, double& right)
+{
+    using VazirEru::ReverbAlgo::tailToFloat;
+    auto& ap = hall.allPasses;
+    ap.runOscillators();
+    ap.placeReadPositions();
+    std::array<double, 8> delayed, cut, damped;
+    for (int j = 0; j < 8; ++j)
+        delayed[(size_t) j] = hall.lines.read (j, 0.0f);
+    hall.lowCut.process (delayed, cut);
+    hall.damping.process (cut, damped);
+    float out[8];
+    for (size_t j = 0; j < 8; ++j)
+        out[j] = tailToFloat (damped[j]);
+    const float inputL = (float) left, inputR = (float) right;
+    const double passed[8] = { hall.feedback[1], hall.feedback[0], out[0], out[1], out[3], out[2], out[4], out[5] };
+    float chain[8];
+    for (int lane = 0; lane < 8; ++lane)
+        chain[lane] = tailToFloat ((lane % 2 == 0 ? inputL : inputR) + hall.loopGain * passed[lane]);
+    for (int lane = 0; lane < 8; ++lane)
+        chain[lane] = ap.process (4 * (lane / 2) + lane % 2, chain[lane]);
+    for (int lane = 0; lane < 8; ++lane)
+        chain[lane] = ap.process (4 * (lane / 2) + lane % 2 + 2, chain[lane]);
+    for (int j = 0; j < 8; ++j)
+        hall.lines.write (j, chain[j]);
+    hall.lines.advance();
+    hall.feedback[0] = out[6];
+    hall.feedback[1] = out[7];
+    left = 0.5 * ((double) out[0] + out[2] + out[4] + out[6]);
+    right = 0.5 * ((double) out[1] + out[3] + out[5] + out[7]);
+    ap.advance();
+}
+} // namespace
+
+// The hall runs its lanes four at a time in SSE2 registers: that must give, bit for bit, the
+// units' scalar steps. The stages swing fast and deep here, so that the oscillators wrap often
+// and the shortest stages' delays reach 0 (the input standing in for the slot not yet written).
+TEST (HallVerb, FourLaneStepMatchesTheScalarStepsBitForBit)
+{
+    Hall vectored, scalar;
+    for (auto* hall : { &vectored, &scalar })
+    {
+        hall->time = 60.0;
+        hall->size = 0.0;
+        hall->needsUpdate = true;
+        hall->setDampHi (6000.0);
+        hall->setDetuneDepth (6.0);
+        hall->setDetuneSpeed (40.0);
+        hall->prepare (48000.0, 2, 4096);
+    }
+    const int length = 30000;
+    testsupport::Block block (length);
+    juce::Random random (5);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 6000; ++i)
+            block.channel (c)[i] = random.nextDouble() - 0.5;
+    std::vector<double> inputL (block.channel (0), block.channel (0) + length);
+    std::vector<double> inputR (block.channel (1), block.channel (1) + length);
+    testsupport::runInChunks (vectored, block, 100);
+
+    // The first sample takes the pending update.
+    testsupport::Block first (1);
+    first.channel (0)[0] = inputL[0];
+    first.channel (1)[0] = inputR[0];
+    testsupport::runInChunks (scalar, first);
+    for (int i = 1; i < length; ++i)
+    {
+        double l = inputL[(size_t) i], r = inputR[(size_t) i];
+        scalarStep (scalar, l, r);
+        ASSERT_EQ (block.channel (0)[i], l) << i;
+        ASSERT_EQ (block.channel (1)[i], r) << i;
+    }
+    EXPECT_EQ (vectored.allPasses.buffer, scalar.allPasses.buffer);
+    EXPECT_EQ (vectored.lines.buffer, scalar.lines.buffer);
+}

@@ -1,12 +1,17 @@
 #include "DSP/dsp_core/DelayMultiChan.h"
 #include "DSP/dsp_core/FastSine.h"
 #include "DSP/dsp_core/FirstOrderFilter.h"
+#include "DSP/dsp_core/FloatDelay.h"
 #include "DSP/dsp_core/ReverbDetune.h"
+#include "DSP/dsp_core/ReverbLanes.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -131,5 +136,97 @@ TEST (Detune, BelowOneSampleOfDelayItInterpolatesBetweenTheCurrentAndThePrevious
         ASSERT_NEAR (x, expected, 1.0e-3) << n;
         previous = input;
     }
+}
+
+// The spans and lanes the reverbs run on must give bit for bit what the scalar steps give: delay
+// lines read and written a stretch at a time (a line below one sample of delay, one of two and a
+// half samples, across the wraps), swept delays a run at a time (past the end of their plans, below
+// one sample at the sweep's trough, and reaching almost the whole line, where they go sample by
+// sample), and two filters side by side; on noise that reaches down to the tail floor (flushed)
+// and below the smallest normal double.
+TEST (ReverbLanes, SpansAndLanesMatchTheScalarStepsBitForBit)
+{
+    using namespace VazirEru::ReverbAlgo;
+    juce::Random random (7);
+    auto noise = [&random] (int n) {
+        std::vector<double> x ((size_t) (2 * n));
+        const double scale[] = { 1.0, 1.0e-29, 1.0e-31, 1.0e-309 };
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = (random.nextDouble() - 0.5) * scale[i % 7 % 4];
+        return x;
+    };
+    auto sameBits = [] (const std::vector<double>& a, const std::vector<double>& b) {
+        return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (double)) == 0;
+    };
+    const int total = 3000;
+
+    for (const double delaySamples : { 0.3, 2.5 })
+    {
+        FloatDelay scalar, spanned;
+        for (auto* line : { &scalar, &spanned })
+        {
+            line->prepare (48000.0, 10.0);
+            line->setDelayMs (delaySamples / 48.0);
+        }
+        const auto in = noise (total);
+        std::vector<double> expected ((size_t) total), got ((size_t) total);
+        for (int i = 0; i < total; ++i)
+        {
+            expected[(size_t) i] = scalar.read (in[(size_t) (2 * i)]);
+            scalar.write (in[(size_t) (2 * i)]);
+        }
+        for (int i = 0; i < total;)
+        {
+            const int n = std::min ({ total - i, std::max (1, spanned.wholeDelay()), 1 + i % 5 });
+            spanned.readSpan (in.data() + 2 * i, got.data() + i, 1, n);
+            spanned.writeSpan (in.data() + 2 * i, 2, n);
+            i += n;
+        }
+        EXPECT_TRUE (sameBits (got, expected)) << delaySamples;
+        EXPECT_EQ (spanned.buffer, scalar.buffer);
+    }
+
+    struct Sweep
+    {
+        double depthMs, rateHz;
+    };
+    for (const auto sweep : { Sweep { 3.0, 90.0 }, Sweep { 1.0 / 48.0, 37.0 }, Sweep { 99.9, 20.0 } })
+    {
+        Detune scalar, spanned;
+        for (auto* detune : { &scalar, &spanned })
+        {
+            detune->depthMs = sweep.depthMs;
+            detune->rateHz = sweep.rateHz;
+            detune->prepare (48000.0);
+        }
+        auto x = noise (total);
+        auto expected = x;
+        for (int i = 0; i < total; ++i)
+            scalar.process (expected[(size_t) (2 * i)]);
+        for (int i = 0; i < total;)
+        {
+            const int n = std::min (total - i, 1 + (i * 7) % 100);
+            spanned.processSpan (x.data() + 2 * i, 2, n);
+            i += n;
+        }
+        EXPECT_TRUE (sameBits (x, expected)) << sweep.depthMs;
+        EXPECT_EQ (spanned.buffer, scalar.buffer);
+        EXPECT_EQ (spanned.readPos, scalar.readPos);
+    }
+
+    FirstOrderFilter scalar[2] = { FirstOrderFilter (FirstOrderFilter::Form::lowPass, 3000.0),
+                                   FirstOrderFilter (FirstOrderFilter::Form::highPass, 90.0) };
+    FirstOrderFilter paired[2] = { scalar[0], scalar[1] };
+    const auto in = noise (total);
+    std::vector<double> expected ((size_t) (2 * total)), got ((size_t) (2 * total));
+    for (size_t i = 0; i < expected.size(); ++i)
+        expected[i] = scalar[i % 2].process (in[i]);
+    {
+        FirstOrderLanes lanes (paired[0], paired[1]);
+        for (int i = 0; i < total; ++i)
+            _mm_storeu_pd (got.data() + 2 * i, lanes.process (_mm_loadu_pd (in.data() + 2 * i)));
+    }
+    EXPECT_TRUE (sameBits (got, expected));
+    EXPECT_EQ (paired[1].y1, scalar[1].y1) << "the lanes hand their state back";
 }
 } // namespace

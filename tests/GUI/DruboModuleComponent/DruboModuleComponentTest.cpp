@@ -1,6 +1,7 @@
 #include "GUI/DruboModuleComponent/DruboModuleComponent.h"
 
 #include "GUI/ControlWindow.h"
+#include "GUI/PanelInWindow.h"
 #include "GUI/DruboModuleComponent/PlainModuleComponent.h"
 #include "GUI/EmbeddedPictures.h"
 #include "GUI/Stylesheet.h"
@@ -42,30 +43,7 @@ struct TestPanel : PlainModuleComponent
     int* pageChanges = nullptr;
 };
 
-class ModulePanelTest : public ::testing::Test
-{
-protected:
-    // The panel in the window at a scale, its top-left corner at `origin`.
-    TestPanel& place (Type type, float scale = 1.0f)
-    {
-        panel = DruboModuleComponent::create<TestPanel> (processor, type);
-        window.add (*panel, { origin.x, origin.y, juce::roundToInt (160.0f * scale), juce::roundToInt (426.0f * scale) });
-        panel->setOriginalBounds (panel->getBounds());
-        panel->setScaleFactor (scale);
-        return *panel;
-    }
-
-    void set (const juce::String& paramID, float value) { processor.getParameterManager().setValue (paramID, value, true); }
-    float valueOf (const juce::String& paramID) { return processor.getParameterManager().getValue (paramID); }
-
-    Point<float> inWindow (Point<int> pointInPanel) const { return (origin + pointInPanel).toFloat(); }
-
-    juce::ScopedJuceInitialiser_GUI gui;
-    QuarvoAudioProcessor processor;
-    guitest::ControlWindow window { { 10, 10, 700, 900 } };
-    const Point<int> origin { 20, 20 };
-    std::unique_ptr<TestPanel> panel;
-};
+using ModulePanelTest = guitest::PanelInWindow<TestPanel>;
 
 TEST_F (ModulePanelTest, PartsFollowTheLayoutAtEachScale)
 {

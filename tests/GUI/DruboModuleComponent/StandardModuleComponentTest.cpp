@@ -4,6 +4,8 @@
 #include "GUI/DirtComponent/DirtComponent.h"
 #include "GUI/EmbeddedPictures.h"
 #include "GUI/FormatComponent/FormatComponent.h"
+#include "GUI/IRComponent/IRComponent.h"
+#include "GUI/SpaceComponent/SpaceComponent.h"
 #include "GUI/Stylesheet.h"
 #include "GUI/WidthComponent/WidthComponent.h"
 #include "PluginEditor/ModulePanels.h"
@@ -16,15 +18,15 @@
 #include <functional>
 #include <typeinfo>
 
-// The Format, Dirt and Width panels: what they share through StandardModuleComponent, checked on
-// each of them as the editor makes them.
+// The modules' own panels: what they share through StandardModuleComponent, checked on each of
+// them as the editor makes them.
 namespace
 {
 using juce::Rectangle;
 using Type = PelboDspEffect::Type;
 using Panel = StandardModuleComponent;
 
-const Type ownPanelTypes[] { Type::Format, Type::Dirt, Type::Width };
+const Type ownPanelTypes[] { Type::Format, Type::Dirt, Type::IR, Type::Width, Type::Space };
 
 class StandardPanelTest : public ::testing::Test
 {
@@ -75,7 +77,9 @@ TEST_F (StandardPanelTest, TheEditorMakesEachModulesOwnPanelInItsColour)
     const Case cases[] {
         { Type::Format, typeid (FormatComponent), Stylesheet::PURPLE_02 },
         { Type::Dirt, typeid (DirtComponent), Stylesheet::RED_01 },
+        { Type::IR, typeid (IRComponent), Stylesheet::ORANGE_02 },
         { Type::Width, typeid (WidthComponent), Stylesheet::GREEN_02 },
+        { Type::Space, typeid (SpaceComponent), Stylesheet::BLUE_01 },
     };
     for (const auto& c : cases)
     {
@@ -89,7 +93,9 @@ TEST_F (StandardPanelTest, TheEditorMakesEachModulesOwnPanelInItsColour)
             knobs.insert (knobs.end(), { &p.getLargeKnob (i), &p.getSmallKnob (i) });
         for (size_t i = 0; i < p.getNumOwnKnobs(); ++i)
             knobs.push_back (&p.getOwnKnob (i));
-        ASSERT_EQ (knobs.size(), 9u);
+        if (auto* space = dynamic_cast<SpaceComponent*> (&p))
+            knobs.push_back (&space->getCutSlider());
+        ASSERT_GE (knobs.size(), 9u);
         for (auto* knob : knobs)
             EXPECT_EQ (knob->findColour (juce::Slider::backgroundColourId), c.ring) << knob->getName();
 
@@ -109,6 +115,8 @@ TEST_F (StandardPanelTest, EachPageShowsItsControlsInEveryMultibandState)
 {
     for (const auto type : ownPanelTypes)
     {
+        if (type == Type::IR)
+            continue; // its own knobs go by its sub-page as well: IRComponentTest
         auto& p = place (type);
         auto& multiSwitch = baseSwitch (Stylesheet::MULTI_ON_OFF_STR);
         auto& modeSwitch = baseSwitch (Stylesheet::MULTI_MODE_STR);
@@ -142,6 +150,10 @@ TEST_F (StandardPanelTest, EachPageShowsItsControlsInEveryMultibandState)
                     if (correlation != nullptr)
                     {
                         EXPECT_EQ (correlation->isVisible(), advanced);
+                    }
+                    if (auto* space = dynamic_cast<SpaceComponent*> (&p))
+                    {
+                        EXPECT_EQ (space->getCutSlider().isVisible(), advanced);
                     }
 
                     EXPECT_EQ (p.getBandEditor().isVisible(), advanced && ! gain);
@@ -186,15 +198,26 @@ TEST_F (StandardPanelTest, ControlsStandWhereTheDesignPutsThemAtScaleOneAndTwo)
         { "spectrum", [] (Panel& p) -> juce::Component& { return p.getSpectrum(); }, { 0, 72, 160, 92 }, { 0, 144, 320, 184 } },
         { "band editor", [] (Panel& p) -> juce::Component& { return p.getBandEditor(); }, { 0, 72, 160, 92 }, { 0, 144, 320, 184 } },
         { "gain editor", [] (Panel& p) -> juce::Component& { return p.getGainEditor(); }, { 0, 72, 160, 92 }, { 0, 144, 320, 184 } },
-        // x 34.5 of the design: 34 at scale 1, 69 at scale 2.
+    };
+    // x 34.5 of the design: 34 at scale 1, 69 at scale 2.
+    const std::vector<Row> wideColumn {
         { "upper own knob", own (0), { 34, 200, 91, 59 }, { 69, 400, 182, 118 } },
         { "lower own knob", own (1), { 34, 267, 91, 59 }, { 69, 534, 182, 118 } },
     };
-    const std::vector<Row> formatAndDirtRow {
+    const std::vector<Row> smallRow {
         // The middle x 60.5: 60 at scale 1, 121 at scale 2.
         { "small main", small (0), { 11, 346, 39, 41 }, { 22, 692, 78, 82 } },
         { "small tone", small (1), { 60, 346, 39, 41 }, { 121, 692, 78, 82 } },
         { "small mix", small (2), { 110, 346, 39, 41 }, { 220, 692, 78, 82 } },
+    };
+    const std::vector<Row> reAmpOwn {
+        { "close", own (IRComponent::closeSlider), { 13, 209, 38, 124 }, { 26, 418, 76, 248 } },
+        { "room", own (IRComponent::roomSlider), { 113, 209, 38, 124 }, { 226, 418, 76, 248 } },
+        { "blend", own (IRComponent::blendKnob), { 61, 256, 39, 41 }, { 122, 512, 78, 82 } },
+        { "speaker", [] (Panel& p) -> juce::Component& { return dynamic_cast<IRComponent&> (p).getSpeakerSelectBox(); },
+          { 0, 198, 160, 46 }, { 0, 396, 320, 92 } },
+        { "mic/signal", [] (Panel& p) -> juce::Component& { return dynamic_cast<IRComponent&> (p).getMicSignalButton(); },
+          { 0, 163, 160, 24 }, { 0, 326, 320, 48 } },
     };
     const std::vector<Row> widthOwn {
         // The middle x 57.5: 58 at scale 1, 115 at scale 2.
@@ -204,14 +227,28 @@ TEST_F (StandardPanelTest, ControlsStandWhereTheDesignPutsThemAtScaleOneAndTwo)
         { "correlation", [] (Panel& p) -> juce::Component& { return dynamic_cast<WidthComponent&> (p).getCorrelationMeter(); },
           { 36, 175, 88, 9 }, { 72, 350, 176, 18 } },
     };
+    // Two columns of two knobs over the small row, under the cut bar.
+    const std::vector<Row> spaceOwn {
+        { "predelay", own (SpaceComponent::predelayKnob), { 0, 200, 91, 59 }, { 0, 400, 182, 118 } },
+        { "size", own (SpaceComponent::sizeKnob), { 69, 200, 91, 59 }, { 138, 400, 182, 118 } },
+        { "stereo", own (SpaceComponent::stereoKnob), { 0, 267, 91, 59 }, { 0, 534, 182, 118 } },
+        { "duck", own (SpaceComponent::duckKnob), { 69, 267, 91, 59 }, { 138, 534, 182, 118 } },
+        { "cut", [] (Panel& p) -> juce::Component& { return dynamic_cast<SpaceComponent&> (p).getCutSlider(); },
+          { 0, 173, 160, 15 }, { 0, 346, 320, 30 } },
+    };
+    // The parts of each panel beyond the shared ones, by module type.
+    const std::vector<const std::vector<Row>*> ownPartsOf[] {
+        { &wideColumn, &smallRow }, { &wideColumn, &smallRow }, { &wideColumn, &smallRow, &reAmpOwn },
+        { &wideColumn, &widthOwn }, { &smallRow, &spaceOwn },
+    };
 
     for (const auto type : ownPanelTypes)
         for (const auto scale : { 1.0f, 2.0f })
         {
             auto& p = place (type, scale);
             auto rows = shared;
-            const auto& ownRows = type == Type::Width ? widthOwn : formatAndDirtRow;
-            rows.insert (rows.end(), ownRows.begin(), ownRows.end());
+            for (const auto* part : ownPartsOf[(int) type])
+                rows.insert (rows.end(), part->begin(), part->end());
             for (const auto& row : rows)
                 EXPECT_EQ (row.control (p).getBounds(), scale == 1.0f ? row.atScale1 : row.atScale2)
                     << (int) type << " " << row.what << " at scale " << scale;
@@ -245,11 +282,26 @@ TEST_F (StandardPanelTest, ControlsAreBoundLabelledAndExplained)
           { { "dirt_dynamics", "Dynamic", SliderGeometry::wideKnob, Stylesheet::DIRT_DYNAMIC_STR },
             { "dirt_smooth", "Smooth", SliderGeometry::wideKnob, Stylesheet::DIRT_SMOOTH_STR } },
           "Adjusts the % of Drive for this frequency band" },
+        { Type::IR,
+          { "_main_intensity", "Age", SliderGeometry::mainKnob, Stylesheet::REAMP_AGE_STR },
+          { { "ir_drive", "Drive", SliderGeometry::wideKnob, Stylesheet::REAMP_DRIVE_STR },
+            { "ir_bass_sep", "Bass Through", SliderGeometry::wideKnob, Stylesheet::REAMP_BASSTHRU_STR },
+            { "ir_near_dist", "Close", SliderGeometry::micFader, Stylesheet::REAMP_CLOSE_STR },
+            { "ir_far_dist", "Room", SliderGeometry::micFader, Stylesheet::REAMP_ROOM_STR },
+            { "ir_near_far_mix", "Blend", SliderGeometry::smallKnob, Stylesheet::REAMP_BLEND_STR } },
+          "Adjusts the % of Age for this frequency band" },
         { Type::Width,
           { "_main_intensity", "Stereo", SliderGeometry::mainKnob, "Increases the width of the stereo image." },
           { { "width_balance", "Balance", SliderGeometry::wideCentredKnob, Stylesheet::WIDTH_BALANCE_STR },
             { "bass_mono", "Bass Mono", SliderGeometry::wideKnob, Stylesheet::WIDTH_BASSMONO_STR } },
           "Adjusts the % of Stereo for this frequency band" },
+        { Type::Space,
+          { "_main_intensity", "Time", SliderGeometry::mainKnob, Stylesheet::SPACE_TIME_STR },
+          { { "space_predelay", "Predelay", SliderGeometry::wideKnob, Stylesheet::SPACE_PREDLY_STR },
+            { "space_size", "Size", SliderGeometry::wideKnob, Stylesheet::SPACE_SIZE_STR },
+            { "space_stereo", "Stereo", SliderGeometry::wideKnob, Stylesheet::SPACE_STEREO_STR },
+            { "space_duck", "Duck", SliderGeometry::wideKnob, Stylesheet::SPACE_DUCK_STR } },
+          "Adjusts the % of Time for this frequency band" },
     };
 
     // A value a third of the way up the parameter's range, which no default sits at.

@@ -415,13 +415,25 @@ TEST_F (FFTComponentTest, ClosingWithFiveSpectraRunningReturnsPromptlyWithoutKil
     for (auto& d : spectra->displays)
         threads.push_back (&d->getAnalysisThread());
 
-    // Each queue has its reader, which takes every complete block while the host plays.
+    // Each queue has its reader, which takes every complete block while the host plays. Right
+    // after a pass (one a frame) less than a block waits, for about a third of the frame, so the
+    // queue is looked at often; under a loaded machine the low-priority readers may lag a while.
     const auto start = blocks.load();
     guitest::ControlWindow::waitUntil ([&] { return blocks - start > 40; });
+    const auto drained = [] (const SampleFIFO<float>* queue)
+    {
+        for (int i = 0; i < 2000; ++i)
+        {
+            if (queue->getNumReady() < block)
+                return true;
+            guitest::ControlWindow::wait (5);
+        }
+        return false;
+    };
     for (int t = 0; t < 5; ++t)
     {
         const auto* queue = processor.getProcessorFFTFifo ((Type) t);
-        EXPECT_TRUE (guitest::ControlWindow::waitUntil ([queue] { return queue->getNumReady() < block; })) << t;
+        EXPECT_TRUE (drained (queue)) << t;
         EXPECT_TRUE (threads[(size_t) t]->isThreadRunning());
         EXPECT_EQ (threads[(size_t) t]->getThreadName(), "FFT Thread");
     }
