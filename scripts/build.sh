@@ -12,7 +12,9 @@ fi
 
 build_dir="${QUARVO_BUILD_DIR:-build}"
 if [[ ! -f "$build_dir/CMakeCache.txt" ]]; then
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
+    # QUARVO_CMAKE_ARGS: further settings for a build folder of another kind (scripts/sanitize.sh).
+    # shellcheck disable=SC2086
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" ${QUARVO_CMAKE_ARGS:-}
 fi
 # QUARVO_JOBS caps the parallel jobs where the machine is shared with other builds.
 cmake --build "$build_dir" --parallel "${QUARVO_JOBS:-$(nproc)}" ${1:+--target "$@"}

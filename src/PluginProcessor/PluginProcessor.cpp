@@ -2,6 +2,7 @@
 
 #include "DSP/Common/GainInSlices.h"
 #include "DSP/Common/StereoPairs.h"
+#include "DSP/dsp_core/Utility.h"
 #include "PluginEditor/PluginEditor.h"
 #include "PluginProcessor/ModuleOrder.h"
 
@@ -29,10 +30,27 @@ void convertToDouble (const float* source, double* dest, int numSamples) noexcep
     }
 }
 
-void convertToFloat (const double* source, float* dest, int numSamples) noexcept
+// Double samples to the host's floats. A block whose peak lies beyond the float-stage limit (the
+// limiter off, a wild value) is held within it, so that no sample becomes an infinity.
+void convertToFloat (const double* source, float* dest, int numSamples, float peak) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        dest[i] = (float) source[i];
+    if (peak > (float) VazirEru::Utility::FLOAT_STAGE_LIMIT)
+        for (int i = 0; i < numSamples; ++i)
+            dest[i] = VazirEru::Utility::toFloatStage (source[i]);
+    else
+        for (int i = 0; i < numSamples; ++i)
+            dest[i] = (float) source[i];
+}
+
+// A unit whose output is not finite holds a broken value in its memory, where it would stay: its
+// state is cleared as a new prepare would, allocating nothing, and its block is silence.
+void silenceBrokenOutput (MixableEffectBase& unit, double** channels, int numChannels, int numSamples)
+{
+    unit.clearState();
+    for (int c = 0; c < numChannels; ++c)
+        juce::FloatVectorOperations::clear (channels[c], numSamples);
+    unit.outL = 0.0f;
+    unit.outR = 0.0f;
 }
 } // namespace
 
@@ -161,12 +179,18 @@ void QuarvoAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     for (int slot = 0; slot < numModules; ++slot)
         modules[(size_t) typeInSlot (order, slot)]->prepare (sampleRate, 2, preparedBlockSize);
 
-    for (auto* unit : std::initializer_list<MixableEffectBase*> { &masterCutSplitter, &bassMonoAlign,
-                                                                  &bassThroughAlign, &dynamicSmoother,
-                                                                  &safetyLimiter })
-        unit->prepare (sampleRate, 2, unitBlockSize);
+    forEachRackStage ([sampleRate] (MixableEffectBase& stage) { stage.prepare (sampleRate, 2, unitBlockSize); });
+}
+
+template <typename Function>
+void QuarvoAudioProcessor::forEachRackStage (Function&& f)
+{
+    for (auto* stage : std::initializer_list<MixableEffectBase*> { &masterCutSplitter, &bassMonoAlign,
+                                                                   &bassThroughAlign, &dynamicSmoother,
+                                                                   &safetyLimiter })
+        f (*stage);
     for (auto& align : moduleAligns)
-        align.prepare (sampleRate, 2, unitBlockSize);
+        f (align);
 }
 
 void QuarvoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -179,7 +203,10 @@ void QuarvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    parameterManager.update();
+    {
+        const juce::ScopedValueSetter<bool> inCallback (inAudioCallback, true);
+        parameterManager.update();
+    }
 
     const int numSamples = buffer.getNumSamples();
     const int numChannels = std::min (buffer.getNumChannels(), 2);
@@ -230,14 +257,22 @@ void QuarvoAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int s
 
     process (channels, numChannels, numSamples);
     applyGainInSlices (outputGain, channels, numChannels, numSamples);
-    // The limiter runs whatever the rack's power: it also guards a bypassed rack.
+    // The modules are mended one by one in processBuffer; this catches what the rack's own stages
+    // might still make (the limiter would silence it sample by sample, but not mend the stage).
+    if (! blockIsFinite (channels, numChannels, numSamples))
+    {
+        silenceBrokenOutput (*this, channels, numChannels, numSamples);
+        forEachRackStage ([] (MixableEffectBase& stage) { stage.clearState(); });
+    }
+    // The limiter runs whatever the rack's power: it also guards a bypassed rack. It lets nothing
+    // through that is not finite.
     safetyLimiter.process (channels, numChannels, numSamples);
 
     for (int c = 0; c < numChannels; ++c)
     {
         const float peak = blockPeak (channels[c], numSamples);
         outputPeaks[c] = firstChunk ? peak : std::max (outputPeaks[c], peak);
-        convertToFloat (channels[c], buffer.getWritePointer (c, start), numSamples);
+        convertToFloat (channels[c], buffer.getWritePointer (c, start), numSamples, peak);
     }
 }
 
@@ -249,6 +284,10 @@ void QuarvoAudioProcessor::processBuffer (double** channels, int numChannels, in
     {
         auto& module = *modules[(size_t) typeInSlot (order, slot)];
         module.process (channels, numChannels, numSamples);
+        // A value that is not finite, arisen inside, would stay in the module for good and spread
+        // to every stage after it: the module starts afresh, and the rack goes on.
+        if (! blockIsFinite (channels, numChannels, numSamples))
+            silenceBrokenOutput (module, channels, numChannels, numSamples);
         module.pushToSpectrumQueue (channels, numChannels, numSamples);
 
         if (module.getType() == Type::Width)

@@ -169,6 +169,10 @@ private:
     void applyCrossoverPartnerRule();
     class CrossoverHold;
 
+    // The rack's own stages around the modules: master cut, dry-path alignments, smoother, limiter.
+    template <typename Function>
+    void forEachRackStage (Function&& f);
+
     double powerFactor() const noexcept { return getIsPowered() ? 1.0 : 0.0; }
     void retargetMasterGains() noexcept;
 
@@ -210,6 +214,12 @@ private:
     MessageThreadFlag linkedGainMark { [this] { writeLinkedGains(); } };
     void postLinkedGain (bool isInput, double gainDb) noexcept;
     void writeLinkedGains();
+    // Message thread: a restored state replaces the moves still waiting.
+    void dropLinkedGains();
+    template <typename Function>
+    void takeLinkedGains (Function&& f);
+    // Set while processBlock runs the parameter callbacks, on whatever thread the host calls it.
+    bool inAudioCallback = false;
 
     // The module type in each slot (ModuleOrder's packing); written whole by the audio thread,
     // so a reader never sees half an order.

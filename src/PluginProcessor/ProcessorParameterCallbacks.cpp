@@ -224,6 +224,10 @@ void QuarvoAudioProcessor::ParameterCallbacks::moveMasterGain (QuarvoAudioProces
     else if (auto* partner = manager.getParam (partnerId))
         partnerDb = (double) partner->getNormalisableRange().snapToLegalValue ((float) (movedDb - side * p.gainLinkOffsetDb));
 
+    // The audio path takes the partner's gain at once. Its host parameter is moved where the
+    // framework's listeners may take their locks: at once on the message thread outside the audio
+    // callback, otherwise from the message thread's next poll, so that the audio callback takes
+    // no lock.
     setMasterGain (partnerGain, partnerDb, bypassed);
     p.postLinkedGain (! movedIsInput, partnerDb);
 }
@@ -232,25 +236,39 @@ void QuarvoAudioProcessor::postLinkedGain (bool isInput, double gainDb) noexcept
 {
     (isInput ? linkedInputToWrite : linkedOutputToWrite).store ((float) gainDb);
     linkedGainMark.raise();
-    if (linkedGainMark.isOnMessageThread())
+    if (! inAudioCallback && linkedGainMark.isOnMessageThread())
         linkedGainMark.applyIfRaised();
 }
 
-void QuarvoAudioProcessor::writeLinkedGains()
+template <typename Function>
+void QuarvoAudioProcessor::takeLinkedGains (Function&& f)
 {
     for (auto* pending : { &linkedInputToWrite, &linkedOutputToWrite })
     {
         const auto gainDb = pending->exchange (std::numeric_limits<float>::quiet_NaN());
-        if (std::isnan (gainDb))
-            continue;
+        if (! std::isnan (gainDb))
+            f (pending == &linkedInputToWrite ? inputGainId : outputGainId, gainDb);
+    }
+}
 
+void QuarvoAudioProcessor::writeLinkedGains()
+{
+    takeLinkedGains ([this] (const juce::String& id, float gainDb)
+    {
         // The gain's own callback must not hear this move, or it would move its partner back; its
         // other listeners (the host, the editor's control) do.
-        const auto& id = pending == &linkedInputToWrite ? inputGainId : outputGainId;
         parameterManager.lockMetaParamCallbacks (id);
         parameterManager.setValue (id, gainDb, true);
         parameterManager.unlockMetaParamCallbacks (id);
-    }
+    });
+}
+
+void QuarvoAudioProcessor::dropLinkedGains()
+{
+    // The sound already follows the dropped value: the gain's callback runs again at the next
+    // block with whatever the parameter then holds, so the two agree even where the restore
+    // leaves the parameter itself unchanged.
+    takeLinkedGains ([this] (const juce::String& id, float gainDb) { parameterManager.parameterChanged (id, gainDb); });
 }
 
 ParameterTable::Callback QuarvoAudioProcessor::ParameterCallbacks::master (QuarvoAudioProcessor& p,

@@ -224,6 +224,8 @@ bool QuarvoAudioProcessor::applyState (const void* data, int sizeInBytes)
 
     stateJustRestored = true;
     const RestoringStateFlag restoring (isRestoringState);
+    // A partner gain the link moved before belongs to the state being replaced.
+    dropLinkedGains();
 
     {
         const CrossoverHold hold (*this);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -866,9 +867,10 @@ TEST_F (GainLinkTest, ARestoreWithTheLinkOffWaitsForTheLink)
 //==============================================================================
 // The link's partner move happens on the thread that runs the callbacks, whichever thread moved
 // the first gain: the editor on the message thread or a host automating on its audio thread. The
-// sound follows there at once; the partner's parameter, and so every listener of it (a control's
-// attachment posts a message, which may allocate and locks), and the state tree follow on the
-// message thread. The audio thread allocates nothing for it.
+// sound follows there at once, without a lock (the guard counts the framework's locks too); the
+// partner's parameter, and so every listener of it (a control's attachment posts a message, which
+// may allocate and locks), and the state tree follow on the message thread, and the partner's own
+// callback does not move the first gain back. The audio thread allocates nothing for it.
 TEST_F (GainLinkTest, TheLinkRunsOnTheAudioThreadAndThePartnersListenersHearItOnTheMessageThread)
 {
     const juce::String inputId ("master_input");
@@ -901,13 +903,15 @@ TEST_F (GainLinkTest, TheLinkRunsOnTheAudioThreadAndThePartnersListenersHearItOn
         std::thread audio ([&]
                            {
                                buffer.clear();
-                               testsupport::RealtimeGuard guard;
+                               // The host's own call, with whatever locks the framework takes in it.
                                if (movedByHost)
                                    p.getParameterManager().setValue (inputId, target, true);
+                               testsupport::RealtimeGuard guard;
                                p.processBlock (buffer, midi);
                            });
         audio.join();
 
+        EXPECT_NEAR (Access::inputGain (p), juce::Decibels::decibelsToGain ((double) target), 1e-5);
         EXPECT_NEAR (Access::outputGain (p), juce::Decibels::decibelsToGain ((double) -target), 1e-5);
         EXPECT_EQ (out(), outBefore) << "not written off the message thread";
         EXPECT_FALSE (state.hasProperty (QuarvoAudioProcessor::hasChangedId)) << "not written off the message thread";
@@ -917,6 +921,15 @@ TEST_F (GainLinkTest, TheLinkRunsOnTheAudioThreadAndThePartnersListenersHearItOn
         EXPECT_TRUE ((bool) state[QuarvoAudioProcessor::hasChangedId]);
         EXPECT_NEAR ((float) state.getChildWithProperty ("id", "master_output")["value"], -target, 1e-4)
             << "the framework's copy in the tree follows too";
+
+        // The partner's callback stayed out of it: the next block moves nothing back.
+        std::thread next ([&]
+                          {
+                              testsupport::RealtimeGuard guard;
+                              p.processBlock (buffer, midi);
+                          });
+        next.join();
+        expectGains (target, -target);
     }
 
     EXPECT_EQ (outputListener.heard.load(), 2);
@@ -930,6 +943,33 @@ TEST_F (GainLinkTest, TheLinkRunsOnTheAudioThreadAndThePartnersListenersHearItOn
     juce::MemoryBlock saved;
     p.getStateInformation (saved);
     EXPECT_NEAR (out(), 5.0f, 1e-4);
+}
+
+// A state restored before the message thread has caught up with a link move replaces that move:
+// the restored gains stay as restored (here with the link off, so nothing moves them again).
+TEST_F (GainLinkTest, ARestoreDropsALinkMoveStillWaiting)
+{
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    move ("master_gain_link", 1.0f);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    auto runBlockOnAudioThread = [&] (float hostMovesInputTo)
+    {
+        std::thread audio ([&]
+                           {
+                               if (! std::isnan (hostMovesInputTo))
+                                   p.getParameterManager().setValue ("master_input", hostMovesInputTo, true);
+                               p.processBlock (buffer, midi);
+                           });
+        audio.join();
+    };
+
+    runBlockOnAudioThread (-6.0f);
+    ASSERT_TRUE (p.applyState (saved.getData(), (int) saved.getSize()));
+    runBlockOnAudioThread (std::numeric_limits<float>::quiet_NaN());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    expectGains (0.0, 0.0);
 }
 
 //==============================================================================

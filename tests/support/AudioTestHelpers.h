@@ -79,7 +79,8 @@ struct initializeIsPublic<Unit, std::void_t<decltype (std::declval<Unit&>().init
 template <typename... Units>
 constexpr bool anyInitializeIsPublic = (initializeIsPublic<Units>::value || ...);
 
-inline bool allFinite (const juce::AudioBuffer<double>& b)
+template <typename Sample>
+bool allFinite (const juce::AudioBuffer<Sample>& b)
 {
     for (int c = 0; c < b.getNumChannels(); ++c)
         for (int i = 0; i < b.getNumSamples(); ++i)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <functional>
 #include <future>
@@ -24,6 +26,15 @@ inline void PrintTo (const MemoryBlock& block, std::ostream* os)
 
 namespace testsupport
 {
+// Removes a folder with everything in it, links not followed. Not through the framework's
+// directory iterator: the tests leave names there that are not UTF-8 (Latin-1 presets), and the
+// framework's string made from such a name overruns its buffer.
+inline void removeFolderTree (const juce::File& folder)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all (folder.getFullPathName().toStdString(), ignored);
+}
+
 // A fresh folder below the test HOME, removed with everything in it (links are not followed).
 class ScopedTempFolder
 {
@@ -34,7 +45,7 @@ public:
         folder.createDirectory();
     }
 
-    ~ScopedTempFolder() { folder.deleteRecursively(); }
+    ~ScopedTempFolder() { removeFolderTree (folder); }
 
     juce::File operator/ (const juce::String& relativePath) const { return folder.getChildFile (relativePath); }
     const juce::File& get() const noexcept { return folder; }

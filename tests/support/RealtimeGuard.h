@@ -5,8 +5,8 @@
 namespace testsupport
 {
 // Inside this scope any heap allocation made on the current thread through operator new or the C
-// allocator (malloc, calloc, realloc) fails the running test. Put a unit's process call in it,
-// after the unit has been prepared.
+// allocator (malloc, calloc, realloc), and any mutex or reader/writer lock it takes, fails the
+// running test. Put a unit's process call in it, after the unit has been prepared.
 class RealtimeGuard
 {
 public:
@@ -16,11 +16,12 @@ public:
     RealtimeGuard (const RealtimeGuard&) = delete;
     RealtimeGuard& operator= (const RealtimeGuard&) = delete;
 
-    // Allocations seen on this thread since the guard opened.
+    // Allocations seen on this thread while a guard was open.
     static std::size_t allocationsSoFar() noexcept;
 
 private:
-    std::size_t countAtStart;
+    std::size_t allocationsAtStart;
+    std::size_t locksAtStart;
     bool wasActive;
 };
 } // namespace testsupport

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace
@@ -59,4 +61,42 @@ TEST (RealtimeGuard, StaysQuietWithoutAllocation)
         buffer.clear();
     }
     EXPECT_EQ (buffer.getNumSamples(), 100);
+}
+
+// A lock on the audio thread can wait on any other thread that holds it; the framework's and the
+// standard library's locks all have to show.
+TEST (RealtimeGuard, CatchesEveryKindOfLock)
+{
+    juce::CriticalSection criticalSection;
+    juce::ReadWriteLock readWriteLock;
+    std::mutex mutex;
+    std::shared_mutex sharedMutex;
+    // A reader lock allocates its record of the thread the first time; that is not what is tested.
+    {
+        const juce::ScopedReadLock warmUp (readWriteLock);
+    }
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> lock;
+    };
+    const Case cases[] = {
+        { "juce::CriticalSection", [&] { const juce::ScopedLock l (criticalSection); } },
+        { "juce::ReadWriteLock read", [&] { const juce::ScopedReadLock l (readWriteLock); } },
+        { "std::mutex", [&] { const std::lock_guard<std::mutex> l (mutex); } },
+        { "std::shared_mutex shared", [&] { const std::shared_lock<std::shared_mutex> l (sharedMutex); } },
+        { "std::shared_mutex unique", [&] { const std::unique_lock<std::shared_mutex> l (sharedMutex); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_NONFATAL_FAILURE (
+            {
+                testsupport::RealtimeGuard guard;
+                c.lock();
+            },
+            "lock(s) taken");
+    }
 }

@@ -1,3 +1,5 @@
+#include "support/FileTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_core/juce_core.h>
@@ -17,6 +19,6 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
     const int result = RUN_ALL_TESTS();
 
-    home.deleteRecursively();
+    testsupport::removeFolderTree (home);
     return result;
 }

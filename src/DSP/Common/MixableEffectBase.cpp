@@ -1,6 +1,8 @@
 #include "DSP/Common/MixableEffectBase.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 float blockPeak (const double* samples, int numSamples) noexcept
 {
@@ -10,6 +12,32 @@ float blockPeak (const double* samples, int numSamples) noexcept
     // The swing below zero counts as much as the one above: a block peaking at -1 is at 0 dBFS.
     const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
     return static_cast<float> (std::max (range.getEnd(), -range.getStart()));
+}
+
+bool blockIsFinite (const double* const* channels, int numChannels, int numSamples) noexcept
+{
+    // A sum is finite only when every term is (or when terms near the largest double add up
+    // past it, which no real signal comes near). Four pairs of lanes, each one register wide,
+    // keep the additions from waiting on each other.
+    using Pair = double __attribute__ ((vector_size (2 * sizeof (double))));
+    Pair sums[4] {};
+    double rest = 0.0;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const double* x = channels[c];
+        int i = 0;
+        for (; i + 8 <= numSamples; i += 8)
+            for (int k = 0; k < 4; ++k)
+            {
+                Pair v;
+                std::memcpy (&v, x + i + 2 * k, sizeof v);
+                sums[k] += v;
+            }
+        for (; i < numSamples; ++i)
+            rest += x[i];
+    }
+    const Pair total = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    return std::isfinite (total[0] + total[1] + rest);
 }
 
 void MixableEffectBase::setIsPowered (bool on)
@@ -35,16 +63,27 @@ void MixableEffectBase::retargetLevel()
 
 void MixableEffectBase::prepare (double sampleRate, int numChannels, int blockSize)
 {
+    lastPrepareRate = sampleRate;
+    lastPrepareChannels = numChannels;
+    lastPrepareBlockSize = blockSize;
     levelDb.reset (sampleRate, rampSeconds);
     allocateBlockBuffers (numChannels, blockSize);
     initialize (sampleRate, numChannels, blockSize);
+}
+
+void MixableEffectBase::clearState()
+{
+    if (lastPrepareRate > 0.0)
+        prepare (lastPrepareRate, lastPrepareChannels, lastPrepareBlockSize);
 }
 
 void MixableEffectBase::allocateBlockBuffers (int numChannels, int blockSize)
 {
     maxChannels = std::max (2, numChannels);
     maxBlockSize = std::max (1, blockSize);
-    dryBuffer.setSize (maxChannels, maxBlockSize, false, true, false);
+    // Each slice narrows the dry copy without freeing it; a later call for the same size takes
+    // that storage back instead of allocating again.
+    dryBuffer.setSize (maxChannels, maxBlockSize, false, true, true);
     dryGains.assign (static_cast<size_t> (maxBlockSize), 0.0);
     wetGains.assign (static_cast<size_t> (maxBlockSize), 0.0);
 }

@@ -56,8 +56,14 @@ public:
     void setMix (double percent);
 
     // What every owner does when the sample rate is known: reset the level ramp to 35 ms, size
-    // the block buffers for the largest block it will pass, then initialise the unit.
+    // the block buffers for the largest block it will pass, then initialise the unit. Called
+    // again with the same arguments it reuses every buffer, allocating nothing.
     void prepare (double sampleRate, int numChannels, int maxBlockSize);
+
+    // Audio thread: drops every signal the unit holds (delay lines, filter memories, tails) as
+    // prepare does, with the arguments of its last call, and keeps the settings; allocates
+    // nothing. For a unit whose output has gone bad. Does nothing before the first prepare.
+    void clearState();
 
     // Sizes the dry copy and the gain vectors; process() never allocates after this. Larger
     // blocks are processed in slices of this size.
@@ -98,7 +104,15 @@ private:
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> levelDb { 0.0 };
     int maxBlockSize = 0;
     int maxChannels = 0;
+    // The arguments of the last prepare, for clearState.
+    double lastPrepareRate = 0.0;
+    int lastPrepareChannels = 0;
+    int lastPrepareBlockSize = 0;
 };
 
 // Largest magnitude of the first n samples, 0 for an empty range.
 float blockPeak (const double* samples, int numSamples) noexcept;
+
+// False when any of the first n samples of any channel is not finite: one running sum per
+// block, cheap enough to run after every module.
+bool blockIsFinite (const double* const* channels, int numChannels, int numSamples) noexcept;

@@ -155,8 +155,9 @@ void MultibandSplitter::leaveBypass() noexcept
 void MultibandSplitter::allocateBands (int capacity)
 {
     bandCapacity = std::max (1, capacity);
+    // A split narrows the bands without freeing them; preparing again takes that storage back.
     for (auto& band : bandBuffers)
-        band.setSize (2, bandCapacity, false, true, false);
+        band.setSize (2, bandCapacity, false, true, true);
 }
 
 void MultibandSplitter::setLoFreq (double f) noexcept

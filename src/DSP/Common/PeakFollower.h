@@ -17,8 +17,14 @@
 //   3  decaying maximum (by r), smoothed by a.
 struct PeakFollower
 {
-    // Computes both coefficients by the time law with `k` (1 for a time of 0).
+    // Computes both coefficients by the time law with `k` (1 for a time of 0); the state stays,
+    // unless it is not finite.
     void init (double rate) noexcept;
+
+    // The envelope carries on across a new rate, unless an infinite input has broken it: then it
+    // would stay broken for good, and it starts again from silence. For owners that keep the
+    // coefficients and prepare without init.
+    void restartIfNotFinite() noexcept;
 
     // One step: x is replaced by the new state. Any other mode leaves x unchanged.
     void process (double& x) noexcept;

@@ -21,6 +21,9 @@ void FuzzPedal::initialize (double sampleRate, int, int)
     driveSmoother.init (sampleRate);
     ratioFollowerL.init (sampleRate);
     ratioFollowerR.init (sampleRate);
+    // The envelopes keep their fixed-rate coefficients.
+    envFollowerL.restartIfNotFinite();
+    envFollowerR.restartIfNotFinite();
     dcBlocker.initialize (sampleRate);
     outputVolume.prepare (sampleRate, 2, unitBlockSize);
 }

@@ -51,6 +51,7 @@ void Rectify::initialize (double sampleRate, int, int)
     for (auto* f : { &foldFollowerL, &foldFollowerR, &slowFollowerL, &fastFollowerL, &slowFollowerR,
                      &fastFollowerR })
         f->init (sampleRate);
+    saturator.lossFollower.restartIfNotFinite();
 }
 
 void Rectify::processBuffer (double** channels, int numChannels, int numSamples)

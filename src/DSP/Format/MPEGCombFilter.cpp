@@ -37,7 +37,10 @@ void MPEGCombFilter::initialize (double sampleRate, int, int)
     delaySmootherA.init (sampleRate);
     delaySmootherB.init (sampleRate);
     noise.prepare (sampleRate);
-    // Keeps the last cut-off; the coefficients follow the new rate, clamped below Nyquist.
+    // Keeps the last cut-off (unless a broken transient made it not finite: then the base one);
+    // the coefficients follow the new rate, clamped below Nyquist.
+    if (! std::isfinite (lowpass.getFreq()))
+        lowpass.setFreq (lowpassBaseHz);
     lowpass.initialize (sampleRate);
     outputVolume.prepare (sampleRate, 2, unitBlockSize);
     updateInterval = static_cast<std::int64_t> (sampleRate * 0.001);

@@ -26,6 +26,13 @@ void NoiseSource::prepare (double sampleRate) noexcept
     updateFilter();
 }
 
+void NoiseSource::restartIfNotFinite() noexcept
+{
+    follower.restartIfNotFinite();
+    if (! std::isfinite (x1L + y1L + x1R + y1R))
+        x1L = y1L = x1R = y1R = 0.0;
+}
+
 void NoiseSource::updateFilter() noexcept
 {
     const double theta = VazirEru::FilterIIR::twoPi * VazirEru::FilterIIR::clampBelowNyquist (filterHz, filterRate) / filterRate;

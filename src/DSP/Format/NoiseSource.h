@@ -12,6 +12,10 @@ struct NoiseSource
     // Follower and filter for a new rate; clears the filter memory.
     void prepare (double sampleRate) noexcept;
 
+    // For owners that keep the noise as it is across a new rate: only a follower or filter state
+    // that an infinite input has broken starts again from silence.
+    void restartIfNotFinite() noexcept;
+
     // Recomputes the filter for filterHz at filterRate.
     void updateFilter() noexcept;
 

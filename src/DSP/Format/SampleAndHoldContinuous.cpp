@@ -1,9 +1,15 @@
 #include "DSP/Format/SampleAndHoldContinuous.h"
 
+#include <cmath>
+
 void SampleAndHoldContinuous::initialize (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate;
     ratio = sampleRate / rateHz;
+    // A held value that is not finite would be held for good.
+    if (! std::isfinite (held + previous))
+        held = previous = 0.0;
+    noise.restartIfNotFinite();
 }
 
 void SampleAndHoldContinuous::setRateHz (double hz) noexcept

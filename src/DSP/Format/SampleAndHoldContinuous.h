@@ -31,7 +31,7 @@ public:
     NoiseSource noise { noiseCutoffHz };
 
 protected:
-    // Keeps held, phase and previous: only construction clears them. The noise keeps its
+    // Keeps held, phase and previous (unless not finite): only construction clears them. The noise keeps its
     // 44.1 kHz filter and follower whatever the rate; that colour is part of the sound.
     void initialize (double sampleRate, int numChannels, int blockSize) override;
 };

@@ -38,7 +38,7 @@ void IRDspEffect::initialize (double sampleRate, int numChannels, int blockSize)
     // so the stages after the split never see more. Above 8192 samples the framework's FFT would
     // take its scratch space from the heap inside the convolutions.
     bassSplitter.prepare (sampleRate, 2, unitBlockSize);
-    bassBuffer.setSize (2, unitBlockSize, false, true, false);
+    bassBuffer.setSize (2, unitBlockSize, false, true, true);
     const int sliceSize = std::clamp (blockSize, 1, unitBlockSize);
     irMixer.prepare (sampleRate, numChannels, sliceSize);
     phoneDist.prepare (sampleRate, numChannels, sliceSize);

@@ -1,6 +1,7 @@
 #include "DSP/ReAmp/IRMixer.h"
 
 #include "DSP/Common/GainInSlices.h"
+#include "DSP/dsp_core/Utility.h"
 
 #include <algorithm>
 
@@ -20,6 +21,7 @@ void IRMixer::makeSpeakers (int headSamples)
     if (headSamples == speakersHead)
         return;
     speakersHead = headSamples;
+    convolutionSetup = {}; // new convolutions are prepared in full
     for (auto& speaker : speakers)
         speaker = headSamples > 0
                       ? std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { headSamples }, loader)
@@ -40,13 +42,25 @@ void IRMixer::initialize (double sampleRate, int numChannels, int)
     makeSpeakers (blockSize < smallestPartition ? smallestPartition : 0);
 
     // Runs every load still queued first, so the responses asked for so far are in place now.
-    for (auto& speaker : speakers)
-        speaker->prepare (spec);
+    // Again at the same rate and size (a device restart, or the rack clearing a broken module on
+    // the audio thread) the convolutions only drop their histories, since preparing them anew
+    // allocates and locks; a response queued meanwhile comes in with its own cross-fade.
+    if (spec == convolutionSetup)
+    {
+        for (auto& speaker : speakers)
+            speaker->reset();
+    }
+    else
+    {
+        for (auto& speaker : speakers)
+            speaker->prepare (spec);
+        convolutionSetup = spec;
+    }
     smallGain.prepare (spec);
     largeGain.prepare (spec);
     outputGain.prepare (spec);
-    smallBuffer.setSize (channels, blockSize, false, true, false);
-    largeBuffer.setSize (channels, blockSize, false, true, false);
+    smallBuffer.setSize (channels, blockSize, false, true, true);
+    largeBuffer.setSize (channels, blockSize, false, true, true);
 }
 
 void IRMixer::load (juce::dsp::Convolution& convolution, const SpeakerResponses::Data& response) noexcept
@@ -75,7 +89,7 @@ void IRMixer::runSpeaker (juce::dsp::Convolution& convolution, juce::dsp::Gain<f
         float* dest = buffer.getWritePointer (c);
         const double* src = channels[c];
         for (int i = 0; i < numSamples; ++i)
-            dest[i] = (float) src[i];
+            dest[i] = VazirEru::Utility::toFloatStage (src[i]);
     }
 
     juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numSamples);

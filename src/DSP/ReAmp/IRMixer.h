@@ -66,5 +66,7 @@ private:
 
     std::unique_ptr<juce::dsp::Convolution> speakers[2];
     int speakersHead = -1;
+    // What the convolutions were last prepared for.
+    juce::dsp::ProcessSpec convolutionSetup {};
     SpeakerResponses::Data lastResponses[2] {};
 };

@@ -19,8 +19,8 @@ void MicMixer::initialize (double sampleRate, int numChannels, int)
     const int blockSize = getMaxBlockSize();
     closeVerb.prepare (sampleRate, numChannels, blockSize);
     roomVerb.prepare (sampleRate, numChannels, blockSize);
-    closeBuffer.setSize (2, blockSize, false, true, false);
-    roomBuffer.setSize (2, blockSize, false, true, false);
+    closeBuffer.setSize (2, blockSize, false, true, true);
+    roomBuffer.setSize (2, blockSize, false, true, true);
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, 2 };
     closeGain.prepare (spec);
     roomGain.prepare (spec);

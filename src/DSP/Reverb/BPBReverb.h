@@ -64,8 +64,8 @@ public:
 
 protected:
     // Clears the comb, detune and diffuser buffers and the filter states for the rate and
-    // restarts the write positions; the dispersion histories and oscillator phases stay. Not for
-    // the audio thread.
+    // restarts the write positions; the dispersion histories (unless not finite) and the
+    // oscillator phases stay. Not for the audio thread.
     void initialize (double sampleRate, int numChannels, int blockSize) override;
 
 private:

@@ -49,11 +49,19 @@ __m128 flushTail (__m128 x) noexcept
     return _mm_andnot_ps (_mm_cmplt_ps (magnitude, _mm_set1_ps (VazirEru::ReverbAlgo::tailFloor)), x);
 }
 
+// Utility::limitForFloatStage on two doubles.
+__m128d limitForFloatStage (__m128d x) noexcept
+{
+    const __m128d limit = _mm_set1_pd (VazirEru::Utility::FLOAT_STAGE_LIMIT);
+    return _mm_min_pd (_mm_max_pd (x, _mm_sub_pd (_mm_setzero_pd(), limit)), limit);
+}
+
 // tailToFloat on two pairs of doubles: four floats.
 __m128 floatsOf (__m128d low, __m128d high) noexcept
 {
     using VazirEru::ReverbAlgo::flushTail;
-    return _mm_movelh_ps (_mm_cvtpd_ps (flushTail (low)), _mm_cvtpd_ps (flushTail (high)));
+    return _mm_movelh_ps (_mm_cvtpd_ps (flushTail (limitForFloatStage (low))),
+                          _mm_cvtpd_ps (flushTail (limitForFloatStage (high))));
 }
 } // namespace
 
@@ -69,6 +77,9 @@ void HallVerb<C, S, P>::initialize (double sampleRate, int, int)
     allPasses.prepare (sampleRate, 2, 1);
     damping.prepare (sampleRate);
     lowCut.prepare (sampleRate);
+    // The last section's output is part of the tail as much as the lines are: kept, it would
+    // play on after a device restart, or keep a broken value circulating.
+    feedback.fill (0.0);
 }
 
 template <int C, int S, int P>
@@ -188,7 +199,7 @@ void HallVerb<C, S, P>::processPair (double& left, double& right) noexcept
     const __m128d g = _mm_set1_pd (loopGain);
     // Both inputs rounded to single precision. (GCC 12 drops a rounding to float and back when it
     // builds a vector from the rounded values, so the rounding is spelled out as conversions.)
-    const __m128d inputs = _mm_cvtps_pd (_mm_cvtpd_ps (_mm_set_pd (right, left)));
+    const __m128d inputs = _mm_cvtps_pd (_mm_cvtpd_ps (limitForFloatStage (_mm_set_pd (right, left))));
     auto into = [&] (double a, double b) { return _mm_add_pd (inputs, _mm_mul_pd (g, _mm_set_pd (b, a))); };
     __m128 chainLow = floatsOf (into (feedback[1], feedback[0]), into (out[0], out[1]));
     __m128 chainHigh = floatsOf (into (out[3], out[2]), into (out[4], out[5]));

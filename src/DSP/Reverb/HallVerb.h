@@ -67,8 +67,8 @@ public:
     FirstOrderFilterBank<static_cast<size_t> (numLines)> lowCut { FirstOrderFilter::Form::highPass, 20.0 };
 
 protected:
-    // Clears every buffer and filter state for the rate and restarts the write positions; the
-    // oscillators keep their phases. Not for the audio thread.
+    // Clears every buffer, filter state and the fed-back outputs for the rate and restarts the
+    // write positions; the oscillators keep their phases. Not for the audio thread.
     void initialize (double sampleRate, int numChannels, int blockSize) override;
 
 private:

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 // One stage of the spring's dispersion chain: a first-order all-pass stretched over four samples,
 // y = c * x + x(n - 4) - c * y(n - 4), with c = (t - 1) / (t + 1) and t = tan(pi * freq / rate).
@@ -16,11 +17,21 @@ struct StretchedAllPass
 {
     static constexpr int stretch = 4;
 
-    // Stores the rate and recomputes the coefficient; the history stays.
+    // Stores the rate and recomputes the coefficient; the history stays, unless it holds a value
+    // that is not finite, which would otherwise stay in the chain for good.
     void prepare (double rate) noexcept
     {
         sampleRate = rate;
         computeCoefficient();
+
+        double sum = 0.0;
+        for (int h = 0; h < stretch; ++h)
+            sum += xHistory[h] + yHistory[h];
+        if (! std::isfinite (sum))
+        {
+            std::fill (std::begin (xHistory), std::end (xHistory), 0.0);
+            std::fill (std::begin (yHistory), std::end (yHistory), 0.0);
+        }
     }
 
     void computeCoefficient() noexcept

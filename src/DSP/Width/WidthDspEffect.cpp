@@ -17,7 +17,7 @@ void WidthDspEffect::initialize (double sampleRate, int numChannels, int blockSi
 
     // The bass band is held for one unit block at a time; longer blocks are processed in slices.
     bassSplitter.prepare (sampleRate, 2, unitBlockSize);
-    bassBuffer.setSize (2, unitBlockSize, false, true, false);
+    bassBuffer.setSize (2, unitBlockSize, false, true, true);
     balancePanner.prepare (sampleRate, numChannels, blockSize);
 }
 

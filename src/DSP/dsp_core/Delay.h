@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <emmintrin.h>
 #include <memory>
 
@@ -16,14 +18,19 @@ public:
     Delay (const Delay&) = delete;
     Delay& operator= (const Delay&) = delete;
 
-    // Allocates and clears the line for the rate; not for the audio thread.
+    // Allocates and clears the line for the rate; again at the same rate it only clears it.
     virtual void init (double newSampleRate)
     {
         writeIndex = 0;
         readIndex = 0;
         sampleRate = newSampleRate;
-        size = static_cast<int> (sampleRate * N / 1000.0);
-        buffer = std::make_unique<double[]> (static_cast<size_t> (size > 0 ? size : 1));
+        const int newSize = static_cast<int> (sampleRate * N / 1000.0);
+        const auto slots = static_cast<size_t> (newSize > 0 ? newSize : 1);
+        if (buffer == nullptr || newSize != size)
+            buffer = std::make_unique<double[]> (slots);
+        else
+            std::fill (buffer.get(), buffer.get() + slots, 0.0);
+        size = newSize;
         placeReadPosition();
     }
 
@@ -51,7 +58,9 @@ public:
     // as on each line alone.
     static void processPair (Delay& a, Delay& b, double msA, double msB, double& xA, double& xB) noexcept
     {
-        if (a.size <= 0 || b.size <= 0)
+        // A delay a broken signal has set takes the scalar path, which places it safely.
+        if (a.size <= 0 || b.size <= 0 || ! (std::abs (msA * 0.001 * a.sampleRate) < 1.0e9)
+            || ! (std::abs (msB * 0.001 * b.sampleRate) < 1.0e9))
         {
             a.setDelayMs (msA);
             a.process (xA);
@@ -94,7 +103,11 @@ public:
 protected:
     void placeReadPosition() noexcept
     {
-        const double d = delayMs * 0.001 * sampleRate;
+        double d = delayMs * 0.001 * sampleRate;
+        // A delay that a broken signal has set (not finite, or beyond any line) reads the newest
+        // sample: the whole samples below must fit an int.
+        if (! (std::abs (d) < 1.0e9))
+            d = 0.0;
         const int di = static_cast<int> (d);
         frac = d - di;
         if (size <= 0)

@@ -3,6 +3,7 @@
 #include "DSP/dsp_core/FilterMath.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace VazirEru::Smoothing
 {
@@ -16,6 +17,9 @@ void PeakFollowerWithHold::init (double rate) noexcept
     heldPeak = 0.0;
     direction = none;
     holding = false;
+    // An infinite input would leave the state broken for good.
+    if (! std::isfinite (state))
+        state = resetValue;
 }
 
 void PeakFollowerWithHold::process (double& x) noexcept

@@ -22,7 +22,7 @@ struct PeakFollowerWithHold
     };
 
     // Stores the rate, computes both coefficients (1 for a time or rate of 0) and the hold length,
-    // and clears the hold. `state` stays.
+    // and clears the hold. `state` stays, unless it is not finite.
     void init (double rate) noexcept;
 
     // One step: x is replaced by the output.

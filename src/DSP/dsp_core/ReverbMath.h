@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DSP/dsp_core/Utility.h"
+
 #include <cmath>
 
 namespace VazirEru::ReverbAlgo
@@ -51,10 +53,11 @@ inline double flushSubnormal (double x) noexcept
     return std::abs (x) < 2.22507e-308 ? 0.0 : x;
 }
 
-// A double-precision value on its way into a loop's float storage, flushed first so that the
-// conversion never yields a subnormal float.
+// A double-precision value on its way into a loop's float storage: flushed first so that the
+// conversion never yields a subnormal float, and held within the float-stage limit so that no
+// wild input overflows the loop.
 inline float tailToFloat (double x) noexcept
 {
-    return static_cast<float> (flushTail (x));
+    return static_cast<float> (flushTail (Utility::limitForFloatStage (x)));
 }
 } // namespace VazirEru::ReverbAlgo

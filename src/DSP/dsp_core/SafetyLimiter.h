@@ -16,8 +16,8 @@ namespace VazirEru::Compression
 // `blend` (500 ms). `blend` starts at 0, so limiting fades in over the first half second after
 // construction; it keeps its value across initialize.
 //
-// A non-finite sample cannot be limited: it resets the envelope to no reduction instead of
-// leaving it infinite, where the next release step would turn it into NaN for good.
+// A sample that is not finite cannot be limited: it leaves as silence, and the envelope never
+// sees it (an infinite envelope would turn into NaN at the next release step, for good).
 template <int ReleaseMs>
 class SafetyLimiterStereoMixable : public MixableEffectBase
 {
@@ -32,9 +32,18 @@ public:
         const bool blendSettled = limitEnabled && blend.current == 1.0 && blend.previous == 1.0;
 
         forEachStereoPair (channels, numChannels, numSamples, [this, blendSettled] (double& l, double& r) {
-            const double magnitudeL = std::abs (l), magnitudeR = std::abs (r);
+            double magnitudeL = std::abs (l), magnitudeR = std::abs (r);
             if (blendSettled && overDb == 0.0 && magnitudeL < 1.0 && magnitudeR < 1.0)
                 return;
+
+            // Only here, off the fast path, can a sample be infinite or NaN.
+            if (! (std::isfinite (l) && std::isfinite (r)))
+            {
+                l = std::isfinite (l) ? l : 0.0;
+                r = std::isfinite (r) ? r : 0.0;
+                magnitudeL = std::abs (l);
+                magnitudeR = std::abs (r);
+            }
 
             // Nothing at or below 0 dBFS is over: no logarithm needed for it.
             const double peak = std::max (magnitudeL, magnitudeR);
@@ -46,10 +55,6 @@ public:
                 overDb += (over - overDb) * releaseCoef;
             // A long release would otherwise leave the envelope stuck on a denormal.
             overDb = FilterIIR::flushDenormal (overDb);
-
-            // std::max drops a NaN on the right side, so both samples are checked.
-            if (! (std::isfinite (l) && std::isfinite (r) && std::isfinite (overDb)))
-                overDb = 0.0;
 
             // 10^(-overDb / 20), as an exponential; exactly 1 with no reduction.
             const double g = overDb == 0.0 ? 1.0 : std::exp (overDb * minusLn10Over20);

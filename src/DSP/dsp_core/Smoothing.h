@@ -23,7 +23,8 @@ inline double timeLawCoefficient (double timeMs, double sampleRate,
 // The one-pole parameter smoother shared by the global SmootherGeneric and its VazirEru twin.
 //
 // Set timeMs (and current, for a start value), call init(rate), then call step(target) once per
-// sample. Values persist across init; only the coefficient and the convergence memory change.
+// sample. Finite values persist across init; only the coefficient and the convergence memory
+// change.
 template <typename T>
 class OnePoleSmoother
 {
@@ -33,11 +34,14 @@ public:
     virtual ~OnePoleSmoother() = default;
 
     // Stores the rate and computes the coefficient (1 for a time of 0: the target is reached in
-    // one step). Sets the convergence memory so the next step never counts as stalled.
+    // one step). Sets the convergence memory so the next step never counts as stalled. A value
+    // that is not finite would never leave again: it starts from 0 instead.
     virtual void init (T rate)
     {
         sampleRate = rate;
         coef = static_cast<T> (timeLawCoefficient (timeMs, rate, k));
+        if (! std::isfinite (current))
+            current = T (0);
         previous = current != T (0) ? -current : T (1);
     }
 

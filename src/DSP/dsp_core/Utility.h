@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace VazirEru::Utility
@@ -41,5 +42,22 @@ inline double levelDb (double magnitude, double floorGain, double floorDb) noexc
 inline double flooredLevelDb (double magnitude) noexcept
 {
     return levelDb (magnitude, AMP_96_DB, LEVEL_FLOOR_DB);
+}
+
+// The largest magnitude a sample may carry into single-precision processing (the speaker
+// convolutions, the reverbs' delay lines, the host's block): 120 dB above full scale, beyond any
+// real signal, and so far below the float range that no sum a convolution or a reverb loop forms
+// from it can overflow. A wild but finite value from outside would otherwise turn into an
+// infinity there and stay in the unit's memory.
+inline constexpr double FLOAT_STAGE_LIMIT = 1.0e6;
+
+inline double limitForFloatStage (double x) noexcept
+{
+    return std::clamp (x, -FLOAT_STAGE_LIMIT, FLOAT_STAGE_LIMIT);
+}
+
+inline float toFloatStage (double x) noexcept
+{
+    return static_cast<float> (limitForFloatStage (x));
 }
 } // namespace VazirEru::Utility

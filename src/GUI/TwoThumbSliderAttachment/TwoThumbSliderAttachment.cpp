@@ -40,7 +40,6 @@ void TwoThumbSliderAttachment::initialize()
 
 void TwoThumbSliderAttachment::setValue (int index, float plainValue)
 {
-    const juce::ScopedLock lock (callbackLock);
     const juce::ScopedValueSetter<bool> ignoring (ignoreCallbacks, true);
 
     // Both thumbs from both parameters: a value stored for the other one but not yet shown is
@@ -60,7 +59,6 @@ void TwoThumbSliderAttachment::sliderValueChanged (juce::Slider*)
 
 void TwoThumbSliderAttachment::takeSliderChange (bool write)
 {
-    const juce::ScopedLock lock (callbackLock);
     if (ignoreCallbacks)
         return;
 

@@ -163,8 +163,10 @@ private:
     void takeSliderChange (bool write);
 
     juce::Slider& slider;
+    // Read and written on the message thread only (off it the base stores the value and posts),
+    // so no lock guards it: one taken here and inside the parameters' listener locks, in either
+    // order, could deadlock against them.
     bool ignoreCallbacks = false;
-    juce::CriticalSection callbackLock;
     // What the thumbs showed after the last change seen, to tell which thumb a change moved.
     double shownLow = 0.0;
     double shownHigh = 0.0;

@@ -106,6 +106,42 @@ TEST (ReverbEngines, DecayingTailNeverLingersInSubnormalsAndEndsInExactSilence)
     }
 }
 
+// Preparing again ends the tail: an engine fed noise, prepared again and fed silence is silent,
+// so a device restart plays nothing stale. The spring alone keeps its dispersion histories (a few
+// samples of its chirp), unless they hold a value that is not finite: whatever the engine, one
+// that a NaN or an infinity has reached answers an impulse with a finite tail once prepared again.
+TEST (ReverbEngines, PrepareEndsTheTailAndAnyValueThatIsNotFinite)
+{
+    for (const auto& kind : allEngines())
+    {
+        auto engine = kind.make();
+        engine->setDecay (100.0);
+        engine->unit().prepare (48000.0, 2, 4096);
+
+        fillWithNoise (engine->unit());
+        engine->unit().prepare (48000.0, 2, 4096);
+        testsupport::Block silence (48000);
+        testsupport::runInChunks (engine->unit(), silence);
+        if (kind.name != "Spring")
+        {
+            EXPECT_EQ (silence.buffer.getMagnitude (0, silence.numSamples()), 0.0f) << kind.name;
+        }
+
+        for (const double bad : { std::nan (""), HUGE_VAL })
+        {
+            testsupport::Block broken (512);
+            broken.fillNoise (0.5);
+            broken.channel (0)[100] = broken.channel (1)[101] = bad;
+            testsupport::runInChunks (engine->unit(), broken);
+            engine->unit().prepare (48000.0, 2, 4096);
+
+            auto ir = impulseResponse (engine->unit(), 48000);
+            EXPECT_TRUE (testsupport::allFinite (ir.buffer)) << kind.name << " after " << bad;
+            EXPECT_GT (ir.buffer.getMagnitude (0, ir.numSamples()), 0.01f) << kind.name << " after " << bad;
+        }
+    }
+}
+
 TEST (ReverbEngines, OneChannelBlockHoldsTheRightResult)
 {
     for (const auto& kind : allEngines())

@@ -134,9 +134,10 @@ TEST (SafetyLimiter, InitializeTakesTheRateAndKeepsTheBlend)
 
 namespace
 {
-// One non-finite sample reaches a settled limiter in the middle of a loud passage. The limiter
-// must go on limiting the finite samples that follow, within the same block and for good.
-TEST (SafetyLimiter, NonFiniteSampleDoesNotPoisonTheEnvelope)
+// One non-finite sample reaches a settled limiter in the middle of a loud passage. It leaves as
+// silence, and the limiter goes on limiting the finite samples around it, within the same block
+// and for good.
+TEST (SafetyLimiter, NonFiniteSampleLeavesAsSilenceAndDoesNotPoisonTheEnvelope)
 {
     const double cases[] = { std::numeric_limits<double>::infinity(),
                              -std::numeric_limits<double>::infinity(),
@@ -155,11 +156,17 @@ TEST (SafetyLimiter, NonFiniteSampleDoesNotPoisonTheEnvelope)
             block.channel (side)[100] = bad;
             run (limiter, block);
 
+            EXPECT_EQ (block.channel (side)[100], 0.0);
             for (int c = 0; c < 2; ++c)
-                for (int i = 101; i < block.numSamples(); ++i)
+                for (int i = 0; i < block.numSamples(); ++i)
+                {
                     ASSERT_TRUE (std::isfinite (block.channel (c)[i])) << "sample " << i;
+                    if (i != 100 || c != side)
+                    {
+                        ASSERT_NEAR (block.channel (c)[i], 1.0, 1.0e-9) << "sample " << i;
+                    }
+                }
             EXPECT_TRUE (std::isfinite (limiter.overDb));
-            EXPECT_NEAR (block.channel (0)[block.numSamples() - 1], 1.0, 1.0e-9) << "limits again";
         }
     }
 }

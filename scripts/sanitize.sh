@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds the tests with a sanitizer, each kind in a folder of its own, and runs them under the
+# virtual X server as the test command does:
+#   address  AddressSanitizer with UndefinedBehaviorSanitizer, every test      (build-asan/)
+#   thread   ThreadSanitizer, the tests that run more than one thread          (build-tsan/)
+# Usage: bash scripts/sanitize.sh [address] [thread]   (both when none is named)
+# Reports from inside the framework or the system's libraries that are not ours to mend are
+# suppressed by name in scripts/sanitizers/, each with the reason (and one test's exit leak check,
+# below, where no name is left to match).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+kinds=("$@")
+((${#kinds[@]})) || kinds=(address thread)
+
+bash scripts/install-deps.sh
+
+supp="$PWD/scripts/sanitizers"
+# The build runs programs of ours too (the picture and speaker generators), so the options hold
+# for it as well as for the tests.
+export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="suppressions=$supp/ubsan.supp:print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="suppressions=$supp/tsan.supp:print_suppressions=0:second_deadlock_stack=1"
+
+# Suites that start threads of their own or through the processor (file watcher, convolution
+# loader, parameter changes from other threads, an audio thread beside the editor and the
+# spectrum's analysis thread, the app), parameterised ones under any instance name. Not the
+# app's JACK round trip: slowed this much, the app misses the server's real-time cycles.
+thread_suites='^([A-Za-z]+/)?(StandaloneApp|StandaloneAppWayOut|IRDspEffect|IRMixer|SampleFIFO|ParameterManagerTest|PreferencesTest|PresetLibrary|CurrentPreset|Favourites|ModuleOrderTest|CallbacksTest|SpaceCallbacksTest|ReAmpCallbacksTest|GainLinkTest|CrossoverRestoreTest|ProcessorTest|ProcessorStateFuzz|ProcessorStateTest|NonFiniteRecovery|TwoThumbSliderAttachmentTest|HelpTextTest|FFTComponentTest|ModulePanelTest|MultiBandComponentTest|EditorContentTest|EditorPictureTest)\.'
+
+# Runs without the leak check at exit: the blocks the Mesa GL driver leaves are found only once
+# the driver is unloaded, so their stacks carry no name a suppression could match.
+unnamed_leaks='^EditorOpenGLTest\.'
+
+for kind in "${kinds[@]}"; do
+    case "$kind" in
+        address) build_dir=build-asan; select=(-E "$unnamed_leaks") ;;
+        thread) build_dir=build-tsan; select=(-R "$thread_suites") ;;
+        *) echo "sanitize.sh: unknown sanitizer \"$kind\" (address or thread)" >&2; exit 2 ;;
+    esac
+
+    echo "== $kind: building into $build_dir/"
+    start=$SECONDS
+    QUARVO_BUILD_DIR="$build_dir" \
+        QUARVO_CMAKE_ARGS="-DQUARVO_SANITIZER=$kind -DQUARVO_BUILD_BENCHMARKS=OFF" \
+        bash scripts/build.sh QuarvoTests
+    echo "== $kind: built in $((SECONDS - start)) s"
+
+    start=$SECONDS
+    (cd "$build_dir" && xvfb-run -a -s "-screen 0 1920x1080x24" \
+        ctest --output-on-failure --parallel "${QUARVO_JOBS:-$(nproc)}" --timeout 1800 "${select[@]}")
+    if [[ $kind == address ]]; then
+        (cd "$build_dir" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" xvfb-run -a -s "-screen 0 1920x1080x24" \
+            ctest --output-on-failure --timeout 1800 -R "$unnamed_leaks")
+    fi
+    echo "== $kind: tests ran in $((SECONDS - start)) s"
+done
