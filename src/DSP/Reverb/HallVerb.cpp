@@ -42,26 +42,11 @@ __m128i wrappedBelowZero (__m128i position, __m128i length) noexcept
     return _mm_add_epi32 (position, _mm_and_si128 (_mm_cmplt_epi32 (position, _mm_setzero_si128()), length));
 }
 
-// flushTail on four floats.
-__m128 flushTail (__m128 x) noexcept
-{
-    const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
-    return _mm_andnot_ps (_mm_cmplt_ps (magnitude, _mm_set1_ps (VazirEru::ReverbAlgo::tailFloor)), x);
-}
-
-// Utility::limitForFloatStage on two doubles.
-__m128d limitForFloatStage (__m128d x) noexcept
-{
-    const __m128d limit = _mm_set1_pd (VazirEru::Utility::FLOAT_STAGE_LIMIT);
-    return _mm_min_pd (_mm_max_pd (x, _mm_sub_pd (_mm_setzero_pd(), limit)), limit);
-}
-
 // tailToFloat on two pairs of doubles: four floats.
 __m128 floatsOf (__m128d low, __m128d high) noexcept
 {
-    using VazirEru::ReverbAlgo::flushTail;
-    return _mm_movelh_ps (_mm_cvtpd_ps (flushTail (limitForFloatStage (low))),
-                          _mm_cvtpd_ps (flushTail (limitForFloatStage (high))));
+    using VazirEru::ReverbAlgo::tailToFloat;
+    return _mm_movelh_ps (tailToFloat (low), tailToFloat (high));
 }
 } // namespace
 
@@ -199,7 +184,7 @@ void HallVerb<C, S, P>::processPair (double& left, double& right) noexcept
     const __m128d g = _mm_set1_pd (loopGain);
     // Both inputs rounded to single precision. (GCC 12 drops a rounding to float and back when it
     // builds a vector from the rounded values, so the rounding is spelled out as conversions.)
-    const __m128d inputs = _mm_cvtps_pd (_mm_cvtpd_ps (limitForFloatStage (_mm_set_pd (right, left))));
+    const __m128d inputs = _mm_cvtps_pd (_mm_cvtpd_ps (VazirEru::ReverbAlgo::limitForFloatStage (_mm_set_pd (right, left))));
     auto into = [&] (double a, double b) { return _mm_add_pd (inputs, _mm_mul_pd (g, _mm_set_pd (b, a))); };
     __m128 chainLow = floatsOf (into (feedback[1], feedback[0]), into (out[0], out[1]));
     __m128 chainHigh = floatsOf (into (out[3], out[2]), into (out[4], out[5]));
@@ -213,8 +198,8 @@ void HallVerb<C, S, P>::processPair (double& left, double& right) noexcept
     chainHigh = runStages<10, 14> (chainHigh);
 
     float* frame = &lines.buffer[static_cast<size_t> (lines.writeFrame)];
-    _mm_storeu_ps (frame, flushTail (chainLow));
-    _mm_storeu_ps (frame + 4, flushTail (chainHigh));
+    _mm_storeu_ps (frame, VazirEru::ReverbAlgo::flushTail (chainLow));
+    _mm_storeu_ps (frame + 4, VazirEru::ReverbAlgo::flushTail (chainHigh));
     lines.advance();
 
     feedback[0] = out[6];
@@ -271,7 +256,7 @@ __m128 HallVerb<C, S, P>::runStages (__m128 x) noexcept
     const __m128 newer = _mm_or_ps (_mm_and_ps (current, x), _mm_andnot_ps (current, stored0));
     const __m128 delayed = _mm_sub_ps (newer, _mm_mul_ps (_mm_sub_ps (newer, older), twoFloats (&ap.fraction[first], &ap.fraction[second])));
     const __m128 coef = twoFloats (&ap.coef[first], &ap.coef[second]);
-    const __m128 stored = flushTail (_mm_sub_ps (x, _mm_mul_ps (coef, delayed)));
+    const __m128 stored = VazirEru::ReverbAlgo::flushTail (_mm_sub_ps (x, _mm_mul_ps (coef, delayed)));
     _mm_storel_pi (reinterpret_cast<__m64*> (b + ap.writeFrame + first), stored);
     _mm_storeh_pi (reinterpret_cast<__m64*> (b + ap.writeFrame + second), stored);
     return _mm_add_ps (_mm_mul_ps (coef, stored), delayed);

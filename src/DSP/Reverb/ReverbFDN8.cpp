@@ -287,8 +287,7 @@ void ReverbFDN8::processSpan (double* pairs, int n) noexcept
             __m128d filtered[numLines], crossed[numLines], mixed[numLines];
             for (size_t k = 0; k < numLines; ++k)
             {
-                // tailToFloat on both lanes.
-                const __m128 line = _mm_cvtpd_ps (flushTail (_mm_loadu_pd (&lineOut[k][at])));
+                const __m128 line = tailToFloat (_mm_loadu_pd (&lineOut[k][at]));
                 DelayPairLanes<100> detune (detunes[k]);
                 const __m128 swept = detune.read (line, sweepFrames[k], sweepFractions[k]);
                 detune.writeAndAdvance (line);

@@ -36,6 +36,19 @@ inline __m128 flushTail (__m128 x) noexcept
     return _mm_andnot_ps (_mm_cmplt_ps (magnitude, _mm_set1_ps (tailFloor)), x);
 }
 
+// Utility::limitForFloatStage on each lane.
+inline __m128d limitForFloatStage (__m128d x) noexcept
+{
+    const __m128d limit = _mm_set1_pd (Utility::FLOAT_STAGE_LIMIT);
+    return _mm_min_pd (_mm_max_pd (x, _mm_sub_pd (_mm_setzero_pd(), limit)), limit);
+}
+
+// tailToFloat on two doubles: two floats in the low lanes.
+inline __m128 tailToFloat (__m128d x) noexcept
+{
+    return _mm_cvtpd_ps (flushTail (limitForFloatStage (x)));
+}
+
 inline double lowLane (__m128d v) noexcept
 {
     return _mm_cvtsd_f64 (v);
