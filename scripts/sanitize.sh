@@ -33,9 +33,13 @@ thread_suites='^([A-Za-z]+/)?(StandaloneApp|StandaloneAppWayOut|IRDspEffect|IRMi
 # the driver is unloaded, so their stacks carry no name a suppression could match.
 unnamed_leaks='^EditorOpenGLTest\.'
 
+# Runs alone, after the others: the app's JACK round trip keeps up with the server's real-time
+# cycles under AddressSanitizer only while no other test competes for the cores.
+jack_round_trip='^([A-Za-z]+/)?JackEndToEnd\.'
+
 for kind in "${kinds[@]}"; do
     case "$kind" in
-        address) build_dir=build-asan; select=(-E "$unnamed_leaks") ;;
+        address) build_dir=build-asan; select=(-E "$unnamed_leaks|$jack_round_trip") ;;
         thread) build_dir=build-tsan; select=(-R "$thread_suites") ;;
         *) echo "sanitize.sh: unknown sanitizer \"$kind\" (address or thread)" >&2; exit 2 ;;
     esac
@@ -53,6 +57,8 @@ for kind in "${kinds[@]}"; do
     if [[ $kind == address ]]; then
         (cd "$build_dir" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" xvfb-run -a -s "-screen 0 1920x1080x24" \
             ctest --output-on-failure --timeout 1800 -R "$unnamed_leaks")
+        (cd "$build_dir" && xvfb-run -a -s "-screen 0 1920x1080x24" \
+            ctest --output-on-failure --timeout 1800 -R "$jack_round_trip")
     fi
     echo "== $kind: tests ran in $((SECONDS - start)) s"
 done
