@@ -4,7 +4,7 @@
 #include "PluginProcessor/ParameterTable.h"
 #include "PluginProcessor/PluginProcessor.h"
 #include "support/BenchHelpers.h"
-#include "support/DesktopWindows.h"
+#include "support/DesktopSession.h"
 
 #include <atomic>
 #include <chrono>
@@ -188,15 +188,10 @@ struct PlayingSession
 {
     PlayingSession (benchmark::State& state, bool withSpectra, bool playing = true)
     {
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        {
-            state.SkipWithError ("no display: run under xvfb-run -a");
+        if (! benchsupport::desktopIsReady (state))
             return;
-        }
-        testsupport::tolerateXErrorsAsTheAppDoes();
 
-        processor = std::make_unique<QuarvoAudioProcessor>();
-        processor->getPreferences().setProperty ("scale_fac_id", 1.0);
+        processor = benchsupport::processorAtScaleOne();
         // The panels' advanced pages, where the spectra are.
         for (int type = 0; type < 5; ++type)
             processor->getParameterManager().setValue (ParameterTable::moduleParameterId (type, "_advanced"), 1.0f, true);

@@ -2,7 +2,7 @@
 #include "GUI/Meters/Meters.h"
 #include "PluginProcessor/PluginProcessor.h"
 #include "support/ComponentTree.h"
-#include "support/DesktopWindows.h"
+#include "support/DesktopSession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,15 +36,10 @@ struct Session
 {
     Session (benchmark::State& state, bool withEditor)
     {
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        {
-            state.SkipWithError ("no display: run under xvfb-run -a");
+        if (! benchsupport::desktopIsReady (state))
             return;
-        }
-        testsupport::tolerateXErrorsAsTheAppDoes();
 
-        processor = std::make_unique<QuarvoAudioProcessor>();
-        processor->getPreferences().setProperty ("scale_fac_id", 1.0);
+        processor = benchsupport::processorAtScaleOne();
         if (withEditor)
         {
             editor = std::make_unique<QuarvoAudioProcessorEditor> (*processor);

@@ -161,24 +161,24 @@ bool changesSpeakers (const Params& params)
     return std::any_of (params.begin(), params.end(), [] (const auto& p) { return p.first == "ir_mode"; });
 }
 
-// The noise and crackle generators start from fixed seeds, so a render is the same on every run.
-void seedGenerators (QuarvoAudioProcessor& processor)
+// The noise and crackle generators start from fixed values, so a render is the same on every run.
+void startGeneratorsFixed (QuarvoAudioProcessor& processor)
 {
-    juce::int64 seed = 1;
+    juce::int64 start = 1;
     if (auto* format = dynamic_cast<FormatDspEffect*> (&processor.getModule (Type::Format)))
-        format->forEachModeUnit ([&seed] (MultiFormat& unit)
+        format->forEachModeUnit ([&start] (MultiFormat& unit)
                                  {
-                                     unit.bitcrusher.noise.random.setSeed (seed++);
-                                     unit.mpegComb.noise.random.setSeed (seed++);
-                                     unit.transientFlattener.crusher.noise.random.setSeed (seed++);
+                                     unit.bitcrusher.noise.random.setSeed (start++);
+                                     unit.mpegComb.noise.random.setSeed (start++);
+                                     unit.transientFlattener.crusher.noise.random.setSeed (start++);
                                      for (int c = 0; c < 2; ++c)
                                      {
-                                         unit.sampleAndHold[c].noise.random.setSeed (seed++);
-                                         unit.transientFlattener.sampleAndHold[c].noise.random.setSeed (seed++);
+                                         unit.sampleAndHold[c].noise.random.setSeed (start++);
+                                         unit.transientFlattener.sampleAndHold[c].noise.random.setSeed (start++);
                                      }
                                  });
     if (auto* reamp = dynamic_cast<IRDspEffect*> (&processor.getModule (Type::IR)))
-        reamp->forEachModeUnit ([&seed] (MultiIR& unit) { unit.ageFilter.random.setSeed (seed++); });
+        reamp->forEachModeUnit ([&start] (MultiIR& unit) { unit.ageFilter.random.setSeed (start++); });
 }
 
 // The speakers load in the background; the response asked for is in place well within this.
@@ -192,7 +192,7 @@ juce::AudioBuffer<float> render (const RenderSetup& setup, const juce::AudioBuff
     QuarvoAudioProcessor processor;
     setAll (processor, setup.start);
     processor.prepareToPlay (sampleRate, setup.hostBlock);
-    seedGenerators (processor);
+    startGeneratorsFixed (processor);
 
     juce::AudioBuffer<float> out (signal);
     juce::MidiBuffer midi;

@@ -6,13 +6,13 @@
 
 namespace testsupport
 {
-// Stereo pink noise from a seed, the same on every run: each side its own pink noise (Kellet's
+// Stereo pink noise from a fixed starting value, the same on every run: each side its own pink noise (Kellet's
 // filter on white noise) plus a share of a third one common to both. The render table and the
 // rack's benchmarks play it.
 class StereoPinkNoise
 {
 public:
-    explicit StereoPinkNoise (juce::int64 seed) : random (seed) {}
+    explicit StereoPinkNoise (juce::int64 start) : random (start) {}
 
     // The next pair, left and right.
     std::pair<double, double> next()

@@ -5,21 +5,21 @@
 #include <limits>
 
 // juce::Random's generator with its draws inline: the noise and crackle units draw two numbers per
-// sample, and a call into the framework for each costs more than the arithmetic. A seed gives the
-// same sequence as juce::Random with that seed.
+// sample, and a call into the framework for each costs more than the arithmetic. Started from one
+// value, it gives the same sequence as juce::Random started from that value.
 class RandomSequence
 {
 public:
-    // Seeded at random, as juce::Random is.
-    RandomSequence() : seed (juce::Random().getSeed()) {}
+    // Started from a random value, as juce::Random is.
+    RandomSequence() : state (juce::Random().getSeed()) {}
 
-    void setSeed (juce::int64 newSeed) noexcept { seed = newSeed; }
-    juce::int64 getSeed() const noexcept { return seed; }
+    void setSeed (juce::int64 newState) noexcept { state = newState; }
+    juce::int64 getSeed() const noexcept { return state; }
 
     int nextInt() noexcept
     {
-        seed = static_cast<juce::int64> (((static_cast<juce::uint64> (seed) * 0x5deece66dULL) + 11) & 0xffffffffffffULL);
-        return static_cast<int> (seed >> 16);
+        state = static_cast<juce::int64> (((static_cast<juce::uint64> (state) * 0x5deece66dULL) + 11) & 0xffffffffffffULL);
+        return static_cast<int> (state >> 16);
     }
 
     // In [0, 1).
@@ -37,5 +37,5 @@ public:
     }
 
 private:
-    juce::int64 seed;
+    juce::int64 state;
 };
