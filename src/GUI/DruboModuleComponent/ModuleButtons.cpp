@@ -16,6 +16,8 @@ PowerButton::PowerButton (Mode lookOfTheButton)
       font (Stylesheet::getNexaRegular())
 {
     setRepaintsOnMouseActivity (true);
+    // Worked by the mouse only: with the keyboard focus, Return or Space would switch it.
+    setWantsKeyboardFocus (false);
 }
 
 void PowerButton::resized()
@@ -60,10 +62,18 @@ void ResetButton::mouseDoubleClick (const juce::MouseEvent& e)
 
 // --- AdvancedToggleButton -------------------------------------------------------------------
 
+ResetButton::ResetButton()
+{
+    // Worked by the mouse only: with the keyboard focus, Return or Space would switch it.
+    setWantsKeyboardFocus (false);
+}
+
 AdvancedToggleButton::AdvancedToggleButton (juce::AudioProcessorValueTreeState& parameters,
                                             const ParameterManager::ParamData& advancedParam)
     : juce::Button (advancedParam.name)
 {
+    // Worked by the mouse only: with the keyboard focus, Return or Space would switch it.
+    setWantsKeyboardFocus (false);
     if (auto* parameter = parameters.getParameter (advancedParam.paramID))
         attachment = std::make_unique<juce::ButtonParameterAttachment> (*parameter, *this);
     else
