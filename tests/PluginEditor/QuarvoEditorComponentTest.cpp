@@ -427,6 +427,7 @@ TEST_F (EditorContentTest, KeysAfterAClickOnAnyControlChangeNoParameter)
     {
         for (const auto& key : keys)
             window.key (key);
+        guitest::ControlWindow::wait (50); // a button clicks by a posted message
     };
 
     // The user's way: FORMAT's power lamp clicked twice, then Return.
