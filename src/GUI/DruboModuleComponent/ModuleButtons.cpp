@@ -53,6 +53,12 @@ void PowerButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
 // --- ResetButton ----------------------------------------------------------------------------
 
+ResetButton::ResetButton()
+{
+    // Worked by the mouse only: with the keyboard focus, Return or Space would click it.
+    setWantsKeyboardFocus (false);
+}
+
 void ResetButton::mouseDoubleClick (const juce::MouseEvent& e)
 {
     // What the framework button does on a press; isEnabled() also asks the parents.
@@ -61,12 +67,6 @@ void ResetButton::mouseDoubleClick (const juce::MouseEvent& e)
 }
 
 // --- AdvancedToggleButton -------------------------------------------------------------------
-
-ResetButton::ResetButton()
-{
-    // Worked by the mouse only: with the keyboard focus, Return or Space would switch it.
-    setWantsKeyboardFocus (false);
-}
 
 AdvancedToggleButton::AdvancedToggleButton (juce::AudioProcessorValueTreeState& parameters,
                                             const ParameterManager::ParamData& advancedParam)
