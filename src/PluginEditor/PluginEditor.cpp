@@ -36,6 +36,8 @@ DruboResizeCorner::DruboResizeCorner (juce::Component* componentToResize, juce::
 void DruboResizeCorner::mouseDown (const juce::MouseEvent& e)
 {
     beingDragged = true;
+    if (onDragStart)
+        onDragStart();
     juce::ResizableCornerComponent::mouseDown (e);
 }
 
@@ -89,17 +91,19 @@ QuarvoAudioProcessorEditor::QuarvoAudioProcessorEditor (QuarvoAudioProcessor& p,
 
     addAndMakeVisible (content);
     addAndMakeVisible (resizeCorner);
-    resizeCorner.onDragEnd = [this] { storeScale (WindowScale::scaleForHeight (getHeight())); };
+    resizeCorner.onDragStart = [this] { limitDragToDisplay(); };
+    resizeCorner.onDragEnd = [this] { choose (WindowScale::scaleForHeight (getHeight())); };
 
     {
         const juce::ScopedWriteLock lock (preferences.getLock());
         if (! preferences.getTree().hasProperty (scaleKey))
             preferences.getTree().setProperty (scaleKey, (double) WindowScale::defaultScale, nullptr);
     }
-    const auto scale = WindowScale::scaleToOpenAt (preferences.getProperty (scaleKey.toString(), (double) WindowScale::defaultScale));
+    // A stored value outside the window's limits is put right in the file as well.
+    choose (WindowScale::scaleToOpenAt (preferences.getProperty (scaleKey.toString(), (double) WindowScale::defaultScale)));
 
     setResizable (false, false);
-    const auto size = WindowScale::sizeAt (scale);
+    const auto size = WindowScale::sizeAt (chosenScale);
     setSize (size.x, size.y);
 
     // On the constrainer itself: the editor's own resize limits would hold the size just set.
@@ -111,6 +115,7 @@ QuarvoAudioProcessorEditor::QuarvoAudioProcessorEditor (QuarvoAudioProcessor& p,
 
 QuarvoAudioProcessorEditor::~QuarvoAudioProcessorEditor()
 {
+    watchWindow (nullptr);
     // The rendering thread stops before anything it draws goes.
     openGLContext.detach();
 }
@@ -123,23 +128,117 @@ void QuarvoAudioProcessorEditor::paint (juce::Graphics& g)
 void QuarvoAudioProcessorEditor::resized()
 {
     resizeCorner.setBounds (WindowScale::cornerBounds (getWidth(), getHeight()));
-
-    const auto scale = WindowScale::scaleForHeight (getHeight());
-    if (! resizeCorner.isBeingDragged())
-        storeScale (scale);
-
     content.setBounds (getLocalBounds());
-    content.setScaleFactor (scale);
+    content.setScaleFactor (WindowScale::scaleForHeight (getHeight()));
 }
 
-void QuarvoAudioProcessorEditor::storeScale (float scale)
+void QuarvoAudioProcessorEditor::choose (float scale)
 {
+    chosenScale = scale;
     const juce::ScopedWriteLock lock (preferences.getLock());
     preferences.getTree().setProperty (scaleKey, (double) scale, nullptr);
 }
 
 void QuarvoAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (e.eventComponent == &resizeCorner)
+    if (e.eventComponent != &resizeCorner)
+        return;
+
+    choose (WindowScale::defaultScale);
+    if (const auto where = placement())
+        fitWithin (where->userArea);
+    else
         setSize (WindowScale::designWidth, WindowScale::designHeight);
+}
+
+//==============================================================================
+std::optional<QuarvoAudioProcessorEditor::Placement> QuarvoAudioProcessorEditor::placement() const
+{
+    auto* window = getTopLevelComponent();
+    auto* peer = window->getPeer();
+    if (peer == nullptr)
+        return std::nullopt;
+
+    auto windowArea = window->getScreenBounds();
+    if (const auto frame = peer->getFrameSizeIfPresent())
+        windowArea = frame->addedTo (windowArea);
+
+    const auto editorArea = getScreenBounds();
+    if (editorArea.isEmpty() || ! windowArea.contains (editorArea))
+        return std::nullopt;
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (windowArea);
+    if (display == nullptr)
+        return std::nullopt;
+
+    return Placement { display->userArea, windowArea,
+                       { editorArea.getY() - windowArea.getY(), editorArea.getX() - windowArea.getX(),
+                         windowArea.getBottom() - editorArea.getBottom(), windowArea.getRight() - editorArea.getRight() } };
+}
+
+void QuarvoAudioProcessorEditor::fitWithin (juce::Rectangle<int> userArea)
+{
+    const juce::ScopedValueSetter<bool> busy (fitting, true);
+    const auto before = placement();
+    const auto band = before.has_value() ? before->band : juce::BorderSize<int>();
+
+    const auto size = WindowScale::shownSize (chosenScale, WindowScale::roomIn (userArea, band));
+    setSize (size.x, size.y);
+
+    // The window has followed the editor by now; what still sticks out comes back inside.
+    const auto after = placement();
+    auto* window = getTopLevelComponent();
+    if (! after.has_value() || window == this)
+        return;
+
+    const auto inside = after->window.constrainedWithin (userArea);
+    if (inside != after->window)
+        window->setTopLeftPosition (window->getPosition() + (inside.getPosition() - after->window.getPosition()));
+}
+
+void QuarvoAudioProcessorEditor::followDisplay()
+{
+    if (fitting || resizeCorner.isBeingDragged())
+        return;
+
+    const auto where = placement();
+    if (! where.has_value() || (where->userArea == fittedArea && where->band == fittedBand))
+        return;
+
+    fittedArea = where->userArea;
+    fittedBand = where->band;
+    fitWithin (where->userArea);
+}
+
+void QuarvoAudioProcessorEditor::limitDragToDisplay()
+{
+    auto largest = juce::Point<int> (WindowScale::maximumWidth, WindowScale::maximumHeight);
+    if (const auto where = placement())
+        largest = WindowScale::largestSizeIn (WindowScale::roomFrom (where->window.getTopLeft(), where->userArea, where->band));
+
+    getConstrainer()->setSizeLimits (WindowScale::minimumWidth, WindowScale::minimumHeight, largest.x, largest.y);
+}
+
+void QuarvoAudioProcessorEditor::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+    watchWindow (getTopLevelComponent());
+    followDisplay();
+}
+
+void QuarvoAudioProcessorEditor::watchWindow (juce::Component* window)
+{
+    if (watchedWindow.getComponent() == window)
+        return;
+
+    if (auto* old = watchedWindow.getComponent())
+        old->removeComponentListener (this);
+    watchedWindow = window;
+    if (window != nullptr)
+        window->addComponentListener (this);
+}
+
+void QuarvoAudioProcessorEditor::componentMovedOrResized (juce::Component&, bool, bool)
+{
+    followDisplay();
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Preferences;
 class QuarvoAudioProcessor;
@@ -42,8 +43,8 @@ public:
     void paint (juce::Graphics&) override;
 
     bool isBeingDragged() const noexcept { return beingDragged; }
-    // Called when the user lets go of the corner.
-    std::function<void()> onDragEnd;
+    // Called when the user takes hold of the corner, and when they let go of it.
+    std::function<void()> onDragStart, onDragEnd;
 
 private:
     std::unique_ptr<juce::Drawable> cornerIcon;
@@ -53,7 +54,10 @@ private:
 // The plug-in's editor window: the content at full size, the resize corner above it, and an
 // OpenGL context that renders the whole tree. The window keeps the 982 x 520 design's aspect
 // between half and twice that size, and remembers its scale in the preferences ("scale_fac_id").
-class QuarvoAudioProcessorEditor : public juce::AudioProcessorEditor
+// The window it shows in, with that window's band around it, stays within the user area of its
+// display: where the chosen scale does not fit, a smaller one is shown and the choice is kept.
+class QuarvoAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                   private juce::ComponentListener
 {
 public:
     // OpenGL as the build and the environment want it (see openGLIsWanted).
@@ -69,15 +73,49 @@ public:
     // QUARVO_OPENGL is "0".
     static bool openGLIsWanted();
 
+    // The scale the user chose (stored in the preferences); the one shown may be smaller.
+    float getChosenScale() const noexcept { return chosenScale; }
+
+    // Shows the chosen scale, or the largest size whose window fits this user area, and moves a
+    // window that then sticks out back inside. Done when the window opens, when it goes to
+    // another display and when its band changes; the display is passed in so that any can be
+    // tried.
+    void fitWithin (juce::Rectangle<int> userArea);
+
     QuarvoEditorComponent& getContent() noexcept { return content; }
     DruboResizeCorner& getResizeCorner() noexcept { return resizeCorner; }
     const MyGLRenderer& getRenderer() const noexcept { return glRenderer; }
     bool isUsingOpenGL() const noexcept { return openGLContext.isAttached(); }
 
+    void parentHierarchyChanged() override;
+
 private:
-    // The stored scale follows the window; while the corner is dragged it is written once, when
-    // the corner is let go, since every write saves the preferences file.
-    void storeScale (float scale);
+    // Where the window stands: the user area of its display, the window (its frame included) and
+    // the band it adds around the editor. None while the editor is not on screen, or while its
+    // window has not yet grown around it.
+    struct Placement
+    {
+        juce::Rectangle<int> userArea, window;
+        juce::BorderSize<int> band;
+    };
+    std::optional<Placement> placement() const;
+
+    // The window's moves and size changes: another display, or another band, refits.
+    void componentMovedOrResized (juce::Component& window, bool wasMoved, bool wasResized) override;
+    void watchWindow (juce::Component* window);
+    void followDisplay();
+    // Before a drag of the corner: no larger than the room right of and below the window's top left.
+    void limitDragToDisplay();
+
+    // The user's choice, written when it is made: once the corner is let go (every write saves the
+    // preferences file), or on a double click of the corner.
+    void choose (float scale);
+
+    float chosenScale = 1.0f;
+    juce::Component::SafePointer<juce::Component> watchedWindow;
+    juce::Rectangle<int> fittedArea;
+    juce::BorderSize<int> fittedBand;
+    bool fitting = false;
 
     MyGLRenderer glRenderer;
     juce::OpenGLContext openGLContext;

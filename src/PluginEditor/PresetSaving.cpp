@@ -18,6 +18,8 @@ juce::String quoted (const juce::String& text)
 SaveButton::SaveButton()
     : juce::ImageButton ("Save Preset")
 {
+    // Worked by the mouse only: with the keyboard focus, Return or Space would switch it.
+    setWantsKeyboardFocus (false);
     const auto clear = juce::Colours::transparentWhite;
     setImages (false, true, true,
                EmbeddedPictures::image ("btn_save_inactive_png"), 1.0f, clear,

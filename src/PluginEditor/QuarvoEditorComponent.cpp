@@ -301,10 +301,7 @@ void QuarvoEditorComponent::resized()
     const auto order = processor.getOrderArray();
     for (int position = 0; position < order.size(); ++position)
         if (auto* panel = panelForEntry (order[position]))
-        {
-            panel->setBounds (slotAt (position));
-            panel->setOriginalBounds (slotAt (position));
-        }
+            panel->placeInSlot (slotAt (position));
 
     brandLogoArea = ContentLayout::placeExactly (design::brandLogo, width, height);
 }

@@ -34,4 +34,18 @@ float scaleForHeight (int height) noexcept;
 
 // The resize corner: the bottom-right 24 x 24 of the design, as fractions of the window.
 juce::Rectangle<int> cornerBounds (int width, int height) noexcept;
+
+// What the display leaves the editor: the user area less the band its window adds around it
+// (title bar, notices, frame). From a top left inside the area, only what lies right of and below
+// it: a window grown by its bottom-right corner keeps its top left.
+juce::Point<int> roomIn (juce::Rectangle<int> userArea, juce::BorderSize<int> band) noexcept;
+juce::Point<int> roomFrom (juce::Point<int> windowTopLeft, juce::Rectangle<int> userArea, juce::BorderSize<int> band) noexcept;
+
+// The largest size at the design's aspect, as the corner's constrainer rounds it, within the
+// window's limits and the room; never below the smallest size, which must show whatever the room.
+juce::Point<int> largestSizeIn (juce::Point<int> room) noexcept;
+
+// The size shown for the scale the user chose: that scale's size where it fits the room, else
+// the largest that does. The choice itself is kept; only what is shown is held to the display.
+juce::Point<int> shownSize (float chosenScale, juce::Point<int> room) noexcept;
 } // namespace WindowScale

@@ -75,6 +75,15 @@ void ControlWindow::doubleClick (juce::Point<float> position)
     release (position);
 }
 
+void ControlWindow::key (const juce::KeyPress& keyPress)
+{
+    if (peer == nullptr)
+        return;
+
+    peer->handleKeyPress (keyPress);
+    peer->handleKeyUpOrDown (false);
+}
+
 juce::Point<float> ControlWindow::centreOf (const juce::Component& control) const
 {
     return window.getLocalArea (&control, control.getLocalBounds()).toFloat().getCentre();

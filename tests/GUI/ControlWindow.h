@@ -32,6 +32,10 @@ public:
     void click (juce::Point<float> position, juce::ModifierKeys keys = {});
     void doubleClick (juce::Point<float> position);
 
+    // A key pressed and let go, as the platform hands it to the window: to the component with the
+    // keyboard focus, and on to its parents.
+    void key (const juce::KeyPress& keyPress);
+
     // The centre of a control placed in this window, in the window's coordinates.
     juce::Point<float> centreOf (const juce::Component& control) const;
 

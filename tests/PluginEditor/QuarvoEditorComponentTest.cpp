@@ -6,11 +6,14 @@
 #include "PRM/Preferences.h"
 #include "PluginEditor/EditorSession.h"
 #include "PluginProcessor/ModuleOrder.h"
+#include "PluginProcessor/ParameterTable.h"
 #include "support/CapturingLogger.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
+#include <typeinfo>
 
 namespace
 {
@@ -302,6 +305,13 @@ TEST_F (EditorContentTest, MasterControlsStandInTheirRectanglesWithEachMeterBehi
         EXPECT_EQ (p.control.getBounds(), (p.design * 2.0f).toNearestInt()) << p.control.getName();
     EXPECT_EQ (content.getInputSlider().getBounds(), (Rectangle<int> (1696, 136, 118, 489)));
     EXPECT_FLOAT_EQ (content.getCutSlider().scaleFactor, 2.0f);
+
+    // Their looks: the gain faders, the dark mix knob and the two-value cut bar.
+    EXPECT_EQ (content.getInputSlider().mode, 10);
+    EXPECT_EQ (content.getOutputSlider().mode, 10);
+    EXPECT_EQ (content.getMixSlider().mode, 7);
+    EXPECT_EQ (content.getCutSlider().mode, 4);
+    EXPECT_TRUE (content.getCutSlider().isTwoValue());
 }
 
 TEST_F (EditorContentTest, CutTextsLinkAndButtonsFollowTheirParametersAndTheHelpLineExplainsThem)
@@ -388,6 +398,90 @@ TEST_F (EditorContentTest, TheCutBarShowsALoadedPairWhicheverWayItMoves)
         EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return std::abs (cut.getMinValue() - low) < 0.01; })) << low;
         EXPECT_NEAR (cut.getMaxValue(), high, 0.01);
     }
+}
+
+//==============================================================================
+// No key changes a parameter: the rack's buttons, lamps, switches, selectors and knobs never take
+// the keyboard focus, so Return, Space and the arrow keys after a click reach none of them.
+TEST_F (EditorContentTest, KeysAfterAClickOnAnyControlChangeNoParameter)
+{
+    auto& content = open();
+    for (int type = 0; type < 5; ++type)
+    {
+        set (ParameterTable::moduleParameterId (type, "_advanced"), 1.0f); // every switch shows
+        set (ParameterTable::moduleParameterId (type, "_multi"), 1.0f);
+    }
+    const auto values = [&]
+    {
+        std::vector<float> all;
+        for (auto* parameter : processor.getParameters())
+            all.push_back (parameter->getValue());
+        return all;
+    };
+    int dialogsOpened = 0;
+    content.getSaveDialog().launchChooser = [&] (juce::FileChooser&, int, std::function<void (const juce::FileChooser&)>) { ++dialogsOpened; };
+    const juce::KeyPress keys[] { juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::spaceKey),
+                                  juce::KeyPress (juce::KeyPress::upKey), juce::KeyPress (juce::KeyPress::downKey),
+                                  juce::KeyPress (juce::KeyPress::leftKey), juce::KeyPress (juce::KeyPress::rightKey) };
+    const auto pressEveryKey = [&]
+    {
+        for (const auto& key : keys)
+            window.key (key);
+        guitest::ControlWindow::wait (50); // a button clicks by a posted message
+    };
+
+    // The user's way: FORMAT's power lamp clicked twice, then Return.
+    auto& format = content.getPanel (Type::Format);
+    const auto lamp = testsupport::componentsOfClass<PowerButton> (format).getFirst();
+    window.click (window.centreOf (*lamp));
+    window.click (window.centreOf (*lamp));
+    ASSERT_EQ (valueOf ("format_power"), 1.0f);
+    pressEveryKey();
+    EXPECT_EQ (valueOf ("format_power"), 1.0f);
+
+    // Every control of every kind, given the focus as a click gives it.
+    int controls = 0;
+    for (auto* control : testsupport::componentsOfClass<juce::Component> (content))
+    {
+        const auto isControl = dynamic_cast<juce::Button*> (control) != nullptr || dynamic_cast<juce::ComboBox*> (control) != nullptr
+                               || dynamic_cast<juce::Slider*> (control) != nullptr;
+        if (! isControl || ! control->isShowing())
+            continue;
+        ++controls;
+        SCOPED_TRACE (juce::String (typeid (*control).name()) + " " + control->getName());
+        control->grabKeyboardFocus();
+        EXPECT_FALSE (control->hasKeyboardFocus (true));
+        const auto before = values();
+        pressEveryKey();
+        EXPECT_EQ (values(), before);
+    }
+    EXPECT_GT (controls, 30);
+    EXPECT_EQ (dialogsOpened, 0);
+}
+
+// The rack's meters: the input meter reads the rack's input pair and the output meter its output
+// pair, each on the scale of its gain parameter.
+TEST_F (EditorContentTest, TheMainMetersReadTheRacksInputAndOutputOnTheirGainsScales)
+{
+    auto& content = open();
+    auto& in = content.getInputMeter();
+    auto& out = content.getOutputMeter();
+    EXPECT_EQ (in.getZeroPosition(), processor.getParameterRecord ("master_input").range.convertTo0to1 (0.0f));
+    EXPECT_EQ (out.getZeroPosition(), processor.getParameterRecord ("master_output").range.convertTo0to1 (0.0f));
+
+    // A sine at half scale in, the output 30 dB down: -6 dB on the input meter, far less on the output's.
+    set ("master_output", -30.0f);
+    editortest::SineFeed feed (processor, 1000.0, 0.5f);
+    feed.play (10); // past the output's gain ramp, which the meters would hold as a peak
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        feed.play (2);
+        for (auto* meter : { &in, &out })
+            meter->createComponentSnapshot (meter->getLocalBounds());
+    }
+    const auto decibels = [] (const MainMeter& meter) { return meter.getReadout().upToFirstOccurrenceOf ("dB", false, false).getFloatValue(); };
+    EXPECT_NEAR (decibels (in), -6.0f, 0.3f) << in.getReadout();
+    EXPECT_LT (decibels (out), -20.0f) << out.getReadout();
 }
 
 //==============================================================================

@@ -342,6 +342,13 @@ void DruboModuleComponent::setOriginalBounds (juce::Rectangle<int> slot)
     originalBounds = slot;
 }
 
+void DruboModuleComponent::placeInSlot (juce::Rectangle<int> slot)
+{
+    animator.cancelAnimation (this, false);
+    originalBounds = slot;
+    setBounds (slot);
+}
+
 void DruboModuleComponent::setBoundsAnimated (juce::Rectangle<int> slot)
 {
     originalBounds = slot;

@@ -95,10 +95,14 @@ public:
 
     // The slot the panel returns to after a drag.
     void setOriginalBounds (juce::Rectangle<int> slot);
+    // Stands in the slot at once and makes it the one to return to: a glide on its way to where
+    // the slot was before ends here (the window's size changed under it).
+    void placeInSlot (juce::Rectangle<int> slot);
     juce::Rectangle<int> getOriginalBounds() const noexcept { return originalBounds; }
     // Records the slot and glides there, unless a mouse button is held on the panel: then it
     // glides there when released.
     void setBoundsAnimated (juce::Rectangle<int> slot);
+    bool isGliding() { return animator.isAnimating (this); }
 
     Type getType() const noexcept { return type; }
     bool getIsPowered() const noexcept { return isPowered; }

@@ -16,6 +16,8 @@ PowerButton::PowerButton (Mode lookOfTheButton)
       font (Stylesheet::getNexaRegular())
 {
     setRepaintsOnMouseActivity (true);
+    // Worked by the mouse only: with the keyboard focus, Return or Space would switch it.
+    setWantsKeyboardFocus (false);
 }
 
 void PowerButton::resized()
@@ -51,6 +53,12 @@ void PowerButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
 // --- ResetButton ----------------------------------------------------------------------------
 
+ResetButton::ResetButton()
+{
+    // Worked by the mouse only: with the keyboard focus, Return or Space would click it.
+    setWantsKeyboardFocus (false);
+}
+
 void ResetButton::mouseDoubleClick (const juce::MouseEvent& e)
 {
     // What the framework button does on a press; isEnabled() also asks the parents.
@@ -64,6 +72,8 @@ AdvancedToggleButton::AdvancedToggleButton (juce::AudioProcessorValueTreeState& 
                                             const ParameterManager::ParamData& advancedParam)
     : juce::Button (advancedParam.name)
 {
+    // Worked by the mouse only: with the keyboard focus, Return or Space would switch it.
+    setWantsKeyboardFocus (false);
     if (auto* parameter = parameters.getParameter (advancedParam.paramID))
         attachment = std::make_unique<juce::ButtonParameterAttachment> (*parameter, *this);
     else

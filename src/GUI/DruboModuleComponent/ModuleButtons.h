@@ -49,7 +49,7 @@ class ResetButton : public juce::ImageButton,
                     public HelpEmitter
 {
 public:
-    ResetButton() = default;
+    ResetButton();
 
     void mouseDown (const juce::MouseEvent&) override {}
     void mouseDoubleClick (const juce::MouseEvent&) override;

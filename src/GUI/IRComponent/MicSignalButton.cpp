@@ -9,6 +9,8 @@ MicSignalButton::MicSignalButton()
       signalOnImage (EmbeddedPictures::image ("Signal_On_png")),
       signalOffImage (EmbeddedPictures::image ("Signal_Off_png"))
 {
+    // Worked by the mouse only: with the keyboard focus, Return or Space would switch it.
+    setWantsKeyboardFocus (false);
 }
 
 std::pair<const juce::Image*, const juce::Image*> MicSignalButton::getShownPictures() const noexcept

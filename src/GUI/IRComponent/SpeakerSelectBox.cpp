@@ -13,6 +13,8 @@ SpeakerSelectBox::SpkButton::SpkButton (const juce::String& buttonText)
     : juce::ToggleButton (buttonText),
       font (Stylesheet::getNexaRegular())
 {
+    // Worked by the mouse only: with the keyboard focus, Return or Space would switch it.
+    setWantsKeyboardFocus (false);
 }
 
 void SpeakerSelectBox::SpkButton::resized()
@@ -49,6 +51,8 @@ SpeakerSelectBox::SpeakerSelectBox()
     : juce::ComboBox (juce::String()),
       font (Stylesheet::getNexaRegular())
 {
+    // Worked by the mouse only: with the keyboard focus, the arrow keys would step the choice.
+    setWantsKeyboardFocus (false);
     addItem ("None", 1);
     addItem ("1", 2);
     addItem ("2", 3);

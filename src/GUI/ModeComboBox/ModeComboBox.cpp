@@ -108,6 +108,8 @@ ModeComboBox::ModeComboBox (const juce::String& name)
     : juce::ComboBox (name),
       popup (*this)
 {
+    // Worked by the mouse only: with the keyboard focus, the arrow keys would step the mode.
+    setWantsKeyboardFocus (false);
     const auto arrows = StepArrows::load();
     leftArrow = arrows.left;
     leftArrowLit = arrows.leftLit;

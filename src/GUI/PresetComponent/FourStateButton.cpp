@@ -3,6 +3,8 @@
 FourStateButton::FourStateButton (const juce::String& name, juce::AudioProcessorValueTreeState* state, const juce::String& paramID)
     : juce::Button (name)
 {
+    // Worked by the mouse only: with the keyboard focus, Return or Space would switch it.
+    setWantsKeyboardFocus (false);
     if (state != nullptr)
     {
         if (state->getParameter (paramID) != nullptr)

@@ -429,6 +429,67 @@ TEST_F (StandardPanelTest, ModePictureFollowsTheModeOnTheMainPageAtHalfOpacityWh
     }
 }
 
+// A mode changed after the panel is made (by a preset, the host or the selector's arrows) shows at
+// once: the panel's buffered picture is drawn anew, as the window draws it.
+TEST_F (StandardPanelTest, AModeChangedLaterRedrawsTheBufferedPicture)
+{
+    const auto sameImage = [] (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    for (const auto type : ownPanelTypes)
+    {
+        SCOPED_TRACE ((int) type);
+        set (id (type, "_mode"), 0.0f);
+        auto& p = place (type, 2.0f);
+        ASSERT_NE (p.getCachedComponentImage(), nullptr);
+        // The rows of the mode picture at scale 2, through the window: the panel's own cache.
+        const auto picture = [&] { return window.content().createComponentSnapshot (Rectangle<int> (88, 150, 144, 72) + p.getPosition()); };
+        const auto first = picture();
+
+        set (id (type, "_mode"), 2.0f);
+        EXPECT_FALSE (sameImage (picture(), first));
+        set (id (type, "_mode"), 0.0f);
+        EXPECT_TRUE (sameImage (picture(), first));
+    }
+}
+
+// On the advanced page the multiband lamp lies over the spectrum and the band editors, in front of
+// them: a click on it reaches the lamp in either multiband mode, on or off.
+TEST_F (StandardPanelTest, TheMultibandLampLiesInFrontOfTheSpectrumAndItsEditors)
+{
+    for (const auto type : ownPanelTypes)
+    {
+        SCOPED_TRACE ((int) type);
+        auto& p = place (type);
+        set (id (type, "_advanced"), 1.0f);
+        auto& lamp = baseSwitch (Stylesheet::MULTI_ON_OFF_STR);
+        const auto centre = lamp.getBounds().getCentre();
+        ASSERT_TRUE (p.getSpectrum().getBounds().contains (centre));
+        ASSERT_TRUE (p.getBandEditor().getBounds().contains (centre));
+        ASSERT_TRUE (p.getGainEditor().getBounds().contains (centre));
+
+        for (const auto gain : { 0.0f, 1.0f })
+            for (const auto multi : { 0.0f, 1.0f })
+            {
+                set (id (type, "_multiband_mode"), gain);
+                set (id (type, "_multi"), multi);
+                EXPECT_EQ (p.getComponentAt (centre), &lamp);
+                window.click (window.centreOf (lamp));
+                EXPECT_EQ (valueOf (id (type, "_multi")), 1.0f - multi) << "Gain " << gain << ", multiband " << multi;
+            }
+        for (const auto* suffix : { "_advanced", "_multi", "_multiband_mode" })
+            set (id (type, suffix), 0.0f);
+    }
+}
+
 TEST_F (StandardPanelTest, EachSpectrumReadsItsOwnModulesQueue)
 {
     std::vector<float> block ((size_t) SpectrumAnalyser::fftSize);
