@@ -32,7 +32,7 @@ constexpr int compareBlocks = 3 * sampleRate / period; // about three seconds
 constexpr int recordBlocks = 60 * sampleRate / period; // room for a slow start
 constexpr int probeBlocks = 12;                        // enough to tell every wrong candidate apart
 // A generous bound on the whole run, for an app that hangs: cycles are paced to the period at most.
-constexpr int maxWaitMs = 600000;
+constexpr int maxWaitMs = 300000;
 // The app runs the same code on the same input as the offline render, so they agree to the bit;
 // the tolerance only leaves room for float rounding (-120 dBFS).
 constexpr float tolerance = 1.0e-6f;
