@@ -25,21 +25,16 @@ export TSAN_OPTIONS="suppressions=$supp/tsan.supp:print_suppressions=0:second_de
 
 # Suites that start threads of their own or through the processor (file watcher, convolution
 # loader, parameter changes from other threads, an audio thread beside the editor and the
-# spectrum's analysis thread, the app), parameterised ones under any instance name. Not the
-# app's JACK round trip: slowed this much, the app misses the server's real-time cycles.
+# spectrum's analysis thread, the app), parameterised ones under any instance name.
 thread_suites='^([A-Za-z]+/)?(StandaloneApp|StandaloneAppWayOut|IRDspEffect|IRMixer|SampleFIFO|ParameterManagerTest|PreferencesTest|PresetLibrary|CurrentPreset|Favourites|ModuleOrderTest|CallbacksTest|SpaceCallbacksTest|ReAmpCallbacksTest|GainLinkTest|CrossoverRestoreTest|ProcessorTest|ProcessorStateFuzz|ProcessorStateTest|NonFiniteRecovery|TwoThumbSliderAttachmentTest|HelpTextTest|FFTComponentTest|ModulePanelTest|MultiBandComponentTest|EditorContentTest|EditorPictureTest)\.'
 
 # Runs without the leak check at exit: the blocks the Mesa GL driver leaves are found only once
 # the driver is unloaded, so their stacks carry no name a suppression could match.
 unnamed_leaks='^EditorOpenGLTest\.'
 
-# Runs alone, after the others: the app's JACK round trip keeps up with the server's real-time
-# cycles under AddressSanitizer only while no other test competes for the cores.
-jack_round_trip='^([A-Za-z]+/)?JackEndToEnd\.'
-
 for kind in "${kinds[@]}"; do
     case "$kind" in
-        address) build_dir=build-asan; select=(-E "$unnamed_leaks|$jack_round_trip") ;;
+        address) build_dir=build-asan; select=(-E "$unnamed_leaks") ;;
         thread) build_dir=build-tsan; select=(-R "$thread_suites") ;;
         *) echo "sanitize.sh: unknown sanitizer \"$kind\" (address or thread)" >&2; exit 2 ;;
     esac
@@ -57,8 +52,6 @@ for kind in "${kinds[@]}"; do
     if [[ $kind == address ]]; then
         (cd "$build_dir" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" xvfb-run -a -s "-screen 0 1920x1080x24" \
             ctest --output-on-failure --timeout 1800 -R "$unnamed_leaks")
-        (cd "$build_dir" && xvfb-run -a -s "-screen 0 1920x1080x24" \
-            ctest --output-on-failure --timeout 1800 -R "$jack_round_trip")
     fi
     echo "== $kind: tests ran in $((SECONDS - start)) s"
 done

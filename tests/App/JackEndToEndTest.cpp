@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <tuple>
 
 // The real app on a real audio server: a private JACK server on its dummy driver, the app picking
@@ -18,8 +19,9 @@
 // unmuted), a known signal played into the app's inputs and its outputs recorded. The recording
 // must equal the same signal rendered offline through a processor in the same state, aligned for
 // the loop's latency in whole cycles. The wrapper starts with its input muted and unmutes it, as
-// its settings ask, a moment later: the processor has then run a few silent blocks, whose number
-// the comparison finds too (it matters: the hall's modulation runs on through silence).
+// its settings ask, a moment later: the processor has then run some silent blocks, whose number
+// the comparison finds too (it matters: the hall's modulation runs on through silence). The server
+// freewheels, so a loaded machine only slows the run down.
 namespace
 {
 using testsupport::JackServer;
@@ -28,14 +30,15 @@ constexpr int sampleRate = JackServer::sampleRate;
 constexpr int period = JackServer::period;
 constexpr int compareBlocks = 3 * sampleRate / period; // about three seconds
 constexpr int recordBlocks = 60 * sampleRate / period; // room for a slow start
-constexpr int maxLoopLatency = 3;                      // cycles between a block played and heard back
-constexpr int maxSilentBlocks = 100;                   // muted blocks before the first heard one
 constexpr int probeBlocks = 12;                        // enough to tell every wrong candidate apart
+// A generous bound on the whole run, for an app that hangs: cycles are paced to the period at most.
+constexpr int maxWaitMs = 300000;
 // The app runs the same code on the same input as the offline render, so they agree to the bit;
 // the tolerance only leaves room for float rounding (-120 dBFS).
 constexpr float tolerance = 1.0e-6f;
 
 const juce::String clientName { "quarvo-loopback" };
+const juce::String appClientName { "Hovrin Tarmel" };
 
 // 8 s, looped: a logarithmic sweep from 40 Hz to 12 kHz on the left, and noise bursts (loud and
 // quiet by turns, never silent) on the right, so that a swapped, mixed or silent side shows.
@@ -182,7 +185,10 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
         GTEST_SKIP() << "This machine cannot run the JACK end-to-end test: " << whyNot;
 
     testsupport::JackLoopback loop (testSignal (0), testSignal (1), recordBlocks);
-    ASSERT_TRUE (loop.start (server.getName(), clientName)) << "the JACK server refused the test's client";
+    juce::String refusal;
+    ASSERT_TRUE (loop.start (server.getName(), clientName, refusal))
+        << "the test's client could not join the JACK server: " << refusal << "\nThe server's last lines:\n"
+        << server.lastOutputLines();
 
     const auto state = stateWith (GetParam());
     writeWrapperSettings (state);
@@ -193,7 +199,7 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
     // The app's first processed block is the first one that comes back with sound: before it the
     // wrapper plays silence. The signal is never silent for a whole block.
     int firstHeard = -1;
-    for (int scanned = 0, waited = 0; waited < 60000 && app.isRunning(); waited += 50)
+    for (int scanned = 0, waited = 0; waited < maxWaitMs && app.isRunning(); waited += 50)
     {
         for (const int done = loop.cyclesDone(); firstHeard < 0 && scanned < done; ++scanned)
             if (blockHasSound (loop, scanned))
@@ -204,6 +210,11 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
         juce::Thread::sleep (50);
     }
     const bool stillRunning = app.isRunning();
+    // The app is the client of the product's name, connected to the test's client both ways.
+    std::map<juce::String, juce::StringArray> connections;
+    for (const int c : { 0, 1 })
+        for (const bool input : { true, false })
+            connections[(input ? "in_" : "out_") + juce::String (c + 1)] = loop.connectionsOf (input, c);
     app.stop();
 
     ASSERT_TRUE (stillRunning) << "the app ended early; its output:\n" << app.readOutput();
@@ -211,16 +222,23 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
     ASSERT_LE (firstHeard + compareBlocks, recordBlocks) << "the app took too long to start";
     ASSERT_GE (loop.cyclesDone(), firstHeard + compareBlocks) << "the recording stopped short";
     ASSERT_FALSE (loop.sawOtherPeriod());
+    for (const int c : { 1, 2 })
+    {
+        EXPECT_EQ (connections["in_" + juce::String (c)], juce::StringArray (appClientName + ":out_" + juce::String (c)));
+        EXPECT_EQ (connections["out_" + juce::String (c)], juce::StringArray (appClientName + ":in_" + juce::String (c)));
+    }
 
     // The loop delays what the app plays by a whole number of cycles (one, on JACK 2), tried first.
     // For each latency the number of silent blocks is searched on a short stretch until one
-    // matches; the match is then checked on the whole recording.
+    // matches; the match is then checked on the whole recording. The processor began after the
+    // app connected, where the count of cycles begins, and most likely soon after: the search
+    // starts from the most silent blocks there can have been.
     int latency = -1, silentBlocks = -1;
     float closest = std::numeric_limits<float>::max();
     const auto probe = recordedFrom (loop, firstHeard, probeBlocks);
     for (const int cycles : { 1, 0, 2, 3 })
     {
-        for (int silent = 0; silent <= maxSilentBlocks && cycles <= firstHeard && closest > tolerance; ++silent)
+        for (int silent = firstHeard - cycles + 1; silent >= 0 && cycles <= firstHeard && closest > tolerance; --silent)
         {
             const float difference = largestDifference (renderOffline (state, loop, silent, firstHeard - cycles, probeBlocks), probe);
             if (difference < closest)
@@ -236,7 +254,8 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
               << " frames at " << sampleRate << " Hz after " << silentBlocks << " muted block(s), loop latency "
               << latency << " cycle(s); output RMS " << juce::Decibels::gainToDecibels (level)
               << " dBFS; largest difference " << difference << " ("
-              << juce::Decibels::gainToDecibels (difference, -400.0f) << " dBFS)" << std::endl;
+              << juce::Decibels::gainToDecibels (difference, -400.0f) << " dBFS); " << loop.xrunsSoFar()
+              << " xrun(s)" << std::endl;
 
     EXPECT_GT (level, juce::Decibels::decibelsToGain (-30.0f)) << "the app's output is nearly silent";
     EXPECT_LE (difference, tolerance) << "at a loop latency of " << latency << " cycle(s) after " << silentBlocks

@@ -77,9 +77,10 @@ AppRun runApp (const WayOut& end)
         return run;
     }
 
-    // Found by its process id too: other tests may run the app on the same display.
+    // Found by its process id too: other tests may run the app on the same display. The bounds
+    // here are generous, for a slowed app on a loaded machine; only a hung one reaches them.
     unsigned long window = 0;
-    for (int waited = 0; waited < 30000 && window == 0 && app.isRunning(); waited += 100)
+    for (int waited = 0; waited < 120000 && window == 0 && app.isRunning(); waited += 100)
     {
         juce::Thread::sleep (100);
         window = windows.findViewableWindow (appTitle, app.getId());
@@ -95,7 +96,7 @@ AppRun runApp (const WayOut& end)
     run.windowTopLeft = windows.topLeftOf (window);
     run.windowSize = windows.sizeOf (window);
     end (app, windows, window);
-    run.finished = app.waitForExit (30000);
+    run.finished = app.waitForExit (120000);
     app.stop();
     run.output = app.readOutput();
     run.exitCode = app.getExitCode();
@@ -107,7 +108,7 @@ void closeWindow (testsupport::SpawnedProcess& app, testsupport::ForeignWindows&
 {
     // A close that reaches the window before the app listens for it is lost, as it would be with
     // a real window manager; like an impatient user, ask again until the app has gone.
-    for (int attempt = 0; attempt < 30 && app.isRunning(); ++attempt)
+    for (int attempt = 0; attempt < 120 && app.isRunning(); ++attempt)
     {
         windows.askToClose (window);
         app.waitForExit (1000);

@@ -101,7 +101,8 @@ void ControlWindow::wait (int milliseconds)
 
 bool ControlWindow::waitUntil (const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 40 && ! condition(); ++i)
+    // A generous bound: only a condition that never comes waits it out.
+    for (int i = 0; i < 600 && ! condition(); ++i)
         wait (50);
     return condition();
 }

@@ -45,7 +45,7 @@ public:
     // Runs the message loop for this long.
     static void wait (int milliseconds);
 
-    // Runs the message loop until the condition holds, for at most two seconds; whether it holds.
+    // Runs the message loop until the condition holds, for at most thirty seconds; whether it holds.
     static bool waitUntil (const std::function<bool()>& condition);
 
 private:

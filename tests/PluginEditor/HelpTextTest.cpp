@@ -170,10 +170,10 @@ protected:
         return count;
     }
 
-    // Runs the message loop until the help line shows the text, for at most two seconds.
+    // Runs the message loop until the help line shows the text, for at most twenty seconds.
     bool waitUntilShown (const juce::String& text)
     {
-        for (int i = 0; i < 40 && shown() != text; ++i)
+        for (int i = 0; i < 400 && shown() != text; ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         return shown() == text;
     }

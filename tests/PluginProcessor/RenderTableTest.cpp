@@ -181,10 +181,30 @@ void startGeneratorsFixed (QuarvoAudioProcessor& processor)
         reamp->forEachModeUnit ([&start] (MultiIR& unit) { unit.ageFilter.random.setSeed (start++); });
 }
 
-// The speakers load in the background; the response asked for is in place well within this.
-void waitForSpeakerLoad()
+// The speakers load in the background, on the ReAmp module's one loader thread, in the order
+// asked: once a probe's response queued after theirs is ready, theirs are too, and the next block
+// takes them as a block after a pause would.
+void waitForSpeakerLoad (QuarvoAudioProcessor& processor)
 {
-    std::this_thread::sleep_for (std::chrono::milliseconds (400));
+    auto& reamp = dynamic_cast<IRDspEffect&> (processor.getModule (Type::IR));
+    juce::dsp::Convolution probe (reamp.irMixer.loader);
+    probe.prepare ({ sampleRate, 64, 1 });
+    juce::AudioBuffer<float> block (1, 64);
+    juce::dsp::AudioBlock<float> audio (block);
+    const int before = probe.getCurrentIRSize();
+
+    juce::AudioBuffer<float> response (1, 8);
+    response.clear();
+    response.setSample (0, 0, 1.0f);
+    probe.loadImpulseResponse (std::move (response), sampleRate, juce::dsp::Convolution::Stereo::no,
+                               juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
+    // A generous bound, for a loader that never answers.
+    for (int waited = 0; probe.getCurrentIRSize() == before && waited < 120000; waited += 5)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        probe.process (juce::dsp::ProcessContextReplacing<float> (audio));
+    }
+    ASSERT_NE (probe.getCurrentIRSize(), before) << "the speaker loader did not answer";
 }
 
 juce::AudioBuffer<float> render (const RenderSetup& setup, const juce::AudioBuffer<float>& signal)
@@ -206,7 +226,7 @@ juce::AudioBuffer<float> render (const RenderSetup& setup, const juce::AudioBuff
             setAll (processor, setup.midRun);
             processor.getParameterManager().update();
             if (changesSpeakers (setup.midRun))
-                waitForSpeakerLoad();
+                waitForSpeakerLoad (processor);
             changed = true;
         }
 

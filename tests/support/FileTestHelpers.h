@@ -84,7 +84,7 @@ private:
 };
 
 // Runs the message loop of the calling (message) thread until done() holds; false on timeout.
-inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs = 5000)
+inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs = 30000)
 {
     auto* messageManager = juce::MessageManager::getInstance();
     const auto deadline = juce::Time::currentTimeMillis() + timeoutMs;

@@ -3,13 +3,64 @@
 #include <jack/jack.h>
 
 #include <csignal>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace testsupport
 {
+namespace
+{
+// What libjack reported last, kept for a failure message instead of being printed.
+std::mutex libraryMessagesLock;
+juce::StringArray libraryMessages;
+
+void keepLibraryMessage (const char* message)
+{
+    const std::lock_guard<std::mutex> lock (libraryMessagesLock);
+    libraryMessages.add (message);
+    libraryMessages.removeRange (0, libraryMessages.size() - 20);
+}
+
+juce::String takeLibraryMessages()
+{
+    const std::lock_guard<std::mutex> lock (libraryMessagesLock);
+    auto text = libraryMessages.joinIntoString ("\n");
+    libraryMessages.clear();
+    return text;
+}
+
+juce::String describeStatus (jack_status_t status)
+{
+    static constexpr std::pair<int, const char*> bits[] {
+        { JackFailure, "JackFailure" },           { JackInvalidOption, "JackInvalidOption" },
+        { JackNameNotUnique, "JackNameNotUnique" }, { JackServerStarted, "JackServerStarted" },
+        { JackServerFailed, "JackServerFailed" },   { JackServerError, "JackServerError" },
+        { JackNoSuchClient, "JackNoSuchClient" },   { JackLoadFailure, "JackLoadFailure" },
+        { JackInitFailure, "JackInitFailure" },     { JackShmFailure, "JackShmFailure" },
+        { JackVersionError, "JackVersionError" },   { JackBackendError, "JackBackendError" },
+        { JackClientZombie, "JackClientZombie" },
+    };
+    juce::StringArray names;
+    for (const auto& [bit, name] : bits)
+        if ((status & bit) != 0)
+            names.add (name);
+    return "status 0x" + juce::String::toHexString ((int) status) + " (" + names.joinIntoString (" | ") + ")";
+}
+} // namespace
+
 JackServer::~JackServer()
 {
     jackd.stop();
+}
+
+juce::String JackServer::lastOutputLines (int count) const
+{
+    juce::StringArray lines;
+    lines.addLines (jackd.readOutput());
+    lines.removeEmptyStrings();
+    lines.removeRange (0, lines.size() - count);
+    return lines.joinIntoString ("\n");
 }
 
 bool JackServer::start (juce::String& whyNot)
@@ -26,7 +77,7 @@ bool JackServer::start (juce::String& whyNot)
     }
 
     // Until the server is up every try would print libjack's complaint.
-    jack_set_error_function ([] (const char*) {});
+    jack_set_error_function (keepLibraryMessage);
     jack_set_info_function ([] (const char*) {});
 
     for (int waited = 0; waited < 10000 && jackd.isRunning(); waited += 100)
@@ -69,13 +120,26 @@ float JackLoopback::played (int channel, juce::int64 sample) const noexcept
     return source[(size_t) (sample % (juce::int64) source.size())];
 }
 
-bool JackLoopback::start (const juce::String& serverName, const juce::String& clientName)
+bool JackLoopback::start (const juce::String& serverName, const juce::String& clientName, juce::String& whyNot)
 {
-    jack_status_t status {};
-    client = jack_client_open (clientName.toRawUTF8(), (jack_options_t) (JackNoStartServer | JackServerName),
-                               &status, serverName.toRawUTF8());
-    if (client == nullptr)
+    takeLibraryMessages(); // the server's start-up probes' complaints are not this client's
+    const auto refused = [&] (const juce::String& what)
+    {
+        whyNot = what + "; libjack said:\n" + takeLibraryMessages();
         return false;
+    };
+
+    // A server just started may still refuse for a moment on a loaded machine: retried, bounded.
+    jack_status_t status {};
+    for (int waited = 0; client == nullptr; waited += 200)
+    {
+        client = jack_client_open (clientName.toRawUTF8(), (jack_options_t) (JackNoStartServer | JackServerName),
+                                   &status, serverName.toRawUTF8());
+        if (client == nullptr && waited >= 20000)
+            return refused ("jack_client_open failed with " + describeStatus (status));
+        if (client == nullptr)
+            juce::Thread::sleep (200);
+    }
 
     for (int c = 0; c < 2; ++c)
     {
@@ -83,22 +147,72 @@ bool JackLoopback::start (const juce::String& serverName, const juce::String& cl
                                          JackPortIsOutput, 0);
         inputs[c] = jack_port_register (client, ("in_" + juce::String (c + 1)).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE,
                                         JackPortIsInput, 0);
+        if (outputs[c] == nullptr || inputs[c] == nullptr)
+            return refused ("jack_port_register failed");
     }
 
     jack_set_process_callback (client, process, this);
     jack_set_xrun_callback (client, countXrun, this);
-    return jack_activate (client) == 0;
+    jack_set_freewheel_callback (client, freewheelChanged, this);
+    if (const int error = jack_activate (client); error != 0)
+        return refused ("jack_activate failed with error " + juce::String (error));
+
+    if (const int error = jack_set_freewheel (client, 1); error != 0)
+        return refused ("jack_set_freewheel failed with error " + juce::String (error));
+    for (int waited = 0; ! freewheeling.load() && waited < 20000; waited += 20)
+        juce::Thread::sleep (20);
+    if (! freewheeling.load())
+        return refused ("the server did not start freewheeling");
+    return true;
+}
+
+juce::StringArray JackLoopback::connectionsOf (bool input, int channel) const
+{
+    juce::StringArray names;
+    if (auto** connected = jack_port_get_all_connections (client, (input ? inputs : outputs)[channel]))
+    {
+        for (auto** name = connected; *name != nullptr; ++name)
+            names.add (*name);
+        jack_free (connected);
+    }
+    return names;
+}
+
+bool JackLoopback::anotherClientConnected() const noexcept
+{
+    for (auto* port : { inputs[0], inputs[1], outputs[0], outputs[1] })
+        if (jack_port_connected (port) > 0)
+            return true;
+    return false;
 }
 
 int JackLoopback::process (unsigned int numFrames, void* self)
 {
     auto& loop = *static_cast<JackLoopback*> (self);
-    const int cycle = loop.cycles.load (std::memory_order_relaxed);
     if (numFrames != (unsigned int) JackServer::period)
     {
         loop.otherPeriodSeen = true; // the server was started with another period: record nothing
         return 0;
     }
+
+    // Freewheeling, the server would run the next cycle at once: this test client (no real-time
+    // code of the product) waits out the rest of the period. A late cycle is not made up for.
+    const auto now = juce::Time::getHighResolutionTicks();
+    if (now < loop.nextCycleTicks)
+        std::this_thread::sleep_for (std::chrono::microseconds (
+            (juce::int64) (juce::Time::highResolutionTicksToSeconds (loop.nextCycleTicks - now) * 1.0e6)));
+    loop.nextCycleTicks = std::max (now, loop.nextCycleTicks)
+                        + juce::Time::secondsToHighResolutionTicks ((double) JackServer::period / JackServer::sampleRate);
+
+    if (! loop.counting.load (std::memory_order_relaxed) && ! loop.anotherClientConnected())
+    {
+        for (auto* port : loop.outputs)
+            std::fill_n (static_cast<float*> (jack_port_get_buffer (port, numFrames)), numFrames, 0.0f);
+        return 0;
+    }
+    loop.counting.store (true, std::memory_order_relaxed);
+
+    const int cycle = loop.cycles.load (std::memory_order_relaxed);
     const auto first = (juce::int64) cycle * JackServer::period;
 
     for (int c = 0; c < 2; ++c)
@@ -122,5 +236,10 @@ int JackLoopback::countXrun (void* self)
 {
     ++static_cast<JackLoopback*> (self)->xruns;
     return 0;
+}
+
+void JackLoopback::freewheelChanged (int starting, void* self)
+{
+    static_cast<JackLoopback*> (self)->freewheeling = starting != 0;
 }
 } // namespace testsupport

@@ -11,7 +11,9 @@ constexpr float wholeCoverFraction = 0.48f;
 constexpr float edgeCoverFraction = 0.34f;
 constexpr float coveredEdgeWidth = 21.0f;
 
-constexpr int threadStopTimeoutMs = 500;
+// A stop is answered at once, but a loaded machine may not run the low-priority thread for a
+// while: the bound is only for a thread that hangs, never reached by one that is late.
+constexpr int threadStopTimeoutMs = 20000;
 
 // The opaque well picture at another size, still opaque: resampling leaves the edge pixels, whose
 // footprint reaches past the picture, partly covered; they get their colour at full alpha.

@@ -500,7 +500,7 @@ TEST_F (StandardPanelTest, EachSpectrumReadsItsOwnModulesQueue)
     {
         SCOPED_TRACE ((int) type);
         auto& p = place (type);
-        p.getSpectrum().getAnalysisThread().stopThread (500);
+        p.getSpectrum().getAnalysisThread().stopThread (20000);
         auto& analyser = p.getSpectrum().getAnalyser();
 
         const auto other = type == Type::Format ? Type::Space : Type::Format;

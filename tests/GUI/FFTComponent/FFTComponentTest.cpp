@@ -214,7 +214,7 @@ TEST_F (FFTComponentTest, SilenceAndAnUnpreparedProcessorShowOnlyTheWellAndNothi
     FFTComponent display (prepared, queue, 30), notYet (unprepared, otherQueue, 30);
     for (auto* d : { &display, &notYet })
     {
-        d->getAnalysisThread().stopThread (500);
+        d->getAnalysisThread().stopThread (20000);
         d->setBounds (0, 0, 160, 92);
     }
     EXPECT_EQ (display.getTimerInterval(), 33);
@@ -238,7 +238,7 @@ TEST_F (FFTComponentTest, OpaqueItCoversEveryPixelOfItsBoundsAtEveryScale)
     SampleFIFO<float> queue;
     RateOnly prepared (rate);
     FFTComponent display (prepared, queue, 30);
-    display.getAnalysisThread().stopThread (500);
+    display.getAnalysisThread().stopThread (20000);
     EXPECT_TRUE (display.isOpaque());
 
     for (const auto scale : { 0.5f, 0.75f, 1.0f, 1.37f, 2.0f })
@@ -259,7 +259,7 @@ TEST_F (FFTComponentTest, AFullScaleSineThroughTheProcessorReachesTheTopEdgeAtTh
     processor.setRateAndBufferSizeDetails (rate, block);
     processor.prepareToPlay (rate, block);
     FFTComponent display (processor, *processor.getProcessorFFTFifo (Type::Format), 30);
-    display.getAnalysisThread().stopThread (500);
+    display.getAnalysisThread().stopThread (20000);
     display.setBounds (0, 0, 160, 92);
     const auto silence = paintOf (display);
 
@@ -305,7 +305,7 @@ TEST_F (FFTComponentTest, TheOpenBrowserStopsTheRepaintsOfCoveredDisplaysAndClip
     SampleFIFO<float> queue;
     RateOnly processor (rate);
     FFTComponent display (processor, queue, 30);
-    display.getAnalysisThread().stopThread (500);
+    display.getAnalysisThread().stopThread (20000);
     Content content;
     content.panel.addAndMakeVisible (display);
 
