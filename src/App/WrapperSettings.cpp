@@ -1,0 +1,147 @@
+#include "App/WrapperSettings.h"
+
+#include "PRM/SetAside.h"
+#include "PRM/StateStreamValidator.h"
+#include "PRM/Utf8.h"
+
+#include <cctype>
+#include <cstring>
+#include <string_view>
+
+namespace
+{
+const juce::String stateKey { "filterState" };
+// The wrapper writes about twenty elements: the entries and the audio device's setup.
+constexpr int maxElements = 256;
+// Plain digits of a length up to the state bound.
+constexpr int maxLengthDigits = 7;
+// The alphabet of juce::MemoryBlock::toBase64Encoding.
+const char* const stateAlphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+
+// An '&' starts one of the entities the framework's writer uses: the five named ones or the number
+// of a character. The number must name one, or the reader would make a string that is no UTF-8.
+bool isKnownEntity (const char* at, const char* end)
+{
+    for (const std::string_view named : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+        if ((size_t) (end - at) >= named.size() && std::memcmp (at, named.data(), named.size()) == 0)
+            return true;
+
+    const auto* c = at + 1;
+
+    if (c == end || *c++ != '#')
+        return false;
+
+    const bool hex = c < end && *c == 'x';
+    if (hex)
+        ++c;
+
+    const auto* digits = c;
+    juce::int64 code = 0;
+
+    for (; c < end && c - digits < 8 && (hex ? std::isxdigit ((unsigned char) *c) : std::isdigit ((unsigned char) *c)); ++c)
+        code = code * (hex ? 16 : 10) + juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) *c);
+
+    const bool isCharacter = code > 0 && code <= 0x10ffff && ! (code >= 0xd800 && code <= 0xdfff);
+    return c > digits && c < end && *c == ';' && isCharacter;
+}
+
+// What the framework's XML reader must never see: text that is no UTF-8, any markup the wrapper
+// never writes (which may expand or nest without end), and more elements than it writes.
+bool isPlainMarkup (const juce::MemoryBlock& bytes)
+{
+    const auto* text = static_cast<const char*> (bytes.getData());
+    const auto* end = text + bytes.getSize();
+
+    if (bytes.isEmpty() || ! Utf8::isValid (text, bytes.getSize()))
+        return false;
+
+    const auto* first = text;
+    while (first < end && juce::CharacterFunctions::isWhitespace (*first))
+        ++first;
+
+    if (first == end || *first != '<')
+        return false;
+
+    int elements = 0;
+
+    for (const auto* c = first; c < end; ++c)
+    {
+        if (*c == '<' && (c + 1 == end || c[1] == '!' || ++elements > maxElements))
+            return false;
+
+        if (*c == '&' && ! isKnownEntity (c, end))
+            return false;
+    }
+
+    return true;
+}
+} // namespace
+
+bool WrapperSettings::isWellFormedState (const juce::String& value)
+{
+    if (value.isEmpty())
+        return true;
+
+    const auto length = value.upToFirstOccurrenceOf (".", false, false);
+    const auto characters = value.fromFirstOccurrenceOf (".", false, false);
+
+    if (! value.containsChar ('.') || length.isEmpty() || length.length() > maxLengthDigits
+        || ! length.containsOnly ("0123456789") || (length.length() > 1 && length.startsWithChar ('0')))
+        return false;
+
+    const auto numBytes = (size_t) length.getLargeIntValue();
+
+    if (numBytes > StateStreamValidator::maxStreamBytes
+        || (size_t) characters.length() != (numBytes * 8 + 5) / 6
+        || ! characters.containsOnly (stateAlphabet))
+        return false;
+
+    if (numBytes == 0)
+        return true;
+
+    juce::MemoryBlock state;
+    return state.fromBase64Encoding (value) && state.getSize() == numBytes
+        && StateStreamValidator::isValid (state.getData(), state.getSize());
+}
+
+bool WrapperSettings::isWellFormed (const juce::MemoryBlock& bytes)
+{
+    if (! isPlainMarkup (bytes))
+        return false;
+
+    const auto document = juce::parseXML (bytes.toString());
+
+    if (document == nullptr || ! document->hasTagName ("PROPERTIES"))
+        return false;
+
+    for (const auto* entry : document->getChildIterator())
+    {
+        if (! entry->hasTagName ("VALUE") || entry->getStringAttribute ("name").isEmpty())
+            return false;
+
+        // The wrapper reads a child element as the value's text: a state is an attribute only.
+        if (entry->getStringAttribute ("name") == stateKey
+            && (entry->getFirstChildElement() != nullptr || ! isWellFormedState (entry->getStringAttribute ("val"))))
+            return false;
+    }
+
+    return true;
+}
+
+WrapperSettings::Check WrapperSettings::checkFile (const juce::File& settingsFile, juce::File& copy)
+{
+    if (! settingsFile.exists() || settingsFile.isDirectory())
+        return Check::absent;
+
+    juce::MemoryBlock bytes;
+    auto problem = StateStreamValidator::FileProblem::none;
+
+    if (StateStreamValidator::readFileBounded (settingsFile, bytes, &problem) && isWellFormed (bytes))
+        return Check::accepted;
+
+    // A file this process may not read is no damaged one: it stays, and nothing goes over it.
+    if (problem == StateStreamValidator::FileProblem::unreadable)
+        return Check::notToBeUsed;
+
+    return SetAside::moveAside (settingsFile, copy) ? Check::setAside : Check::notToBeUsed;
+}
