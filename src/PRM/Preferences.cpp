@@ -105,7 +105,6 @@ juce::ValueTree merge (const juce::ValueTree& base, const juce::ValueTree& ours,
 
     return result;
 }
-
 } // namespace
 
 Preferences::Preferences (const juce::String& path, juce::TimeSliceThread* threadToUse)
