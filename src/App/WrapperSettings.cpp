@@ -45,8 +45,35 @@ bool isKnownEntity (const char* at, const char* end)
     return c > digits && c < end && *c == ';' && isCharacter;
 }
 
+// Names of elements and attributes as the framework's writer makes them: ASCII, a letter, '_' or
+// ':' first. Its reader takes others, then asserts on them. Gives the end of the name at c, or
+// null when there is none.
+const char* passName (const char* c, const char* end)
+{
+    const auto isStart = [] (char ch) { return std::isalpha ((unsigned char) ch) || ch == '_' || ch == ':'; };
+
+    if (c == end || ! isStart (*c))
+        return nullptr;
+
+    while (c < end && (isStart (*c) || std::isdigit ((unsigned char) *c) || *c == '-' || *c == '.'))
+        ++c;
+
+    return c;
+}
+
+bool entitiesAreKnown (const char* from, const char* to, const char* end)
+{
+    for (const auto* c = static_cast<const char*> (std::memchr (from, '&', (size_t) (to - from))); c != nullptr && c < to;
+         c = static_cast<const char*> (std::memchr (c + 1, '&', (size_t) (to - c - 1))))
+        if (! isKnownEntity (c, end))
+            return false;
+
+    return true;
+}
+
 // What the framework's XML reader must never see: text that is no UTF-8, any markup the wrapper
-// never writes (which may expand or nest without end), and more elements than it writes.
+// never writes (declarations, comments and sections, which may expand or nest without end,
+// entities of its own, names the reader asserts on), and more elements than it writes.
 bool isPlainMarkup (const juce::MemoryBlock& bytes)
 {
     const auto* text = static_cast<const char*> (bytes.getData());
@@ -55,22 +82,79 @@ bool isPlainMarkup (const juce::MemoryBlock& bytes)
     if (bytes.isEmpty() || ! Utf8::isValid (text, bytes.getSize()))
         return false;
 
-    const auto* first = text;
-    while (first < end && juce::CharacterFunctions::isWhitespace (*first))
-        ++first;
+    const auto* c = text;
+    while (c < end && juce::CharacterFunctions::isWhitespace (*c))
+        ++c;
 
-    if (first == end || *first != '<')
+    if (c == end || *c != '<')
         return false;
 
     int elements = 0;
 
-    for (const auto* c = first; c < end; ++c)
+    while (c < end)
     {
-        if (*c == '<' && (c + 1 == end || c[1] == '!' || ++elements > maxElements))
+        // Between tags: text up to the next one.
+        const auto* tag = static_cast<const char*> (std::memchr (c, '<', (size_t) (end - c)));
+        if (! entitiesAreKnown (c, tag != nullptr ? tag : end, end))
             return false;
 
-        if (*c == '&' && ! isKnownEntity (c, end))
+        if (tag == nullptr)
+            break;
+
+        c = tag + 1;
+
+        if (c < end && *c == '?') // the header
+        {
+            const auto header = std::string_view (c, (size_t) (end - c)).find ("?>");
+            if (header == std::string_view::npos)
+                return false;
+
+            c += header + 2;
+            continue;
+        }
+
+        if (c < end && *c == '/')
+            ++c;
+        else if (++elements > maxElements)
             return false;
+
+        if ((c = passName (c, end)) == nullptr)
+            return false;
+
+        // Inside the tag: attributes, each a name and a quoted value, up to its end.
+        for (;;)
+        {
+            if (c == end)
+                return false;
+
+            if (*c == '>')
+            {
+                ++c;
+                break;
+            }
+
+            if (*c == '"' || *c == '\'')
+            {
+                const auto* close = static_cast<const char*> (std::memchr (c + 1, *c, (size_t) (end - c - 1)));
+                if (close == nullptr || std::memchr (c + 1, '<', (size_t) (close - c - 1)) != nullptr
+                    || ! entitiesAreKnown (c + 1, close, end))
+                    return false;
+
+                c = close + 1;
+            }
+            else if (juce::CharacterFunctions::isWhitespace (*c))
+            {
+                while (c < end && juce::CharacterFunctions::isWhitespace (*c))
+                    ++c;
+
+                if (c < end && *c != '/' && *c != '>' && (c = passName (c, end)) == nullptr)
+                    return false;
+            }
+            else
+            {
+                ++c; // '=' or '/'
+            }
+        }
     }
 
     return true;
@@ -111,12 +195,14 @@ bool WrapperSettings::isWellFormed (const juce::MemoryBlock& bytes)
 
     const auto document = juce::parseXML (bytes.toString());
 
-    if (document == nullptr || ! document->hasTagName ("PROPERTIES"))
+    // Names compared exactly: the framework's own comparison ignores case, and asserts when that
+    // is what made it match.
+    if (document == nullptr || document->getTagName() != "PROPERTIES")
         return false;
 
     for (const auto* entry : document->getChildIterator())
     {
-        if (! entry->hasTagName ("VALUE") || entry->getStringAttribute ("name").isEmpty())
+        if (entry->getTagName() != "VALUE" || entry->getStringAttribute ("name").isEmpty())
             return false;
 
         // The wrapper reads a child element as the value's text: a state is an attribute only.

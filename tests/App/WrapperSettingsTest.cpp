@@ -105,12 +105,10 @@ TEST (WrapperSettings, MalformedSettingsAreSetAsideAndWellFormedOnesAreLeftAlone
 
     testsupport::ScopedTempFolder folder;
     const auto file = folder / "Hovrin Tarmel.settings";
-    // An empty block would delete the file.
-    const auto write = [&file] (const juce::MemoryBlock& bytes) { return file.deleteFile() && file.create() && file.appendData (bytes.getData(), bytes.getSize()); };
 
     for (const auto& c : refused)
     {
-        ASSERT_TRUE (write (c.bytes)) << c.what;
+        ASSERT_TRUE (testsupport::writeBytes (file, c.bytes)) << c.what;
         juce::File copy;
         EXPECT_EQ (WrapperSettings::checkFile (file, copy), WrapperSettings::Check::setAside) << c.what;
         EXPECT_FALSE (file.exists()) << c.what;
@@ -122,7 +120,7 @@ TEST (WrapperSettings, MalformedSettingsAreSetAsideAndWellFormedOnesAreLeftAlone
 
     for (const auto& c : accepted)
     {
-        ASSERT_TRUE (write (c.bytes)) << c.what;
+        ASSERT_TRUE (testsupport::writeBytes (file, c.bytes)) << c.what;
         juce::File copy;
         EXPECT_EQ (WrapperSettings::checkFile (file, copy), WrapperSettings::Check::accepted) << c.what;
         juce::MemoryBlock kept;

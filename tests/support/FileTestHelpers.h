@@ -163,6 +163,13 @@ inline void runOrAbortAfter (int seconds, const char* what, std::function<void()
     done.get();
 }
 
+// Writes exactly these bytes, an empty file too (the framework's replaceWithData deletes the file
+// when there are none).
+inline bool writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    return file.deleteFile() && file.create() && file.appendData (bytes.getData(), bytes.getSize());
+}
+
 inline juce::MemoryBlock bytesOf (const juce::ValueTree& tree)
 {
     juce::MemoryBlock block;

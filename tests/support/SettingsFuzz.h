@@ -2,6 +2,7 @@
 
 #include "App/WrapperSettings.h"
 
+#include "support/CapturingLogger.h"
 #include "support/RestoreFuzz.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -138,8 +139,9 @@ private:
 
 // Runs count settings files through the check the app makes, and those it accepts through what
 // the wrapper does with them (its settings reader, its decoding of the state, the processor's
-// restore), with the restore's oracle; every 64th also through the check on disk, which must set
-// a refused file aside untouched and leave an accepted one alone.
+// restore), with the restore's oracle; neither the check nor the wrapper's reading may make the
+// framework assert. Every 64th also goes through the check on disk, which must set a refused file
+// aside untouched and leave an accepted one alone.
 inline RestoreFuzzResult fuzzWrapperSettings (QuarvoAudioProcessor& processor, juce::int64 randomStart, juce::int64 count)
 {
     RestoreFuzzResult result;
@@ -158,10 +160,17 @@ inline RestoreFuzzResult fuzzWrapperSettings (QuarvoAudioProcessor& processor, j
     {
         const auto input = generator.next();
         const auto where = "input " + juce::String (i);
+        CapturingLogger log; // the check's reading, and the wrapper's of what it accepts, are no misuse
         const bool accepted = WrapperSettings::isWellFormed (input);
 
+        if (log.sawAssertion())
+        {
+            result.failure = where + " made the framework's XML reader assert in the check: " + hex (input);
+            return result;
+        }
+
         if (i % 64 == 0 || accepted)
-            file.replaceWithData (input.getData(), input.getSize());
+            writeBytes (file, input);
 
         if (i % 64 == 0)
         {
@@ -189,6 +198,12 @@ inline RestoreFuzzResult fuzzWrapperSettings (QuarvoAudioProcessor& processor, j
         if (! WrapperSettings::isWellFormedState (state))
         {
             result.failure = where + " accepted, but the wrapper reads a state the check refuses: " + hex (input);
+            return result;
+        }
+
+        if (log.sawAssertion())
+        {
+            result.failure = where + " accepted, but the wrapper's reading of it asserts: " + hex (input);
             return result;
         }
 
