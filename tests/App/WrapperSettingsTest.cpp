@@ -133,8 +133,10 @@ TEST (WrapperSettings, MalformedSettingsAreSetAsideAndWellFormedOnesAreLeftAlone
 
 // Not files to read: a pipe would stall the wrapper's reader for ever and a link to a device
 // feed it without end; both are set aside (the link itself, not what it points to). A folder in
-// that place is passed by, as the wrapper passes it by.
-TEST (WrapperSettings, SpecialFilesAreSetAsideAndAFolderIsLeftAlone)
+// that place is passed by, as the wrapper passes it by, and a file this process may not read is
+// left as it is, for the wrapper neither to read nor to save over (checked with an unprivileged
+// user's file access, as root reads any file).
+TEST (WrapperSettings, SpecialFilesAreSetAsideAndAFolderOrAnUnreadableFileIsLeftAlone)
 {
     testsupport::ScopedTempFolder folder;
     const auto file = folder / "Hovrin Tarmel.settings";
@@ -154,6 +156,18 @@ TEST (WrapperSettings, SpecialFilesAreSetAsideAndAFolderIsLeftAlone)
     ASSERT_TRUE (file.createDirectory());
     EXPECT_EQ (WrapperSettings::checkFile (file, copy), WrapperSettings::Check::absent);
     EXPECT_TRUE (file.isDirectory());
+
+    ASSERT_TRUE (file.deleteRecursively() && file.replaceWithText ("<PROPERTIES/>"));
+    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0), 0);
+    {
+        testsupport::ScopedUnprivilegedFileAccess asUser;
+        if (! asUser.bindsModeBits() || ::access (folder.get().getFullPathName().toRawUTF8(), X_OK) != 0)
+            GTEST_SKIP() << "no unprivileged file access to be had here (root without the right to change it, or a "
+                            "test folder out of its reach): an unreadable file cannot be made";
+
+        EXPECT_EQ (WrapperSettings::checkFile (file, copy), WrapperSettings::Check::notToBeUsed);
+    }
+    EXPECT_EQ (file.loadFileAsString(), "<PROPERTIES/>");
 }
 
 // A short run of hostile settings files in every test run (see tests/fuzz for the long one): what
