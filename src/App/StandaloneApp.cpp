@@ -1,4 +1,5 @@
 #include "App/QuitSignals.h"
+#include "App/WrapperSettings.h"
 #include "App/WindowSystemWatcher.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -109,7 +110,7 @@ public:
 
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (
             juce::ResizableWindow::backgroundColourId);
-        window = std::make_unique<AppWindow> (getApplicationName(), background, properties.getUserSettings(), false);
+        window = std::make_unique<AppWindow> (getApplicationName(), background, checkedWrapperSettings(), false);
         // Watched from before it is shown, so that no destruction can come first.
         windowSystemWatcher = std::make_unique<WindowSystemWatcher> (
             *window, [this] { systemRequestedQuit(); },
@@ -154,6 +155,27 @@ public:
     }
 
 private:
+    // The wrapper's settings, once checked: null when the file must be neither read nor saved
+    // over (the wrapper then starts afresh and keeps nothing), said once on the way.
+    juce::PropertySet* checkedWrapperSettings()
+    {
+        const auto file = properties.getStorageParameters().getDefaultFile();
+        juce::File copy;
+        const auto check = WrapperSettings::checkFile (file, copy);
+        const auto place = "The saved session in \"" + file.getFullPathName() + "\"";
+
+        if (check == WrapperSettings::Check::setAside)
+            juce::Logger::writeToLog (place + " could not be used and was kept as \"" + copy.getFileName()
+                                      + "\": starting afresh, on the default preset.");
+
+        if (check != WrapperSettings::Check::notToBeUsed)
+            return properties.getUserSettings();
+
+        juce::Logger::writeToLog (place + " cannot be read or could not be moved aside: starting afresh, "
+                                  "on the default preset, without saving over it.");
+        return nullptr;
+    }
+
     juce::ApplicationProperties properties;
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<AppWindow> window;

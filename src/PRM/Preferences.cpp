@@ -1,9 +1,9 @@
 #include "PRM/Preferences.h"
 
 #include "PRM/SafeFileWriter.h"
+#include "PRM/SetAside.h"
 #include "PRM/StateStreamValidator.h"
 
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,8 +13,6 @@ namespace
 {
 constexpr int firstPollDelayMs = 1000;
 constexpr int pollIntervalMs = 500;
-// Refused files kept for the user; the oldest makes way for a new one.
-constexpr int maxSetAsideCopies = 5;
 // How long a save waits for another process's save to end before it goes on regardless: far
 // longer than a save takes even on a busy disk, short enough that a stopped process holding the
 // lock cannot freeze this one.
@@ -107,17 +105,6 @@ juce::ValueTree merge (const juce::ValueTree& base, const juce::ValueTree& ours,
 
     return result;
 }
-
-juce::int64 modificationTimeOf (const struct stat& info)
-{
-   #if JUCE_MAC || JUCE_IOS
-    const auto& time = info.st_mtimespec;
-   #else
-    const auto& time = info.st_mtim;
-   #endif
-
-    return (juce::int64) time.tv_sec * 1000 + (juce::int64) time.tv_nsec / 1000000;
-}
 } // namespace
 
 Preferences::Preferences (const juce::String& path, juce::TimeSliceThread* threadToUse)
@@ -129,8 +116,11 @@ Preferences::Preferences (const juce::String& path, juce::TimeSliceThread* threa
     tree.addListener (this);
     tree = juce::ValueTree (typeId);
 
-    if (! loadFromDisk())
-        jassertfalse; // unreadable preferences: going on with what is in memory
+    const auto outcome = load (true);
+
+    // A file that cannot be read is no misuse; it has been reported in its own words.
+    if (outcome != LoadOutcome::loaded && outcome != LoadOutcome::created && outcome != LoadOutcome::unreadable)
+        jassertfalse; // damaged preferences: going on with what is in memory
 
     if (thread != nullptr)
         thread->addTimeSliceClient (this, firstPollDelayMs);
@@ -153,7 +143,7 @@ juce::int64 Preferences::modificationTimeMs (const juce::File& f)
     if (f.getFullPathName().isEmpty() || ::stat (f.getFullPathName().toRawUTF8(), &info) != 0)
         return 0;
 
-    return modificationTimeOf (info);
+    return SetAside::modificationTimeMs (info);
 }
 
 bool Preferences::loadFromDisk()
@@ -174,8 +164,9 @@ Preferences::LoadOutcome Preferences::load (bool setAsideWhenRefused)
 
         juce::MemoryBlock bytes;
         juce::String rootType;
+        auto problem = StateStreamValidator::FileProblem::none;
 
-        if (StateStreamValidator::readFileBounded (f, bytes)
+        if (StateStreamValidator::readFileBounded (f, bytes, &problem)
             && StateStreamValidator::isValid (bytes.getData(), bytes.getSize(), &rootType)
             && rootType == typeId.toString())
         {
@@ -186,7 +177,18 @@ Preferences::LoadOutcome Preferences::load (bool setAsideWhenRefused)
             treeAsLastSynced = tree.createCopy();
             fileAsLastSeen = bytes;
             memoryBehindFile = false;
+            fileUnreadable = false;
             return LoadOutcome::loaded;
+        }
+
+        // Not ours to read (its mode, say): it may hold the user's favourites all the same.
+        if (problem == StateStreamValidator::FileProblem::unreadable)
+        {
+            if (! fileUnreadable.exchange (true))
+                juce::Logger::writeToLog ("The preferences file \"" + filePath + "\" cannot be read: going on with "
+                                          "default preferences, which are not saved until it can be read.");
+
+            return LoadOutcome::unreadable;
         }
 
         if (! setAsideWhenRefused)
@@ -199,6 +201,9 @@ Preferences::LoadOutcome Preferences::load (bool setAsideWhenRefused)
     if (f.exists())
         return LoadOutcome::created; // a folder where the file should be: nothing to read or write
 
+    // Gone: there is nothing left to keep unwritten.
+    fileUnreadable = false;
+
     if (filePath.isEmpty() || ! f.getParentDirectory().createDirectory().wasOk())
         return LoadOutcome::failed;
 
@@ -209,36 +214,10 @@ void Preferences::setAsideAndRewrite()
 {
     // The damaged file is kept for the user, and the file is written again from the tree in
     // memory: the running session keeps its settings and the next poll finds a good file.
-    const juce::File f (filePath);
+    juce::File copy;
 
-    if (std::rename (f.getFullPathName().toRawUTF8(), setAsideName().getFullPathName().toRawUTF8()) == 0)
+    if (SetAside::moveAside (juce::File (filePath), copy))
         writeTree();
-}
-
-juce::File Preferences::setAsideName() const
-{
-    // The first free of "settings.pref.corrupt", "settings.pref.corrupt.2" and on; when all are
-    // taken, the oldest. Looked at without following links: a copy may itself be a link.
-    const juce::File f (filePath);
-    juce::File oldest;
-    juce::int64 oldestMs = 0;
-
-    for (int n = 1; n <= maxSetAsideCopies; ++n)
-    {
-        const auto copy = f.getSiblingFile (f.getFileName() + ".corrupt" + (n > 1 ? "." + juce::String (n) : juce::String()));
-        struct stat info {};
-
-        if (::lstat (copy.getFullPathName().toRawUTF8(), &info) != 0)
-            return copy;
-
-        if (oldest == juce::File() || modificationTimeOf (info) < oldestMs)
-        {
-            oldest = copy;
-            oldestMs = modificationTimeOf (info);
-        }
-    }
-
-    return oldest;
 }
 
 bool Preferences::saveToDisk()
@@ -256,6 +235,10 @@ bool Preferences::writeTree()
 {
     // The read side for the whole save: a reload cannot swap the tree while it is written.
     const juce::ScopedReadLock readLock (lock);
+
+    // Nothing goes over a file that could not be read: what it holds is not known.
+    if (fileUnreadable)
+        return false;
     const juce::ScopedLock sync (syncLock);
     const juce::File f (filePath);
     const FolderLock otherWriters (f.getParentDirectory());
@@ -295,6 +278,10 @@ bool Preferences::writeTree()
         return false;
 
     fileAsLastSeen = bytes.getMemoryBlock();
+    // The base moves to what this store has now written of its own: a later change of this store
+    // is measured from here, so an earlier one (now in the file) is not taken for the other
+    // writer's and undone or brought back.
+    treeAsLastSynced = tree.createCopy();
 
     if (merged)
     {
@@ -305,7 +292,6 @@ bool Preferences::writeTree()
     }
     else
     {
-        treeAsLastSynced = tree.createCopy();
         lastModifiedMs = modificationTimeMs (f);
     }
 
@@ -343,7 +329,9 @@ int Preferences::useTimeSlice()
     const juce::ScopedWriteLock writeLock (lock);
     const auto seenMs = modificationTimeMs (f);
 
-    if (seenMs != lastModifiedMs)
+    // A file that could not be read is tried again at every poll: a change of its mode leaves
+    // its time alone.
+    if (seenMs != lastModifiedMs || fileUnreadable)
     {
         // A file written from outside may be caught half-way: it is set aside only when a second
         // poll finds it refused with the same time. Until then the time is not taken as seen.

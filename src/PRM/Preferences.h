@@ -20,7 +20,10 @@ public:
     // aside, to the file name plus ".corrupt" (".corrupt.2" and on when that is taken, at most
     // five copies, the oldest making way), and replaced by the tree in memory, which stays as it
     // was; the result is then false. (The poll waits one more round before it sets a file aside:
-    // it may still be being written from outside.)
+    // it may still be being written from outside.) A file this process may not read is no
+    // damaged one: it stays as it is, the tree keeps what it holds, nothing is saved over the
+    // file until it can be read again (each poll tries), and the log says so once; the result
+    // is false.
     bool loadFromDisk();
 
     // Writes the tree to the file, all or nothing. False when the file is missing or a folder
@@ -28,8 +31,9 @@ public:
     // that is not UTF-8, say), or when the bytes did not reach the disk; the previous file is
     // then intact. When another writer changed the file since this store last read it (another
     // copy of the app, another instance in a host), its changes and this store's are merged:
-    // whatever this store changed since then wins, the rest of the file is kept, and the tree
-    // takes the merged content at the next poll.
+    // whatever this store changed since its last load or save wins, the rest of the file is
+    // kept, and the tree takes the merged content at the next poll. So every change of either
+    // writer stays, and of two changes of one key the later one.
     bool saveToDisk();
 
     // A missing property is first stored with the default, which saves the file.
@@ -56,24 +60,24 @@ public:
     static juce::int64 modificationTimeMs (const juce::File& f);
 
 private:
-    enum class LoadOutcome { loaded, created, refusedKept, refusedSetAside, failed };
+    enum class LoadOutcome { loaded, created, refusedKept, refusedSetAside, unreadable, failed };
 
     LoadOutcome load (bool setAsideWhenRefused);
     bool writeTree();
     void setAsideAndRewrite();
-    juce::File setAsideName() const;
 
     const juce::Identifier typeId { "preferences" };
     juce::ReadWriteLock lock;
     const juce::String filePath;
     std::atomic<juce::int64> lastModifiedMs { 0 };
     juce::int64 refusedModifiedMs = 0; // poll thread only
+    std::atomic<bool> fileUnreadable { false }; // saves are held back while it is
     juce::ValueTree tree;
     juce::TimeSliceThread* thread = nullptr;
 
     // What the file and the tree last agreed on, for merging with another writer's saves.
     juce::CriticalSection syncLock;
-    juce::ValueTree treeAsLastSynced;   // the tree as last loaded or saved unmerged
+    juce::ValueTree treeAsLastSynced;   // the tree as last loaded or saved
     juce::MemoryBlock fileAsLastSeen;   // the file's bytes as last loaded or written
     bool memoryBehindFile = false;      // a merge was written that the tree has not taken yet
 

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -37,9 +39,15 @@ constexpr size_t minArrayElementBytes = 1;
 class StreamWalker
 {
 public:
-    StreamWalker (const void* data, size_t numBytes)
+    // With a copy, the walk also writes the stream again into it, with only the properties the
+    // filter keeps.
+    StreamWalker (const void* data, size_t numBytes,
+                  juce::MemoryOutputStream* copyTo = nullptr,
+                  const StateStreamValidator::PropertyFilter* filter = nullptr)
         : pos (static_cast<const std::uint8_t*> (data)),
-          end (pos + numBytes)
+          end (pos + numBytes),
+          copy (copyTo),
+          keepProperty (filter)
     {
     }
 
@@ -113,22 +121,47 @@ private:
 
     bool readTree (int depth)
     {
+        const auto* type = pos;
+
         if (depth > StateStreamValidator::maxDepth || ! readName() || ! addItems (1))
             return false;
 
+        const auto* typeEnd = pos;
         size_t numProperties = 0;
 
         if (! readCount (numProperties) || numProperties > remaining() / minPropertyBytes || ! addItems (numProperties))
             return false;
 
+        std::vector<std::pair<const std::uint8_t*, const std::uint8_t*>> keptProperties;
+
         for (size_t i = 0; i < numProperties; ++i)
+        {
+            const auto* property = pos;
+
             if (! readName() || ! readVar (depth))
                 return false;
 
+            if (copy != nullptr && (keepProperty == nullptr || (*keepProperty) (asText (type), asText (property))))
+                keptProperties.emplace_back (property, pos);
+        }
+
+        if (copy != nullptr)
+        {
+            copy->write (type, (size_t) (typeEnd - type));
+            copy->writeCompressedInt ((int) keptProperties.size());
+
+            for (const auto& [from, to] : keptProperties)
+                copy->write (from, (size_t) (to - from));
+        }
+
+        const auto* childCount = pos;
         size_t numChildren = 0;
 
         if (! readCount (numChildren) || numChildren > remaining() / minTreeBytes)
             return false;
+
+        if (copy != nullptr)
+            copy->write (childCount, (size_t) (pos - childCount));
 
         for (size_t i = 0; i < numChildren; ++i)
             if (! readTree (depth + 1))
@@ -207,9 +240,14 @@ private:
         return ok;
     }
 
+    // A name the walk has passed: terminated and UTF-8.
+    static const char* asText (const std::uint8_t* name) noexcept { return reinterpret_cast<const char*> (name); }
+
     const std::uint8_t* pos;
     const std::uint8_t* end;
     size_t items = 0;
+    juce::MemoryOutputStream* const copy;
+    const StateStreamValidator::PropertyFilter* const keepProperty;
 };
 } // namespace
 
@@ -230,6 +268,20 @@ juce::ValueTree StateStreamValidator::read (const void* data, size_t numBytes)
     return juce::ValueTree::readFromStream (input);
 }
 
+juce::ValueTree StateStreamValidator::read (const void* data, size_t numBytes, const PropertyFilter& keepProperty)
+{
+    if (data == nullptr || numBytes == 0 || numBytes > maxStreamBytes)
+        return {};
+
+    juce::MemoryOutputStream kept (numBytes);
+
+    if (! StreamWalker (data, numBytes, &kept, &keepProperty).walkWhole (nullptr))
+        return {};
+
+    juce::MemoryInputStream input (kept.getData(), kept.getDataSize(), false);
+    return juce::ValueTree::readFromStream (input);
+}
+
 bool StateStreamValidator::isRegularFile (const juce::File& file)
 {
     struct stat info {};
@@ -238,31 +290,48 @@ bool StateStreamValidator::isRegularFile (const juce::File& file)
         && S_ISREG (info.st_mode);
 }
 
-bool StateStreamValidator::readFileBounded (const juce::File& file, juce::MemoryBlock& dest)
+bool StateStreamValidator::readFileBounded (const juce::File& file, juce::MemoryBlock& dest, FileProblem* problem)
 {
     dest.reset();
+
+    const auto fail = [&dest, problem] (FileProblem why)
+    {
+        dest.reset();
+
+        if (problem != nullptr)
+            *problem = why;
+
+        return false;
+    };
 
     // A pipe, a socket or a device would block the open or the read for as long as it likes
     // (or have a side effect): only a regular file is opened, and without waiting, so one
     // swapped in after this check is caught by the check on the open file.
     if (! isRegularFile (file))
-        return false;
+        return fail (FileProblem::notRegular);
 
     const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
     if (fd < 0)
-        return false;
+        return fail (errno == ENOENT ? FileProblem::notRegular : FileProblem::unreadable);
 
     struct stat info {};
-    bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= (off_t) maxStreamBytes;
+    auto why = FileProblem::none;
 
-    if (ok)
+    if (::fstat (fd, &info) != 0)
+        why = FileProblem::unreadable;
+    else if (! S_ISREG (info.st_mode))
+        why = FileProblem::notRegular;
+    else if (info.st_size > (off_t) maxStreamBytes)
+        why = FileProblem::tooLarge;
+
+    if (why == FileProblem::none)
     {
         // Room for one byte more than its size tells a file that grew while it was read.
         dest.setSize ((size_t) info.st_size + 1);
         size_t numRead = 0;
 
-        while (ok && numRead < dest.getSize())
+        while (why == FileProblem::none && numRead < dest.getSize())
         {
             const auto n = ::read (fd, static_cast<char*> (dest.getData()) + numRead, dest.getSize() - numRead);
 
@@ -272,18 +341,25 @@ bool StateStreamValidator::readFileBounded (const juce::File& file, juce::Memory
             if (n < 0 && errno == EINTR)
                 continue;
 
-            ok = n > 0;
-            numRead += (size_t) juce::jmax ((ssize_t) 0, n);
+            if (n < 0)
+                why = FileProblem::unreadable;
+            else
+                numRead += (size_t) n;
         }
 
-        ok = ok && numRead <= (size_t) info.st_size;
+        if (why == FileProblem::none && numRead > (size_t) info.st_size)
+            why = FileProblem::tooLarge;
+
         dest.setSize (numRead);
     }
 
     ::close (fd);
 
-    if (! ok)
-        dest.reset();
+    if (why != FileProblem::none)
+        return fail (why);
 
-    return ok;
+    if (problem != nullptr)
+        *problem = FileProblem::none;
+
+    return true;
 }

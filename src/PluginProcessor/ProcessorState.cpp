@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -154,36 +155,37 @@ bool QuarvoAudioProcessor::sanitiseIncomingState (juce::ValueTree& tree) const
     }
 
     juce::StringArray seenIds;
-    juce::Array<juce::ValueTree> strayChildren;
+    juce::Array<juce::ValueTree> keptChildren;
+    bool seenCurrentPreset = false;
 
     for (auto child : tree)
     {
         // The framework binds every top-level child that has an "id" to that parameter, whatever
-        // its type, so only a "PARAM" may carry one, and only after the checks below: a child of
-        // a type this processor never writes is dropped, and the current preset loses any "id".
+        // its type, so only a "PARAM" may carry one (the reader left none on the current preset),
+        // and only after the checks below: a child of a type this processor never writes is
+        // dropped, and the children kept have none of their own.
+        child.removeAllChildren (nullptr);
+
         if (child.hasType (PresetManager::CurrPresetTreeId))
         {
-            child.removeProperty (parameterIdProperty, nullptr);
+            if (! std::exchange (seenCurrentPreset, true))
+                keptChildren.add (child);
+
             continue;
         }
 
         if (! child.hasType (parameterChildType))
-        {
-            strayChildren.add (child);
             continue;
-        }
 
-        const auto& idValue = child[parameterIdProperty];
-        auto* parameter = idValue.isString() ? parameterManager.getParam (idValue.toString()) : nullptr;
+        const auto id = child[parameterIdProperty];
+        auto* parameter = id.isString() ? parameterManager.getParam (id.toString()) : nullptr;
 
         // An id this processor does not have, or has met already, would only be written back.
-        if (parameter == nullptr || seenIds.contains (idValue.toString()))
-        {
-            strayChildren.add (child);
+        if (parameter == nullptr || seenIds.contains (id.toString()))
             continue;
-        }
 
-        seenIds.add (idValue.toString());
+        seenIds.add (id.toString());
+        keptChildren.add (child);
 
         if (! child.hasProperty (parameterValueProperty))
             continue; // the framework gives such a parameter its default
@@ -202,8 +204,14 @@ bool QuarvoAudioProcessor::sanitiseIncomingState (juce::ValueTree& tree) const
             child.setProperty (parameterValueProperty, clamped, nullptr);
     }
 
-    for (auto& child : strayChildren)
-        tree.removeChild (child, nullptr);
+    // Removed all at once (from the end) and the kept ones put back: as with properties, many
+    // thousands of strays must not cost time in the square of their number.
+    if (keptChildren.size() != tree.getNumChildren())
+    {
+        tree.removeAllChildren (nullptr);
+        for (auto& child : keptChildren)
+            tree.appendChild (child, nullptr);
+    }
 
     return true;
 }
@@ -218,7 +226,25 @@ bool QuarvoAudioProcessor::applyState (const void* data, int sizeInBytes)
 
     // Outside bytes (the wrapper's settings, a state file the user picked, a preset): the
     // framework's reader trusts every count in them, so it only sees bytes ours has walked.
-    auto tree = StateStreamValidator::read (data, (size_t) sizeInBytes);
+    // Only what this processor writes into each kind of tree of its state is read in: stray
+    // properties, any number of them, neither cost time nor travel on into later saves.
+    const auto isStateProperty = [this] (const char* treeType, const char* name)
+    {
+        const juce::StringRef type (treeType), property (name);
+
+        if (stateType == type)
+            return processorOrderId == property || hasChangedId == property;
+
+        if (parameterChildType == type)
+            return parameterIdProperty == property || parameterValueProperty == property;
+
+        if (PresetManager::CurrPresetTreeId == type)
+            return PresetManager::CurrPresetFileId == property || PresetManager::CurrPresetCatId == property;
+
+        return false;
+    };
+
+    auto tree = StateStreamValidator::read (data, (size_t) sizeInBytes, isStateProperty);
     if (! sanitiseIncomingState (tree))
         return false;
 

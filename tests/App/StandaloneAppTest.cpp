@@ -198,6 +198,31 @@ TEST (StandaloneApp, StartsQuitsCleanlyAndRestoresItsLastSession)
     EXPECT_EQ (savedParameter ("dirt_mix"), 37.0f);
 }
 
+// A saved state whose length would have the wrapper allocate 2^64 bytes aborted the app at every
+// start. Its settings are set aside to a numbered copy and said so; the app starts afresh, quits
+// cleanly and saves a good state in new settings.
+TEST (StandaloneApp, StartsAfreshWhenItsSettingsHoldAMalformedState)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    const juce::String malformed ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                  "  <VALUE name=\"filterState\" val=\"-1.AAAAAAAA\"/>\n</PROPERTIES>\n");
+    const auto copy = wrapperSettingsFile().getSiblingFile (wrapperSettingsFile().getFileName() + ".corrupt");
+    copy.deleteFile();
+    ASSERT_TRUE (wrapperSettingsFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (wrapperSettingsFile().replaceWithText (malformed, false, false, "\n"));
+
+    const auto run = runApp (closeWindow);
+    expectCleanRun (run);
+
+    EXPECT_EQ (copy.loadFileAsString(), malformed);
+    EXPECT_TRUE (run.output.contains ("could not be used")) << run.output;
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (saved.fromBase64Encoding (openWrapperSettings()->getValue ("filterState")));
+    EXPECT_TRUE (juce::ValueTree::readFromData (saved.getData(), saved.getSize()).hasType ("Quarvo"));
+}
+
 namespace
 {
 struct OtherWayOut

@@ -1,10 +1,12 @@
 #include "PRM/Preferences.h"
 
+#include "support/CapturingLogger.h"
 #include "support/FileTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -234,6 +236,69 @@ TEST_F (PreferencesTest, AFileThatIsNoRegularFileIsNeverOpenedAndIsSetAside)
     }
 }
 
+// A file that cannot be read (mode 000 for the user) may still hold the user's favourites: it is
+// not damaged. It stays as it is, the store runs with defaults and saves nothing over it, the log
+// says so once, and the file is taken in once it can be read again. The store runs with this
+// thread's file access as an unprivileged user's, since root reads any file, in a folder open to
+// that user, so that a save over the file would go through.
+TEST_F (PreferencesTest, AFileThatCannotBeReadIsLeftAsItIsAndNothingIsSavedOverIt)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quarvo-unreadable", {}, false);
+    ASSERT_TRUE (folder.createDirectory());
+    const struct RemovedAtEnd
+    {
+        juce::File folder;
+        ~RemovedAtEnd() { testsupport::removeFolderTree (folder); }
+    } removedAtEnd { folder };
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0777), 0);
+
+    const auto unreadable = folder.getChildFile ("settings.pref");
+    const auto content = testsupport::bytesOf (preferencesWith ("scale_fac_id", 2.0));
+    ASSERT_TRUE (unreadable.replaceWithData (content.getData(), content.getSize()));
+    ASSERT_EQ (::chmod (unreadable.getFullPathName().toRawUTF8(), 0), 0);
+
+    testsupport::CapturingLogger log;
+    std::unique_ptr<Preferences> preferences;
+
+    {
+        testsupport::ScopedUnprivilegedFileAccess asUser;
+
+        if (const int fd = ::open (unreadable.getFullPathName().toRawUTF8(), O_RDONLY); fd >= 0 || ! asUser.bindsModeBits())
+        {
+            ::close (fd);
+            GTEST_SKIP() << "this process reads a file of mode 000 and cannot take an unprivileged user's file access "
+                            "(running as root without the right to change it): an unreadable file cannot be made here";
+        }
+
+        if (::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
+            GTEST_SKIP() << "the temporary folder " << folder.getFullPathName() << " is out of an unprivileged user's reach";
+
+        preferences = std::make_unique<Preferences> (unreadable.getFullPathName(), nullptr);
+        EXPECT_TRUE (preferences->getTree().isEquivalentTo (juce::ValueTree ("preferences")));
+
+        preferences->setProperty ("scale_fac_id", 1.5);
+        EXPECT_FALSE (preferences->saveToDisk());
+        for (int poll = 0; poll < 3; ++poll)
+            preferences->useTimeSlice();
+        EXPECT_EQ ((double) preferences->getTree()["scale_fac_id"], 1.5) << "the session goes on with what it set";
+    }
+
+    struct stat info {};
+    ASSERT_EQ (::stat (unreadable.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0u);
+    juce::MemoryBlock kept;
+    EXPECT_TRUE (unreadable.loadFileAsData (kept) && kept == content);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (log.messages.size(), 1) << log.messages.joinIntoString ("\n");
+    EXPECT_TRUE (log.messages.joinIntoString ("\n").contains ("cannot be read"));
+
+    ASSERT_EQ (::chmod (unreadable.getFullPathName().toRawUTF8(), 0644), 0);
+    preferences->useTimeSlice();
+    EXPECT_EQ ((double) preferences->getTree()["scale_fac_id"], 2.0);
+    preferences->setProperty ("scale_fac_id", 1.25);
+    EXPECT_EQ ((double) testsupport::treeInFile (unreadable)["scale_fac_id"], 1.25);
+}
+
 // What the store writes, its reader must take back at the next start: a tree that would not
 // pass (here a name that is not UTF-8) is not written, and the good file stays.
 TEST_F (PreferencesTest, ATreeItsOwnReaderWouldRefuseIsNeverWritten)
@@ -312,6 +377,56 @@ TEST_F (PreferencesTest, TwoStoresOnOneFileKeepEachOthersChanges)
 
     const auto afterRace = testsupport::treeInFile (file).getChildWithName (list);
     EXPECT_EQ (afterRace.getNumChildren(), 197 + 100);
+}
+
+// Quick changes in two stores, each faster than a poll: every sequence of three toggles (each of
+// a favourite as its own store shows it) over two stores and two favourites, from a start where
+// both show one of them. A store's own earlier change, merged into the file, must not later be
+// taken for the other's: the file ends with the last change made to each favourite.
+TEST_F (PreferencesTest, InterleavedQuickChangesOfTwoStoresEndAsTheLastChangeOfEachKey)
+{
+    const juce::Identifier list ("Favourites");
+    const juce::Identifier names[] { "X", "Y" };
+    constexpr int numSteps = 3;
+
+    for (int sequence = 0; sequence < (1 << (2 * numSteps)); ++sequence)
+    {
+        file.getParentDirectory().createDirectory();
+        juce::ValueTree start ("preferences");
+        start.getOrCreateChildWithName (list, nullptr).appendChild (juce::ValueTree (names[1]), nullptr);
+        writeFromOutside (testsupport::bytesOf (start));
+
+        std::unique_ptr<Preferences> stores[] { create(), create() };
+        bool expected[] { false, true };
+        juce::String steps;
+
+        for (int step = 0; step < numSteps; ++step)
+        {
+            const int code = (sequence >> (2 * step)) & 3;
+            auto& store = *stores[code & 1];
+            const auto& name = names[code >> 1];
+
+            const juce::ScopedWriteLock writeLock (store.getLock());
+            auto favourites = store.getTree().getOrCreateChildWithName (list, nullptr);
+            const auto existing = favourites.getChildWithName (name);
+            expected[code >> 1] = ! existing.isValid();
+
+            if (existing.isValid())
+                favourites.removeChild (existing, nullptr);
+            else
+                favourites.appendChild (juce::ValueTree (name), nullptr);
+
+            steps << ((code & 1) != 0 ? "B" : "A") << (expected[code >> 1] ? " stars " : " unstars ") << name.toString() << "; ";
+        }
+
+        const auto onDisk = testsupport::treeInFile (file).getChildWithName (list);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ (onDisk.getChildWithName (names[i]).isValid(), expected[i]) << steps << names[i].toString();
+
+        for (auto& store : stores)
+            store.reset();
+        home.get().deleteRecursively();
+    }
 }
 
 TEST_F (PreferencesTest, AFailedSaveReportsFailureAndKeepsTheOldFile)

@@ -361,6 +361,67 @@ TEST_F (ProcessorStateTest, StrayChildrenNeverReachAParameter)
     }
 }
 
+// Junk another program (or a damaged file) put into a state does not stay: the restored state,
+// and so every later save, holds only what this processor writes, however much junk there was.
+// The root's junk is written straight as bytes: a tree with that many properties takes seconds
+// to build.
+TEST_F (ProcessorStateTest, JunkInAStateIsNotKept)
+{
+    QuarvoAudioProcessor source;
+    set (source, "dirt_mix", 60.0f);
+    auto tree = stateOf (source);
+    tree.getOrCreateChildWithName (PresetManager::CurrPresetTreeId, nullptr)
+        .setProperty (PresetManager::CurrPresetFileId, "/presets/User/Bright.kqp", nullptr)
+        .setProperty (PresetManager::CurrPresetCatId, "User", nullptr);
+
+    for (auto child : tree)
+    {
+        child.setProperty ("junk", juce::String::repeatedString ("x", 100), nullptr);
+        child.appendChild (juce::ValueTree ("Junk").setProperty ("more", 1, nullptr), nullptr);
+    }
+
+    constexpr int numRootJunk = 90000;
+    juce::MemoryOutputStream bytes;
+    bytes.writeString (tree.getType().toString());
+    bytes.writeCompressedInt (numRootJunk + tree.getNumProperties());
+    for (int i = 0; i < numRootJunk; ++i)
+    {
+        bytes.writeString ("junk" + juce::String (i));
+        juce::var (i).writeToStream (bytes);
+    }
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        bytes.writeString (tree.getPropertyName (i).toString());
+        tree[tree.getPropertyName (i)].writeToStream (bytes);
+    }
+    bytes.writeCompressedInt (tree.getNumChildren());
+    for (const auto& child : tree)
+        child.writeToStream (bytes);
+
+    QuarvoAudioProcessor processor;
+    ASSERT_TRUE (processor.applyState (bytes.getData(), (int) bytes.getDataSize()));
+    EXPECT_FLOAT_EQ (value (processor, "dirt_mix"), 60.0f);
+
+    const auto state = stateOf (processor);
+    const std::map<juce::String, juce::StringArray> written {
+        { "Quarvo", { "processor_order", "has_changed" } },
+        { "PARAM", { "id", "value" } },
+        { "Curr_Preset", { "Curr_File", "Curr_Cat" } },
+    };
+    const auto expectOnlyWritten = [&written] (const juce::ValueTree& t)
+    {
+        const auto& names = written.at (t.getType().toString());
+        for (int i = 0; i < t.getNumProperties(); ++i)
+            EXPECT_TRUE (names.contains (t.getPropertyName (i).toString())) << t.getType().toString() << ": " << t.getPropertyName (i).toString();
+        EXPECT_EQ (t.getNumChildren(), t.hasType ("Quarvo") ? ParameterTable::numParameters + 1 : 0) << t.getType().toString();
+    };
+
+    ASSERT_EQ (state.getNumProperties(), 2);
+    expectOnlyWritten (state);
+    for (const auto& child : state)
+        expectOnlyWritten (child);
+}
+
 // The framework sets the parameters one by one; a stored pair must not be bent by the partner
 // value that happens to be current when its first half arrives.
 TEST_F (ProcessorStateTest, CrossoverPairsComeBackExactlyWhateverPairWasThere)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the state fuzz driver and everything it links under the address sanitizer, in
+# Builds the state and settings fuzz driver and everything it links under the address sanitizer, in
 # build-asan-fuzz/ (nothing else is built there), and runs it: by default 500000 inputs of each
-# kind, one million in all. Arguments go to the driver: inputs per kind, start of the random
-# sequences.
+# of its three kinds (hostile trees, mutated bytes, wrapper settings files). Arguments go to the
+# driver: inputs per kind, start of the random sequences, the kinds to run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 

@@ -11,7 +11,9 @@
 #include <ostream>
 #include <functional>
 #include <future>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 // Failure messages show a byte block's size and its first bytes instead of the object's memory.
 namespace juce
@@ -52,6 +54,44 @@ public:
 
 private:
     juce::File folder;
+};
+
+// Inside this scope this thread opens files as an unprivileged user ("nobody") would, so that mode
+// bits bind it, as root too: its file-system identity changes, which takes root's power over files
+// from this one thread. bindsModeBits() tells whether it worked (root may lack the right to change
+// it); for another user mode bits bind anyway.
+class ScopedUnprivilegedFileAccess
+{
+public:
+    static constexpr uid_t nobody = 65534;
+
+    ScopedUnprivilegedFileAccess()
+    {
+        if (! asRoot)
+            return;
+
+        previousGroup = ::setfsgid (nobody);
+        previousUser = ::setfsuid (nobody);
+    }
+
+    ~ScopedUnprivilegedFileAccess()
+    {
+        if (! asRoot)
+            return;
+
+        ::setfsuid ((uid_t) previousUser);
+        ::setfsgid ((gid_t) previousGroup);
+    }
+
+    // An invalid identity changes nothing and gives the current one.
+    bool bindsModeBits() const { return ! asRoot || ::setfsuid ((uid_t) -1) == (int) nobody; }
+
+    ScopedUnprivilegedFileAccess (const ScopedUnprivilegedFileAccess&) = delete;
+    ScopedUnprivilegedFileAccess& operator= (const ScopedUnprivilegedFileAccess&) = delete;
+
+private:
+    const bool asRoot = ::geteuid() == 0;
+    int previousUser = 0, previousGroup = 0;
 };
 
 // Inside this scope a write that would make any file of this process longer than maxBytes fails,
@@ -121,6 +161,13 @@ inline void runOrAbortAfter (int seconds, const char* what, std::function<void()
     }
 
     done.get();
+}
+
+// Writes exactly these bytes, an empty file too (the framework's replaceWithData deletes the file
+// when there are none).
+inline bool writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    return file.deleteFile() && file.create() && file.appendData (bytes.getData(), bytes.getSize());
 }
 
 inline juce::MemoryBlock bytesOf (const juce::ValueTree& tree)
