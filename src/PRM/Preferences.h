@@ -27,10 +27,10 @@ public:
     // Writes the tree to the file, all or nothing; a missing file is written anew, with its
     // folders. False when a folder stands where the file should be, when the tree holds what the
     // reader would refuse (a name that is not UTF-8, say), or when the bytes did not reach the
-    // disk; the previous file is then intact. When another writer changed the file since this store last read it (another
-    // copy of the app, another instance in a host), its changes and this store's are merged:
-    // whatever this store changed since then wins, the rest of the file is kept, and the tree
-    // takes the merged content at the next poll.
+    // disk; the previous file is then intact. When another writer changed the file since this
+    // store last read it (another copy of the app, another instance in a host), its changes and
+    // this store's are merged: whatever this store changed since then wins, the rest of the file
+    // is kept, and the tree takes the merged content at the next poll.
     bool saveToDisk();
 
     // Whether the last save reached the disk; its reason when it did not. Read under the lock by
