@@ -290,6 +290,8 @@ TEST_F (PresetSavingTest, AFailedSaveShowsAnAlertAndChangesNothing)
 
     ASSERT_EQ (failures.size(), 2);
     EXPECT_TRUE (failures[0].contains ("\"Locked\"")) << failures[0];
+    // With the system's reason, not a guess.
+    EXPECT_TRUE (failures[0].contains (geteuid() == 0 ? ": File too large." : ": Permission denied.")) << failures[0];
     EXPECT_FALSE (user().getChildFile ("Locked.kqp").exists());
     juce::MemoryBlock after;
     ASSERT_TRUE (mine.loadFileAsData (after));
