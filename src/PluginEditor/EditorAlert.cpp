@@ -3,18 +3,18 @@
 namespace
 {
 // A word longer than this cannot wrap in an alert as narrow as the editor at its smallest scale.
-constexpr int longestQuotedWord = 40;
-constexpr int keptAtWordEnd = 12;
+constexpr int longestQuotedWord = 24;
+constexpr int keptAtWordEnd = 8;
 } // namespace
 
 namespace EditorAlert
 {
-void show (juce::Component* parent, juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
-           const juce::StringArray& buttons, std::function<void (int)> onClose)
+void show (juce::Component* parent, const juce::String& title, const juce::String& message, const juce::StringArray& buttons,
+           std::function<void (int)> onClose)
 {
     if (parent == nullptr)
     {
-        auto options = juce::MessageBoxOptions().withIconType (icon).withTitle (title).withMessage (message);
+        auto options = juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::NoIcon).withTitle (title).withMessage (message);
 
         for (const auto& button : buttons)
             options = options.withButton (button);
@@ -28,7 +28,7 @@ void show (juce::Component* parent, juce::MessageBoxIconType icon, const juce::S
         return;
     }
 
-    auto* alert = new juce::AlertWindow (title, message, icon, parent);
+    auto* alert = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, parent);
 
     // A child before its buttons are added, so its layout takes the parent's width; in front of
     // the preset browser, which stays in front of the rest.

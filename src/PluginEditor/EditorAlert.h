@@ -9,10 +9,11 @@
 // is kept short enough to wrap inside it.
 namespace EditorAlert
 {
-// Shows the alert inside parent, or on the desktop when parent is null. onClose receives the
-// number of the button pressed, counted from 1, or 0 when the alert was dismissed otherwise.
-void show (juce::Component* parent, juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
-           const juce::StringArray& buttons, std::function<void (int button)> onClose);
+// Shows the alert inside parent, or on the desktop when parent is null; without an icon, which
+// would take from the text a width it needs at small scales. onClose receives the number of the
+// button pressed, counted from 1, or 0 when the alert was dismissed otherwise.
+void show (juce::Component* parent, const juce::String& title, const juce::String& message, const juce::StringArray& buttons,
+           std::function<void (int button)> onClose);
 
 // Removes the alerts still open inside parent, before it goes: nobody else would delete them.
 void closeAllInside (juce::Component& parent);

@@ -42,18 +42,18 @@ PresetSaveDialog::PresetSaveDialog (PresetManager& presets, const juce::File& ro
 
     askToReplace = [this] (const juce::String& question, std::function<void (bool)> onAnswer)
     {
-        EditorAlert::show (alertParent, juce::MessageBoxIconType::QuestionIcon, dialogTitle, question, { "Replace", "Cancel" },
+        EditorAlert::show (alertParent, dialogTitle, question, { "Replace", "Cancel" },
                            [onAnswer] (int button) { onAnswer (button == 1); });
     };
 
     tellFailure = [this] (const juce::String& message)
     {
-        EditorAlert::show (alertParent, juce::MessageBoxIconType::WarningIcon, "Preset not saved", message, { "OK" }, nullptr);
+        EditorAlert::show (alertParent, "Preset not saved", message, { "OK" }, nullptr);
     };
 
     tellNameProblem = [this] (const juce::String& message, std::function<void()> onClosed)
     {
-        EditorAlert::show (alertParent, juce::MessageBoxIconType::WarningIcon, "Another name, please", message, { "OK" },
+        EditorAlert::show (alertParent, "Another name, please", message, { "OK" },
                            [onClosed] (int) { onClosed(); });
     };
 }

@@ -136,7 +136,7 @@ QuarvoEditorComponent::QuarvoEditorComponent (QuarvoAudioProcessor& owner)
 
     processor.getSaveFailureNotices().setPresenter ([this] (const juce::String& message)
     {
-        EditorAlert::show (this, juce::MessageBoxIconType::WarningIcon, "Not saved", message, { "OK" }, nullptr);
+        EditorAlert::show (this, "Not saved", message, { "OK" }, nullptr);
     });
 }
 

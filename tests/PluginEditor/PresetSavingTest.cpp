@@ -95,33 +95,35 @@ TEST (PresetSaveNameTest, ANameNoFileCanTakeIsRefusedWithWhatIsWrongWithIt)
     EXPECT_EQ (PresetSaveDialog::typedNameOf (gone.getChildFile ("User/Mine"), gone), "Mine");
 }
 
-// An alert inside the editor stays inside it, whatever the length of what it quotes, and its
-// long words are shortened so that the text wraps.
+// An alert inside the editor stays inside it at the smallest and the design scale, whatever the
+// length of what it quotes, and its long words are shortened so that the text wraps.
 TEST (PresetSaveNameTest, AnAlertWithALongNameFitsTheEditor)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     guitest::ControlWindow window ({ 10, 10, 982, 520 });
     ASSERT_TRUE (window.isOpen());
-    juce::Component editor;
-    window.add (editor, { 0, 0, 982, 520 });
     const auto message = PresetSaveDialog::nameProblem (juce::String::repeatedString ("x", 300), ".kqp");
-
-    EditorAlert::show (&editor, juce::MessageBoxIconType::WarningIcon, "Another name, please", message, { "OK" }, nullptr);
-
-    juce::AlertWindow* alert = nullptr;
-
-    for (auto* child : editor.getChildren())
-        if (auto* found = dynamic_cast<juce::AlertWindow*> (child))
-            alert = found;
-
-    ASSERT_NE (alert, nullptr);
-    EXPECT_TRUE (editor.getLocalBounds().contains (alert->getBounds())) << alert->getBounds().toString();
-    EXPECT_LE (alert->getWidth(), 982 * 7 / 10);
     EXPECT_TRUE (message.contains (juce::String::fromUTF8 ("\xe2\x80\xa6"))) << message;
-    EXPECT_FALSE (message.contains (juce::String::repeatedString ("x", 41)));
+    EXPECT_FALSE (message.contains (juce::String::repeatedString ("x", 25)));
 
-    EditorAlert::closeAllInside (editor);
-    EXPECT_EQ (editor.getNumChildComponents(), 0);
+    for (const auto size : { juce::Rectangle<int> (491, 260), juce::Rectangle<int> (982, 520) })
+    {
+        juce::Component editor;
+        window.add (editor, size);
+        EditorAlert::show (&editor, "Another name, please", message, { "OK" }, nullptr);
+
+        juce::AlertWindow* alert = nullptr;
+
+        for (auto* child : editor.getChildren())
+            if (auto* found = dynamic_cast<juce::AlertWindow*> (child))
+                alert = found;
+
+        ASSERT_NE (alert, nullptr);
+        EXPECT_TRUE (editor.getLocalBounds().contains (alert->getBounds())) << alert->getBounds().toString();
+
+        EditorAlert::closeAllInside (editor);
+        EXPECT_EQ (editor.getNumChildComponents(), 0);
+    }
 }
 
 class PresetSavingTest : public ::testing::Test
