@@ -1,6 +1,7 @@
 #include "App/QuitSignals.h"
 #include "App/WrapperSettings.h"
 #include "App/WindowSystemWatcher.h"
+#include "PRM/SafeFileWriter.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
@@ -10,7 +11,9 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <cstdio>
 #include <dlfcn.h>
+#include <utility>
 
 namespace
 {
@@ -29,6 +32,49 @@ void quietenJackLibrary()
     for (const char* setter : { "jack_set_error_function", "jack_set_info_function" })
         if (auto* symbol = dlsym (library, setter))
             reinterpret_cast<SetReport> (symbol) ([] (const char*) {});
+}
+
+// The wrapper's settings written as the framework writes them, but all or nothing and with the
+// reason when that fails: the framework's writer takes a short write (a full disk, a file-size
+// limit) for a whole one and puts the cut file in place of the good one.
+juce::Result writeSettings (juce::PropertiesFile& settings)
+{
+    const juce::ScopedLock sl (settings.getLock());
+
+    if (! settings.needsToBeSaved())
+        return juce::Result::ok();
+
+    juce::XmlElement doc ("PROPERTIES");
+    const auto& values = settings.getAllProperties();
+
+    for (int i = 0; i < values.size(); ++i)
+    {
+        auto* entry = doc.createNewChildElement ("VALUE");
+        entry->setAttribute ("name", values.getAllKeys()[i]);
+
+        if (auto xml = juce::parseXML (values.getAllValues()[i]))
+            entry->addChildElement (xml.release());
+        else
+            entry->setAttribute ("val", values.getAllValues()[i]);
+    }
+
+    auto result = SafeFileWriter::makeFolder (settings.getFile().getParentDirectory());
+
+    if (result.wasOk())
+    {
+        const auto text = doc.toString();
+        result = SafeFileWriter::replaceContent (settings.getFile(), text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+
+    // Written or not, the framework is not to try again with its own writer when it lets go.
+    settings.setNeedsToBeSaved (false);
+    return result;
+}
+
+juce::String sessionNotSavedMessage (const juce::File& file, const juce::String& reason)
+{
+    return "The session could not be saved in \"" + file.getFullPathName() + "\": " + reason
+           + ". The next start will not come back to it.";
 }
 
 // The framework's window, kept whole when the window system destroys its native window. The
@@ -77,6 +123,17 @@ public:
         StandaloneFilterWindow::resized();
     }
 
+    // The close button; by default the framework's (save, then quit).
+    std::function<void()> onCloseButton;
+
+    void closeButtonPressed() override
+    {
+        if (onCloseButton != nullptr)
+            onCloseButton();
+        else
+            StandaloneFilterWindow::closeButtonPressed();
+    }
+
 private:
     juce::Rectangle<int> lastShownBounds;
 };
@@ -111,6 +168,7 @@ public:
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (
             juce::ResizableWindow::backgroundColourId);
         window = std::make_unique<AppWindow> (getApplicationName(), background, checkedWrapperSettings(), false);
+        window->onCloseButton = [this] { quitFromCloseButton(); };
         // Watched from before it is shown, so that no destruction can come first.
         windowSystemWatcher = std::make_unique<WindowSystemWatcher> (
             *window, [this] { systemRequestedQuit(); },
@@ -120,7 +178,7 @@ public:
                 // the quit began.
                 if (window != nullptr)
                     window->saveSessionNow();
-                properties.saveIfNeeded();
+                reportIfUnsaved (saveSettings());
             });
         window->setVisible (true);
     }
@@ -128,7 +186,7 @@ public:
     void shutdown() override
     {
         window = nullptr;
-        properties.saveIfNeeded();
+        reportIfUnsaved (saveSettings());
         // Until the settings are on disk a second signal only repeats the request, and an X
         // connection lost on the way (the window's end talks to the X server) still saves them.
         windowSystemWatcher = nullptr;
@@ -168,7 +226,9 @@ private:
             juce::Logger::writeToLog (place + " could not be used and was kept as \"" + copy.getFileName()
                                       + "\": starting afresh, on the default preset.");
 
-        if (check != WrapperSettings::Check::notToBeUsed)
+        settingsUsable = check != WrapperSettings::Check::notToBeUsed;
+
+        if (settingsUsable)
             return properties.getUserSettings();
 
         juce::Logger::writeToLog (place + " cannot be read or could not be moved aside: starting afresh, "
@@ -176,6 +236,79 @@ private:
         return nullptr;
     }
 
+    // The close button saves first and quits only once the session is on disk; when it is not,
+    // the user is told why and chooses between quitting without it and staying.
+    void quitFromCloseButton()
+    {
+        if (window == nullptr || askingToQuitUnsaved)
+            return;
+
+        window->saveSessionNow();
+        const auto saved = saveSettings();
+
+        if (saved.wasOk())
+        {
+            quit();
+            return;
+        }
+
+        askingToQuitUnsaved = true;
+
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                          .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                          .withTitle ("Not saved")
+                                          .withMessage (sessionNotSavedMessage (properties.getUserSettings()->getFile(),
+                                                                                saved.getErrorMessage()))
+                                          .withButton ("Quit")
+                                          .withButton ("Stay")
+                                          .withAssociatedComponent (window.get()),
+                                      [this] (int button)
+                                      {
+                                          askingToQuitUnsaved = false;
+
+                                          if (button == 1)
+                                          {
+                                              unsavedReported = true;
+                                              quit();
+                                          }
+                                      });
+    }
+
+    // What failed to reach the disk is written again at the next try, whether or not it changed.
+    juce::Result saveSettings()
+    {
+        // A file that must not be saved over keeps what it holds; that was said at the start.
+        if (! settingsUsable)
+            return juce::Result::ok();
+
+        auto& settings = *properties.getUserSettings();
+
+        if (settingsUnsaved)
+            settings.setNeedsToBeSaved (true);
+
+        const auto result = writeSettings (settings);
+        settingsUnsaved = result.failed();
+        return result;
+    }
+
+    // A way out without a window to speak in (a signal, the window system) says it on the error
+    // output, and the exit status tells whoever started the app.
+    void reportIfUnsaved (const juce::Result& saved)
+    {
+        if (saved.wasOk())
+            return;
+
+        setApplicationReturnValue (1);
+
+        if (! std::exchange (unsavedReported, true))
+            std::fprintf (stderr, "%s\n",
+                          sessionNotSavedMessage (properties.getUserSettings()->getFile(), saved.getErrorMessage()).toRawUTF8());
+    }
+
+    bool settingsUsable = true;
+    bool settingsUnsaved = false;
+    bool askingToQuitUnsaved = false;
+    bool unsavedReported = false;
     juce::ApplicationProperties properties;
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<AppWindow> window;

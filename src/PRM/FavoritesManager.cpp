@@ -58,10 +58,26 @@ void FavoritesManager::setFavorite (const PresetManager::Preset& preset, bool is
     const auto& name = preset.getPresetName();
 
     // Each added or removed child saves the preferences and reaches the child callbacks below.
+    // A change the file did not take is undone, unsaved (the file still holds the old), so the
+    // stars show what is on disk; the preferences tell the user why.
     if (isFavourite)
-        favourites.getOrCreateChildWithName (name, nullptr);
+    {
+        if (favourites.getChildWithName (name).isValid())
+            return;
+
+        auto added = favourites.getOrCreateChildWithName (name, nullptr);
+
+        if (preferences.getLastSaveResult().failed())
+            preferences.changeWithoutSaving ([&] { favourites.removeChild (added, nullptr); });
+    }
     else if (auto existing = favourites.getChildWithName (name); existing.isValid())
+    {
+        const auto index = favourites.indexOf (existing);
         favourites.removeChild (existing, nullptr);
+
+        if (preferences.getLastSaveResult().failed())
+            preferences.changeWithoutSaving ([&] { favourites.addChild (existing, index, nullptr); });
+    }
 }
 
 juce::Array<PresetManager::Preset> FavoritesManager::getFavorites() const

@@ -23,7 +23,8 @@ public:
     FavoritesManager (Preferences& preferences, PresetManager& presetManager);
     ~FavoritesManager() override;
 
-    // The "No Preset" placeholder is never a favourite, and setting it changes nothing.
+    // The "No Preset" placeholder is never a favourite, and setting it changes nothing. A change
+    // the preferences file could not take is undone: a favourite is what is on disk.
     bool isFavorite (const PresetManager::Preset& preset);
     void setFavorite (const PresetManager::Preset& preset, bool isFavourite);
 

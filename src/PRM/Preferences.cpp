@@ -204,10 +204,7 @@ Preferences::LoadOutcome Preferences::load (bool setAsideWhenRefused)
     // Gone: there is nothing left to keep unwritten.
     fileUnreadable = false;
 
-    if (filePath.isEmpty() || ! f.getParentDirectory().createDirectory().wasOk())
-        return LoadOutcome::failed;
-
-    return writeTree() ? LoadOutcome::created : LoadOutcome::failed;
+    return writeTreeCreatingFolder() ? LoadOutcome::created : LoadOutcome::failed;
 }
 
 void Preferences::setAsideAndRewrite()
@@ -222,23 +219,79 @@ void Preferences::setAsideAndRewrite()
 
 bool Preferences::saveToDisk()
 {
-    if (! juce::File (filePath).existsAsFile())
-    {
-        jassertfalse; // the file went away; the next poll writes the whole tree again
-        return false;
-    }
+    // A file or data folder deleted while running is written anew: the user's change is kept.
+    return writeTreeCreatingFolder();
+}
 
-    return writeTree();
+bool Preferences::writeTreeCreatingFolder()
+{
+    if (filePath.isEmpty())
+        return noteSaveResult (juce::Result::fail ("No file name"));
+
+    const auto folder = SafeFileWriter::makeFolder (juce::File (filePath).getParentDirectory());
+
+    return folder.wasOk() ? writeTree() : noteSaveResult (folder);
 }
 
 bool Preferences::writeTree()
+{
+    return noteSaveResult (writeTreeToFile());
+}
+
+bool Preferences::noteSaveResult (const juce::Result& result)
+{
+    std::function<void (const juce::String&)> report;
+
+    {
+        const juce::ScopedLock sl (reporterLock);
+        lastSaveResult = result;
+
+        if (result.wasOk())
+            failureTold = false;
+        else if (! failureTold && failureReporter != nullptr)
+            report = failureReporter;
+
+        failureTold = failureTold || report != nullptr;
+    }
+
+    if (report != nullptr)
+        report (result.getErrorMessage());
+
+    return result.wasOk();
+}
+
+juce::Result Preferences::getLastSaveResult() const
+{
+    const juce::ScopedLock sl (reporterLock);
+    return lastSaveResult;
+}
+
+void Preferences::setFailureReporter (std::function<void (const juce::String&)> reporter)
+{
+    juce::String untold;
+
+    {
+        const juce::ScopedLock sl (reporterLock);
+        failureReporter = std::move (reporter);
+        failureTold = lastSaveResult.failed() && failureReporter != nullptr;
+        untold = failureTold ? lastSaveResult.getErrorMessage() : juce::String();
+        reporter = failureReporter;
+    }
+
+    // Outside the lock: the reporter may ask for the result.
+    if (untold.isNotEmpty())
+        reporter (untold);
+}
+
+juce::Result Preferences::writeTreeToFile()
 {
     // The read side for the whole save: a reload cannot swap the tree while it is written.
     const juce::ScopedReadLock readLock (lock);
 
     // Nothing goes over a file that could not be read: what it holds is not known.
     if (fileUnreadable)
-        return false;
+        return juce::Result::fail ("The file cannot be read, so nothing is saved over it");
+
     const juce::ScopedLock sync (syncLock);
     const juce::File f (filePath);
     const FolderLock otherWriters (f.getParentDirectory());
@@ -271,11 +324,11 @@ bool Preferences::writeTree()
     if (! StateStreamValidator::isValid (bytes.getData(), bytes.getDataSize(), &rootType) || rootType != typeId.toString())
     {
         jassertfalse; // a key that cannot be stored, e.g. a name that is not UTF-8
-        return false;
+        return juce::Result::fail ("They hold a name that cannot be stored");
     }
 
-    if (! SafeFileWriter::replaceContent (f, bytes.getData(), bytes.getDataSize()))
-        return false;
+    if (const auto written = SafeFileWriter::replaceContent (f, bytes.getData(), bytes.getDataSize()); written.failed())
+        return written;
 
     fileAsLastSeen = bytes.getMemoryBlock();
     // The base moves to what this store has now written of its own: a later change of this store
@@ -295,7 +348,7 @@ bool Preferences::writeTree()
         lastModifiedMs = modificationTimeMs (f);
     }
 
-    return true;
+    return juce::Result::ok();
 }
 
 juce::var Preferences::getProperty (const juce::String& name, juce::var defaultValue)
@@ -315,10 +368,16 @@ void Preferences::setProperty (const juce::String& name, const juce::var& value)
     tree.setProperty (name, value, nullptr);
 }
 
-void Preferences::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) { saveToDisk(); }
-void Preferences::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) { saveToDisk(); }
-void Preferences::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) { saveToDisk(); }
-void Preferences::valueTreeChildOrderChanged (juce::ValueTree&, int, int) { saveToDisk(); }
+void Preferences::saveChange()
+{
+    if (! savingSuspended)
+        saveToDisk();
+}
+
+void Preferences::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) { saveChange(); }
+void Preferences::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) { saveChange(); }
+void Preferences::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) { saveChange(); }
+void Preferences::valueTreeChildOrderChanged (juce::ValueTree&, int, int) { saveChange(); }
 
 int Preferences::useTimeSlice()
 {

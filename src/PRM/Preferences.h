@@ -3,6 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
+#include <functional>
 
 // The user's preferences: a small value tree of type "preferences" kept in one file. Every
 // change is written at once; a time-slice thread polls the file and reloads it when its
@@ -26,15 +27,35 @@ public:
     // is false.
     bool loadFromDisk();
 
-    // Writes the tree to the file, all or nothing. False when the file is missing or a folder
-    // (the next poll writes it again), when the tree holds what the reader would refuse (a name
-    // that is not UTF-8, say), or when the bytes did not reach the disk; the previous file is
-    // then intact. When another writer changed the file since this store last read it (another
-    // copy of the app, another instance in a host), its changes and this store's are merged:
-    // whatever this store changed since its last load or save wins, the rest of the file is
-    // kept, and the tree takes the merged content at the next poll. So every change of either
-    // writer stays, and of two changes of one key the later one.
+    // Writes the tree to the file, all or nothing; a missing file is written anew, with its
+    // folders. False when a folder stands where the file should be, when the file could not be
+    // read (nothing goes over what is not known), when the tree holds what the reader would
+    // refuse (a name that is not UTF-8, say), or when the bytes did not reach the disk; the
+    // previous file is then intact. When another writer changed the file since this store last
+    // read it (another copy of the app, another instance in a host), its changes and this
+    // store's are merged: whatever this store changed since its last load or save wins, the rest
+    // of the file is kept, and the tree takes the merged content at the next poll. So every
+    // change of either writer stays, and of two changes of one key the later one.
     bool saveToDisk();
+
+    // Whether the last save reached the disk; its reason when it did not. Read under the lock by
+    // whoever made the change, to learn whether it was kept.
+    juce::Result getLastSaveResult() const;
+
+    // Told (on the saving thread) the reason when a save fails after the last one succeeded: once
+    // per run of failures, so a user clicking on is not told again until saving works. A failure
+    // not yet told is told at once when the reporter is set.
+    void setFailureReporter (std::function<void (const juce::String& reason)> reporter);
+
+    // Makes a change of the tree that is not saved: one that puts back what the file holds (a
+    // change the file could not take, undone). Under the write lock.
+    template <typename Change>
+    void changeWithoutSaving (Change&& change)
+    {
+        const bool wasSuspended = savingSuspended.exchange (true);
+        change();
+        savingSuspended = wasSuspended;
+    }
 
     // A missing property is first stored with the default, which saves the file.
     juce::var getProperty (const juce::String& name, juce::var defaultValue);
@@ -63,7 +84,11 @@ private:
     enum class LoadOutcome { loaded, created, refusedKept, refusedSetAside, unreadable, failed };
 
     LoadOutcome load (bool setAsideWhenRefused);
+    void saveChange();
     bool writeTree();
+    juce::Result writeTreeToFile();
+    bool writeTreeCreatingFolder();
+    bool noteSaveResult (const juce::Result& result);
     void setAsideAndRewrite();
 
     const juce::Identifier typeId { "preferences" };
@@ -80,6 +105,12 @@ private:
     juce::ValueTree treeAsLastSynced;   // the tree as last loaded or saved
     juce::MemoryBlock fileAsLastSeen;   // the file's bytes as last loaded or written
     bool memoryBehindFile = false;      // a merge was written that the tree has not taken yet
+
+    std::atomic<bool> savingSuspended { false };
+    juce::Result lastSaveResult = juce::Result::ok();
+    mutable juce::CriticalSection reporterLock;
+    std::function<void (const juce::String&)> failureReporter;
+    bool failureTold = false;           // the current run of failures was reported
 
     JUCE_DECLARE_NON_COPYABLE (Preferences)
 };

@@ -473,12 +473,25 @@ bool PresetManager::loadPreset (const Preset& preset)
     return true;
 }
 
-bool PresetManager::savePreset (const juce::File& file)
+bool PresetManager::savePreset (const juce::File& file, juce::String* reasonIfFailed)
 {
     jassert (! file.isDirectory());
 
-    if (file.getFullPathName().isEmpty() || file.isDirectory())
+    const auto fail = [reasonIfFailed] (const juce::String& reason)
+    {
+        if (reasonIfFailed != nullptr)
+            *reasonIfFailed = reason;
+
         return false;
+    };
+
+    if (file.getFullPathName().isEmpty() || file.isDirectory())
+        return fail ("A folder has that name");
+
+    // The preset folders may have been deleted while running; a save puts back what it needs.
+    if (file.isAChildOf (presetRoot))
+        if (const auto folder = SafeFileWriter::makeFolder (file.getParentDirectory()); folder.failed())
+            return fail (folder.getErrorMessage());
 
     const auto category = getCatFromLocation (file);
     auto& state = valueTreeState.state;
@@ -504,7 +517,9 @@ bool PresetManager::savePreset (const juce::File& file)
     processor.getStateInformation (bytes);
     isSaving = false;
 
-    if (SafeFileWriter::replaceContent (file, bytes))
+    const auto written = SafeFileWriter::replaceContent (file, bytes);
+
+    if (written.wasOk())
     {
         rescanAndUpdate(); // the library holds the new preset at once
         return true;
@@ -514,7 +529,7 @@ bool PresetManager::savePreset (const juce::File& file)
         state.setProperty (hasChangedId, previousChangedMark, nullptr);
 
     setCurrentPreset (previousFile, previousCategory);
-    return false;
+    return fail (written.getErrorMessage());
 }
 
 void PresetManager::incrementPreset (bool forward)

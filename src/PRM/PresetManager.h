@@ -110,9 +110,10 @@ public:
     // does not hold a state of this processor, or when the processor refuses it.
     bool loadPreset (const Preset& preset);
 
-    // False when the bytes did not reach the disk; the previous file of that name, the current
-    // preset and the state's changed mark are then as they were.
-    bool savePreset (const juce::File& file);
+    // False when the bytes did not reach the disk, with the system's reason when asked; the
+    // previous file of that name, the current preset and the state's changed mark are then as
+    // they were. A missing folder below the preset root (deleted while running) is made again.
+    bool savePreset (const juce::File& file, juce::String* reasonIfFailed = nullptr);
 
     void incrementPreset (bool forward);
     const Preset& getCurrentPreset() const noexcept { return currentPreset; }

@@ -2,16 +2,16 @@
 
 #include "GUI/EmbeddedPictures.h"
 #include "GUI/Stylesheet.h"
+#include "PluginEditor/EditorAlert.h"
 #include "PluginProcessor/PluginProcessor.h"
 
 namespace
 {
 const juce::String dialogTitle { "Save preset" };
+// What the file system takes for one name, in bytes.
+constexpr int longestFileNameBytes = 255;
 
-juce::String quoted (const juce::String& text)
-{
-    return "\"" + text + "\"";
-}
+using EditorAlert::quoted;
 } // namespace
 
 //==============================================================================
@@ -42,25 +42,21 @@ PresetSaveDialog::PresetSaveDialog (PresetManager& presets, const juce::File& ro
         chooser.launchAsync (flags, std::move (onResult));
     };
 
-    askToReplace = [] (const juce::String& question, std::function<void (bool)> onAnswer)
+    askToReplace = [this] (const juce::String& question, std::function<void (bool)> onAnswer)
     {
-        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                          .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                                          .withTitle (dialogTitle)
-                                          .withMessage (question)
-                                          .withButton ("Replace")
-                                          .withButton ("Cancel"),
-                                      [onAnswer] (int button) { onAnswer (button == 1); });
+        EditorAlert::show (alertParent, dialogTitle, question, { "Replace", "Cancel" },
+                           [onAnswer] (int button) { onAnswer (button == 1); });
     };
 
-    tellFailure = [] (const juce::String& message)
+    tellFailure = [this] (const juce::String& message)
     {
-        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                          .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                          .withTitle ("Preset not saved")
-                                          .withMessage (message)
-                                          .withButton ("OK"),
-                                      nullptr);
+        EditorAlert::show (alertParent, "Preset not saved", message, { "OK" }, nullptr);
+    };
+
+    tellNameProblem = [this] (const juce::String& message, std::function<void()> onClosed)
+    {
+        EditorAlert::show (alertParent, "Another name, please", message, { "OK" },
+                           [onClosed] (int) { onClosed(); });
     };
 }
 
@@ -86,6 +82,8 @@ void PresetSaveDialog::open()
         return;
 
     busy = true;
+    // Deleted while running, the folder would leave the dialog nowhere to start.
+    userFolder.createDirectory();
     juce::WeakReference<PresetSaveDialog> weakThis (this);
 
     launchChooser (*saveChooser, launchFlags, [weakThis] (const juce::FileChooser& chooser)
@@ -113,6 +111,45 @@ juce::File PresetSaveDialog::targetFor (const juce::File& chosen, const juce::Fi
     return target;
 }
 
+juce::String PresetSaveDialog::typedNameOf (const juce::File& chosen, const juce::File& root)
+{
+    const auto isShownFolder = [&root] (const juce::File& folder)
+    {
+        return folder.isDirectory() || folder == root || folder.getParentDirectory() == root
+               || folder == folder.getParentDirectory();
+    };
+
+    auto name = chosen.getFileName();
+
+    for (auto folder = chosen.getParentDirectory(); ! isShownFolder (folder); folder = folder.getParentDirectory())
+        name = folder.getFileName() + juce::File::getSeparatorString() + name;
+
+    return name;
+}
+
+juce::String PresetSaveDialog::nameProblem (const juce::String& typedName, const juce::String& ext)
+{
+    if (typedName.containsChar (juce::File::getSeparatorChar()))
+        return "The name " + quoted (typedName) + " holds \"" + juce::File::getSeparatorString()
+               + "\", which separates folders and cannot be part of a name. Type a name without it.";
+
+    const bool hasExtension = typedName.endsWithIgnoreCase (ext);
+    const auto withoutExtension = hasExtension ? typedName.dropLastCharacters (ext.length()) : typedName;
+
+    if (withoutExtension.trim().isEmpty())
+        return "The name " + quoted (typedName) + " is only the extension. Type a name for the preset before it.";
+
+    const auto fileName = hasExtension ? typedName : typedName + ext;
+    const auto bytes = (int) fileName.getNumBytesAsUTF8();
+
+    if (bytes > longestFileNameBytes)
+        return "The name " + quoted (withoutExtension) + " is too long: a file name takes at most "
+               + juce::String (longestFileNameBytes) + " bytes with \"" + ext + "\", and this one has " + juce::String (bytes)
+               + ". Type a shorter name.";
+
+    return {};
+}
+
 void PresetSaveDialog::handleChosenFile (const juce::File& chosen)
 {
     if (chosen.getFullPathName().isEmpty())
@@ -122,6 +159,22 @@ void PresetSaveDialog::handleChosenFile (const juce::File& chosen)
     }
 
     busy = true;
+
+    if (const auto problem = nameProblem (typedNameOf (chosen, presetRoot), extension); problem.isNotEmpty())
+    {
+        juce::WeakReference<PresetSaveDialog> weakThis (this);
+
+        tellNameProblem (problem, [weakThis]
+                         {
+                             if (auto* self = weakThis.get())
+                             {
+                                 self->busy = false;
+                                 self->open();
+                             }
+                         });
+        return;
+    }
+
     const auto target = targetFor (chosen, presetRoot, userFolder, extension);
 
     if (target == chosen || ! target.exists())
@@ -150,10 +203,11 @@ void PresetSaveDialog::handleChosenFile (const juce::File& chosen)
 
 void PresetSaveDialog::save (const juce::File& target)
 {
-    if (! presetManager.savePreset (target))
+    juce::String reason;
+
+    if (! presetManager.savePreset (target, &reason))
         tellFailure ("The preset " + quoted (target.getFileNameWithoutExtension()) + " could not be saved in "
-                     + quoted (target.getParentDirectory().getFullPathName())
-                     + ". The folder may be read-only or the disk full. Nothing was changed.");
+                     + quoted (target.getParentDirectory().getFullPathName()) + ": " + reason + ". Nothing was changed.");
 
     busy = false;
 }

@@ -3,6 +3,7 @@
 #include "GUI/EmbeddedPictures.h"
 #include "GUI/ImageDrawing.h"
 #include "GUI/Stylesheet.h"
+#include "PluginEditor/EditorAlert.h"
 #include "PluginEditor/ModulePanels.h"
 #include "PluginProcessor/ModuleOrder.h"
 #include "PluginProcessor/PluginProcessor.h"
@@ -65,6 +66,7 @@ QuarvoEditorComponent::QuarvoEditorComponent (QuarvoAudioProcessor& owner)
            "btn_safety_active_hover_png", Stylesheet::SAFETY_STR);
     addAndMakeVisible (safetyButton);
     saveDialog.connect (saveButton);
+    saveDialog.setAlertParent (this);
     dress (linkButton, "Link_Inactive_png", "Link_Inactive_Hover_png", "Link_Active_png", "Link_Active_Hover_png",
            Stylesheet::LINK_GAIN_STR);
     addAndMakeVisible (linkButton);
@@ -131,10 +133,17 @@ QuarvoEditorComponent::QuarvoEditorComponent (QuarvoAudioProcessor& owner)
         control->addMouseListener (this, false);
 
     presetCombo.setIsChanged ((bool) state.getProperty (QuarvoAudioProcessor::hasChangedId, false));
+
+    processor.getSaveFailureNotices().setPresenter ([this] (const juce::String& message)
+    {
+        EditorAlert::show (this, "Not saved", message, { "OK" }, nullptr);
+    });
 }
 
 QuarvoEditorComponent::~QuarvoEditorComponent()
 {
+    processor.getSaveFailureNotices().setPresenter (nullptr);
+    EditorAlert::closeAllInside (*this);
     state.removeListener (this);
     for (auto* panel : modulePanels)
         panel->removeMouseListener (this);

@@ -3,11 +3,13 @@
 #include "DSP/Common/GainInSlices.h"
 #include "DSP/Common/StereoPairs.h"
 #include "DSP/dsp_core/Utility.h"
+#include "PRM/SafeFileWriter.h"
 #include "PluginEditor/PluginEditor.h"
 #include "PluginProcessor/ModuleOrder.h"
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 const juce::Identifier QuarvoAudioProcessor::processorOrderId { "processor_order" };
 const juce::Identifier QuarvoAudioProcessor::hasChangedId { "has_changed" };
@@ -84,6 +86,13 @@ QuarvoAudioProcessor::QuarvoAudioProcessor()
     presetManager = std::make_unique<PresetManager> (*this, *parameterManager.getAPVTS(), preferences,
                                                      getPresetRootDirectory(), presetExtension, &fileWatcherThread);
     favoritesManager = std::make_unique<FavoritesManager> (preferences, *presetManager);
+
+    removeStaleTemporaryFiles();
+
+    preferences.setFailureReporter ([this] (const juce::String& reason)
+    {
+        saveFailureNotices.post (preferencesNotSavedMessage (getDataDirectory().getChildFile ("settings.pref"), reason));
+    });
 
     inputGain.setRampDurationSeconds (masterGainRampSeconds);
     outputGain.setRampDurationSeconds (masterGainRampSeconds);
@@ -442,6 +451,25 @@ void QuarvoAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, cons
 void QuarvoAudioProcessor::valueTreeRedirected (juce::ValueTree&)
 {
     updateProcessorOrder();
+}
+
+void QuarvoAudioProcessor::removeStaleTemporaryFiles()
+{
+    // Every folder a save writes into: the data folder, and the preset folders (a preset is saved
+    // into a folder the library lists, or into "User").
+    std::set<juce::String> folders { getDataDirectory().getFullPathName(), getPresetUserDirectory().getFullPathName() };
+
+    for (const auto& preset : presetManager->getPresetsInCategory (PresetManager::AllCat))
+        folders.insert (preset.getFile().getParentDirectory().getFullPathName());
+
+    for (const auto& folder : folders)
+        SafeFileWriter::removeStaleTemporaries (juce::File (folder));
+}
+
+juce::String QuarvoAudioProcessor::preferencesNotSavedMessage (const juce::File& file, const juce::String& reason)
+{
+    return "Favourites and settings could not be saved in \"" + file.getFullPathName() + "\": " + reason
+           + ". The stars show the favourites that are saved. You are told once, until saving works again.";
 }
 
 //==============================================================================

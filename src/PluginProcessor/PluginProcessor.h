@@ -10,6 +10,7 @@
 #include "PRM/ParameterManager.h"
 #include "PRM/Preferences.h"
 #include "PRM/PresetManager.h"
+#include "PRM/SaveFailureNotices.h"
 #include "PRM/StateHost.h"
 #include "PluginProcessor/MessageThreadFlag.h"
 #include "PluginProcessor/ModuleFactory.h"
@@ -91,6 +92,8 @@ public:
     //==============================================================================
     // The user's application-data folder, then "Vorlix Audio", then "Tarmel". Creates nothing.
     static juce::File getDataDirectory();
+    // What the user is told when the preferences file could not be written, and why.
+    static juce::String preferencesNotSavedMessage (const juce::File& file, const juce::String& reason);
     // The data folder's "Presets", created with its parents when nothing is there.
     static juce::File getPresetRootDirectory();
     // The preset root's "User", created in the same way.
@@ -119,6 +122,8 @@ public:
 
     ParameterManager& getParameterManager() noexcept { return parameterManager; }
     Preferences& getPreferences() noexcept { return preferences; }
+    // What the user should hear of saves that failed; the editor shows it.
+    SaveFailureNotices& getSaveFailureNotices() noexcept { return saveFailureNotices; }
     PresetManager& getPresetManager() noexcept { return *presetManager; }
     FavoritesManager& getFavoritesManager() noexcept { return *favoritesManager; }
     // ".kqp", with its dot.
@@ -157,6 +162,8 @@ private:
                        float* inputPeaks, float* outputPeaks) noexcept;
     void measureCorrelation (double** channels, int numChannels, int numSamples) noexcept;
     void markStateChanged();
+    // Temporary files that saves stopped half-way (a kill) left in the data and preset folders.
+    void removeStaleTemporaryFiles();
     void applyPendingChangedMark();
 
     // Order (ProcessorModuleOrder.cpp). Message thread: hands the state's order to the audio
@@ -180,6 +187,7 @@ private:
     juce::String presetExtension { ".kqp" };
     juce::TimeSliceThread fileWatcherThread { "File Watcher Thread" };
     juce::ReadWriteLock orderLock;
+    SaveFailureNotices saveFailureNotices;
     Preferences preferences { getDataDirectory().getChildFile ("settings.pref").getFullPathName(), &fileWatcherThread };
     ParameterManager parameterManager { this };
     // Built once the parameter tree exists; they go before the manager that owns it.

@@ -1,6 +1,7 @@
 #include "PluginProcessor/PluginProcessor.h"
 
 #include "support/DesktopWindows.h"
+#include "support/FileTestHelpers.h"
 #include "support/SpawnedProcess.h"
 
 #include <juce_events/juce_events.h>
@@ -286,3 +287,32 @@ INSTANTIATE_TEST_SUITE_P (
                                      [] (testsupport::SpawnedProcess&, testsupport::ForeignWindows& windows,
                                          unsigned long window) { windows.killClient (window); } }),
     [] (const ::testing::TestParamInfo<OtherWayOut>& wayOut) { return std::string (wayOut.param.name); });
+
+// A session the disk cannot take at the way out is not passed off as saved: the app says what
+// could not be saved and why, ends with status 1, and the settings it saved before stay whole.
+TEST (StandaloneApp, ASessionTheDiskCannotTakeIsReportedAndTheOldSettingsStay)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    juce::ScopedJuceInitialiser_GUI gui;
+    wrapperSettingsFile().deleteFile();
+    expectCleanRun (runApp (closeWindow));
+
+    // Without its state the settings differ from what the next run saves, which is larger than
+    // the disk then takes (the preferences still fit).
+    openWrapperSettings()->removeValue ("filterState");
+    const auto before = wrapperSettingsFile().loadFileAsString();
+    ASSERT_TRUE (before.isNotEmpty());
+
+    AppRun run;
+    {
+        testsupport::ScopedFileSizeLimit fullDisk ((rlim_t) before.getNumBytesAsUTF8() + 2048);
+        run = runApp (sendSignal (SIGTERM));
+    }
+
+    ASSERT_TRUE (run.finished) << run.output;
+    EXPECT_EQ (run.endingSignal, 0) << run.output;
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_TRUE (run.output.contains ("The session could not be saved in \"" + wrapperSettingsFile().getFullPathName()
+                                      + "\": File too large")) << run.output;
+    EXPECT_EQ (wrapperSettingsFile().loadFileAsString(), before);
+}

@@ -445,6 +445,58 @@ TEST_F (PreferencesTest, AFailedSaveReportsFailureAndKeepsTheOldFile)
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 
+// The data folder deleted while running: the next change makes it again and is kept.
+TEST_F (PreferencesTest, ASaveAfterTheDataFolderWasDeletedMakesItAgain)
+{
+    auto preferences = create();
+    testsupport::removeFolderTree (home / "Vorlix Audio");
+
+    preferences->setProperty ("scale_fac_id", 1.5);
+
+    EXPECT_TRUE (preferences->getLastSaveResult().wasOk());
+    EXPECT_EQ ((double) testsupport::treeInFile (file)["scale_fac_id"], 1.5);
+}
+
+// Failed saves are told with their reason, once per run of failures: a save that works ends the
+// run. A failure from before anyone listened is told when someone does.
+TEST_F (PreferencesTest, FailedSavesAreToldOnceUntilASaveWorks)
+{
+    auto preferences = create();
+    juce::StringArray told;
+    const auto listen = [&] { preferences->setFailureReporter ([&told] (const juce::String& reason) { told.add (reason); }); };
+    listen();
+
+    const auto failTwice = [&] (const juce::String& key)
+    {
+        testsupport::ScopedFileSizeLimit fullDisk (8);
+        preferences->setProperty (key + "1", "a value far longer than the limit");
+        preferences->setProperty (key + "2", "another value far longer than the limit");
+    };
+
+    failTwice ("a");
+    EXPECT_EQ (told, juce::StringArray { "File too large" });
+    failTwice ("b");
+    EXPECT_EQ (told.size(), 1);
+
+    preferences->setProperty ("c", 1);
+    EXPECT_TRUE (preferences->getLastSaveResult().wasOk());
+    failTwice ("d");
+    EXPECT_EQ (told.size(), 2);
+
+    preferences->setFailureReporter (nullptr);
+    preferences->setProperty ("e", 1);
+    failTwice ("f");
+    listen();
+    EXPECT_EQ (told.size(), 3);
+
+    // The folder's place taken by a regular file: nothing can be written there, root included.
+    preferences->setProperty ("g", 1);
+    testsupport::removeFolderTree (file.getParentDirectory());
+    ASSERT_TRUE (file.getParentDirectory().replaceWithText ("in the way"));
+    preferences->setProperty ("g", 2);
+    EXPECT_EQ (told, (juce::StringArray { "File too large", "File too large", "File too large", "Not a directory" }));
+}
+
 // The poll and the saves meet on one lock: the poll never reads a file half-written by a save,
 // and never puts back content older than a save made while it was reading.
 TEST_F (PreferencesTest, SavesAndPollsAtOnceNeverLoseAChangeOrSeeAHalfWrittenFile)

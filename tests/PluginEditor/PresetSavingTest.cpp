@@ -4,6 +4,7 @@
 #include "GUI/PresetComponent/PresetCombo.h"
 #include "GUI/PresetComponent/PresetWindow.h"
 #include "GUI/Stylesheet.h"
+#include "PluginEditor/EditorAlert.h"
 #include "PluginProcessor/PluginProcessor.h"
 #include "support/FileTestHelpers.h"
 
@@ -42,6 +43,89 @@ TEST (PresetSaveTargetTest, AppendsTheExtensionAndKeepsEveryTargetInsideACategor
     EXPECT_EQ (PresetSaveDialog::launchFlags, 134);
 }
 
+// What the user typed, as the returned file shows it, and what keeps it from being a name: a
+// folder separator, nothing but the extension, more than the file system's 255 bytes with the
+// extension it gets. The message names the fault; an empty one lets the name pass.
+TEST (PresetSaveNameTest, ANameNoFileCanTakeIsRefusedWithWhatIsWrongWithIt)
+{
+    testsupport::ScopedTempFolder home;
+    const auto user = home / "Presets/User";
+    ASSERT_TRUE (user.createDirectory().wasOk());
+    const juce::String accented = juce::String::fromUTF8 ("\xc3\xa9"); // two bytes
+
+    struct Case
+    {
+        juce::String typed;
+        const char* problem; // a part of the message; empty: the name will do
+    };
+    const Case cases[] {
+        { "My Sound", "" },
+        { "Warm.Tape", "" },
+        { "Mine.kqp", "" },
+        { "..kqp", "" },
+        { juce::String::repeatedString ("x", 251), "" },
+        { juce::String::repeatedString ("x", 251) + ".kqp", "" },
+        { juce::String::repeatedString (accented, 125) + "x", "" },
+        { "a/b", "holds \"/\"" },
+        { "Drums/Kick", "holds \"/\"" },
+        { ".kqp", "is only the extension" },
+        { ".KQP", "is only the extension" },
+        { " .kqp", "is only the extension" },
+        { juce::String::repeatedString ("x", 252), "at most 255 bytes with \".kqp\", and this one has 256" },
+        { juce::String::repeatedString ("x", 300) + ".kqp", "this one has 304" },
+        { juce::String::repeatedString (accented, 126), "this one has 256" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto typed = PresetSaveDialog::typedNameOf (user.getChildFile (c.typed), user.getParentDirectory());
+        EXPECT_EQ (typed, c.typed);
+        EXPECT_EQ (PresetSaveDialog::typedNameOf (home.get().getChildFile ("Elsewhere/" + c.typed), user.getParentDirectory()),
+                   "Elsewhere/" + c.typed);
+        const auto problem = PresetSaveDialog::nameProblem (typed, ".kqp");
+
+        if (juce::String (c.problem).isEmpty())
+            EXPECT_TRUE (problem.isEmpty()) << c.typed << ": " << problem;
+        else
+            EXPECT_TRUE (problem.contains (c.problem)) << c.typed << ": " << problem;
+    }
+
+    // Preset folders deleted while the dialog was open are made again by the save, not typed.
+    const auto gone = home / "Gone/Presets";
+    EXPECT_EQ (PresetSaveDialog::typedNameOf (gone.getChildFile ("User/Mine"), gone), "Mine");
+}
+
+// An alert inside the editor stays inside it at the smallest and the design scale, whatever the
+// length of what it quotes, and its long words are shortened so that the text wraps.
+TEST (PresetSaveNameTest, AnAlertWithALongNameFitsTheEditor)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    guitest::ControlWindow window ({ 10, 10, 982, 520 });
+    ASSERT_TRUE (window.isOpen());
+    const auto message = PresetSaveDialog::nameProblem (juce::String::repeatedString ("x", 300), ".kqp");
+    EXPECT_TRUE (message.contains (juce::String::fromUTF8 ("\xe2\x80\xa6"))) << message;
+    EXPECT_FALSE (message.contains (juce::String::repeatedString ("x", 25)));
+
+    for (const auto size : { juce::Rectangle<int> (491, 260), juce::Rectangle<int> (982, 520) })
+    {
+        juce::Component editor;
+        window.add (editor, size);
+        EditorAlert::show (&editor, "Another name, please", message, { "OK" }, nullptr);
+
+        juce::AlertWindow* alert = nullptr;
+
+        for (auto* child : editor.getChildren())
+            if (auto* found = dynamic_cast<juce::AlertWindow*> (child))
+                alert = found;
+
+        ASSERT_NE (alert, nullptr);
+        EXPECT_TRUE (editor.getLocalBounds().contains (alert->getBounds())) << alert->getBounds().toString();
+
+        EditorAlert::closeAllInside (editor);
+        EXPECT_EQ (editor.getNumChildComponents(), 0);
+    }
+}
+
 class PresetSavingTest : public ::testing::Test
 {
 protected:
@@ -64,6 +148,11 @@ protected:
             pendingAnswer = std::move (onAnswer);
         };
         made->tellFailure = [this] (const juce::String& message) { failures.add (message); };
+        made->tellNameProblem = [this] (const juce::String& message, std::function<void()> onClosed)
+        {
+            nameProblems.add (message);
+            closeNameProblem = std::move (onClosed);
+        };
         return made;
     }
 
@@ -85,7 +174,8 @@ protected:
     juce::ScopedJuceInitialiser_GUI gui;
     std::unique_ptr<QuarvoAudioProcessor> processor = std::make_unique<QuarvoAudioProcessor>();
     std::unique_ptr<PresetSaveDialog> dialog;
-    juce::StringArray questions, failures;
+    juce::StringArray questions, failures, nameProblems;
+    std::function<void()> closeNameProblem;
     std::function<void (bool)> pendingAnswer;
 };
 
@@ -130,6 +220,7 @@ TEST_F (PresetSavingTest, MySoundIsSavedListedCurrentStarrableAndSurvivesARestar
 TEST_F (PresetSavingTest, ATargetOutsideTheCategoryFoldersGoesIntoUserUnderItsOwnName)
 {
     const auto elsewhere = QuarvoAudioProcessor::getDataDirectory().getSiblingFile ("Elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory().wasOk()) << "the dialog returns files in folders that exist";
     elsewhere.createDirectory();
     const auto root = QuarvoAudioProcessor::getPresetRootDirectory();
 
@@ -167,6 +258,7 @@ TEST_F (PresetSavingTest, AnExistingFileReachedOnlyThroughTheAppendedExtensionIs
 
     // The same for a name outside the folders that lands on it.
     const auto elsewhere = QuarvoAudioProcessor::getDataDirectory().getSiblingFile ("Elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory().wasOk()) << "the dialog returns files in folders that exist";
     dialog->handleChosenFile (elsewhere.getChildFile ("Mine.kqp"));
     ASSERT_EQ (questions.size(), 2);
     answer (true);
@@ -200,6 +292,8 @@ TEST_F (PresetSavingTest, AFailedSaveShowsAnAlertAndChangesNothing)
 
     ASSERT_EQ (failures.size(), 2);
     EXPECT_TRUE (failures[0].contains ("\"Locked\"")) << failures[0];
+    // With the system's reason, not a guess.
+    EXPECT_TRUE (failures[0].contains (geteuid() == 0 ? ": File too large." : ": Permission denied.")) << failures[0];
     EXPECT_FALSE (user().getChildFile ("Locked.kqp").exists());
     juce::MemoryBlock after;
     ASSERT_TRUE (mine.loadFileAsData (after));
@@ -266,5 +360,137 @@ TEST_F (PresetSavingTest, TheButtonsHoverPictureIsDrawnAtHalfOpacity)
     button.setState (juce::Button::buttonNormal);
     const auto normal = button.createComponentSnapshot (button.getLocalBounds()).getPixelAt (opaque.x / 2, opaque.y / 2);
     EXPECT_GT (normal.getAlpha(), 200);
+}
+} // namespace
+
+namespace
+{
+// A name no file can take writes nothing: the user is told why, and the dialog opens again for
+// another name.
+TEST_F (PresetSavingTest, ARefusedNameWritesNothingAndTheDialogOpensAgain)
+{
+    int launches = 0;
+    dialog->launchChooser = [&launches] (juce::FileChooser&, int, std::function<void (const juce::FileChooser&)>) { ++launches; };
+    const auto before = current();
+
+    for (const auto& typed : { juce::String ("a/b"), juce::String (".kqp"), juce::String::repeatedString ("x", 300) })
+    {
+        dialog->handleChosenFile (user().getChildFile (typed));
+        ASSERT_TRUE (closeNameProblem != nullptr) << typed;
+        EXPECT_TRUE (dialog->isBusy());
+        std::exchange (closeNameProblem, nullptr)();
+    }
+
+    EXPECT_EQ (launches, 3);
+    EXPECT_EQ (nameProblems.size(), 3);
+    EXPECT_TRUE (failures.isEmpty());
+    EXPECT_EQ (user().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_EQ (current(), before);
+}
+
+// Every name the file system takes can be saved, and saved again over itself: the longest too.
+TEST_F (PresetSavingTest, TheLongestNamesAreSavedAndSavedAgain)
+{
+    for (int length : { 230, 240, 251 })
+    {
+        const auto file = user().getChildFile (juce::String::repeatedString ("n", length) + ".kqp");
+
+        for (int time = 0; time < 2; ++time)
+        {
+            turnInput ((float) -time);
+            dialog->handleChosenFile (file);
+            EXPECT_TRUE (failures.isEmpty()) << length << ": " << failures.joinIntoString ("; ");
+            EXPECT_EQ (current(), file.getFullPathName());
+        }
+    }
+
+    EXPECT_EQ (userPresets().size(), 3);
+    EXPECT_EQ (user().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3);
+}
+
+// The data folder deleted while running: the dialog starts in a user folder made again, a save
+// makes the preset folders again, and a star makes the preferences file again.
+TEST_F (PresetSavingTest, AfterTheDataFolderWasDeletedSavingMakesItsFoldersAgain)
+{
+    const auto data = QuarvoAudioProcessor::getDataDirectory();
+    const auto userFolder = data.getChildFile ("Presets/User");
+    testsupport::removeFolderTree (data);
+
+    dialog->launchChooser = [] (juce::FileChooser&, int, std::function<void (const juce::FileChooser&)>) {};
+    dialog->open();
+    EXPECT_TRUE (userFolder.isDirectory());
+
+    testsupport::removeFolderTree (data);
+    dialog->handleChosenFile (userFolder.getChildFile ("Mine"));
+
+    EXPECT_TRUE (failures.isEmpty()) << failures.joinIntoString ("; ");
+    const auto mine = userFolder.getChildFile ("Mine.kqp");
+    EXPECT_TRUE (mine.existsAsFile());
+    EXPECT_EQ (current(), mine.getFullPathName());
+
+    testsupport::removeFolderTree (data);
+    processor->getFavoritesManager().setFavorite (presets().getCurrentPreset(), true);
+    EXPECT_TRUE (testsupport::treeInFile (data.getChildFile ("settings.pref"))
+                     .getChildWithName (FavoritesManager::FavoriteId)
+                     .getChildWithName ("Mine")
+                     .isValid());
+}
+
+// On a full disk the user hears once what could not be saved and why, through whoever shows the
+// processor's notices; the favourite stays as the disk has it.
+TEST_F (PresetSavingTest, AFavouriteTheDiskCouldNotTakeIsToldOnceWithItsFileAndReason)
+{
+    dialog->handleChosenFile (user().getChildFile ("Mine"));
+    const auto mine = presets().getCurrentPreset();
+    auto& favourites = processor->getFavoritesManager();
+    auto& notices = processor->getSaveFailureNotices();
+    juce::StringArray shown;
+    notices.setPresenter ([&shown] (const juce::String& message) { shown.add (message); });
+
+    {
+        testsupport::ScopedFileSizeLimit fullDisk (8);
+        favourites.setFavorite (mine, true);
+        favourites.setFavorite (mine, true);
+    }
+
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&shown] { return ! shown.isEmpty(); }));
+    testsupport::drainMessageLoop();
+    notices.setPresenter (nullptr);
+
+    ASSERT_EQ (shown.size(), 1);
+    const auto settings = QuarvoAudioProcessor::getDataDirectory().getChildFile ("settings.pref");
+    EXPECT_TRUE (shown[0].contains ("\"" + settings.getFullPathName() + "\": File too large")) << shown[0];
+    EXPECT_FALSE (favourites.isFavorite (mine));
+}
+
+// Temporary files that a killed save left in the data folder and the preset folders are gone
+// after the next start; one written just now (another copy at work) stays.
+TEST_F (PresetSavingTest, TemporaryFilesAKillLeftAreRemovedAtTheNextStart)
+{
+    const auto data = QuarvoAudioProcessor::getDataDirectory();
+    data.getChildFile ("Presets/Basic/Bright.kqp").create();
+    const auto longAgo = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5);
+    const auto plant = [] (const juce::File& file, juce::Time modified)
+    {
+        file.replaceWithText ("half");
+        file.setLastModificationTime (modified);
+        return file;
+    };
+
+    const juce::File stale[] { plant (data.getChildFile (".settings.pref.3fa9.tmp"), longAgo),
+                               plant (data.getChildFile (".quarvo-00000000deadbeef.tmp"), longAgo),
+                               plant (user().getChildFile (".quarvo-0123456789abcdef.tmp"), longAgo),
+                               plant (data.getChildFile ("Presets/Basic/.Bright.kqp.77.tmp"), longAgo) };
+    const auto fresh = plant (user().getChildFile (".quarvo-fedcba9876543210.tmp"), juce::Time::getCurrentTime());
+
+    dialog.reset();
+    processor.reset();
+    processor = std::make_unique<QuarvoAudioProcessor>();
+    dialog = makeDialog();
+
+    for (const auto& file : stale)
+        EXPECT_FALSE (file.exists()) << file.getFullPathName();
+
+    EXPECT_TRUE (fresh.existsAsFile());
 }
 } // namespace

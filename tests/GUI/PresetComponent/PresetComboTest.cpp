@@ -57,6 +57,48 @@ TEST_F (PresetComboTest, WithoutAPresetFileShowsNoPresetAndADisabledStar)
     EXPECT_TRUE (favourites->isFavorite (preset ("Basic/Bright.kqp")));
 }
 
+// On a disk that takes nothing more, a click on the star changes nothing that stays: the star
+// shows what is saved, and the user is told once, whatever the number of clicks, until saving
+// works again.
+TEST_F (PresetComboTest, AStarTheFileCouldNotTakeShowsWhatIsSavedAndIsToldOnce)
+{
+    addPreset ("Basic/Bright.kqp");
+    createManagers();
+    juce::StringArray told;
+    preferences->setFailureReporter ([&told] (const juce::String& reason) { told.add (reason); });
+    load ("Basic/Bright.kqp");
+    auto& star = makeBar().getFavoriteButton();
+    const auto saved = settingsFile.loadFileAsString();
+
+    {
+        testsupport::ScopedFileSizeLimit fullDisk ((rlim_t) settingsFile.getSize());
+
+        for (int click = 0; click < 3; ++click)
+        {
+            window.click (window.centreOf (star));
+            EXPECT_FALSE (star.getToggleState());
+            EXPECT_FALSE (favourites->isFavorite (preset ("Basic/Bright.kqp")));
+        }
+    }
+
+    EXPECT_EQ (settingsFile.loadFileAsString(), saved);
+    EXPECT_EQ (told, juce::StringArray { "File too large" });
+
+    window.click (window.centreOf (star));
+    ASSERT_TRUE (star.getToggleState());
+    EXPECT_TRUE (testsupport::treeInFile (settingsFile).getChildWithName (FavoritesManager::FavoriteId).getChildWithName ("Bright").isValid());
+
+    // Cleared on a full disk, it stays on; saving worked in between, so the user hears of it.
+    {
+        testsupport::ScopedFileSizeLimit fullDisk (8);
+        window.click (window.centreOf (star));
+    }
+
+    EXPECT_TRUE (star.getToggleState());
+    EXPECT_TRUE (favourites->isFavorite (preset ("Basic/Bright.kqp")));
+    EXPECT_EQ (told.size(), 2);
+}
+
 TEST_F (PresetComboTest, ChangedMarkShowsOnlyWhileSetAndALongNameStaysOnOneUnsqueezedLine)
 {
     addPreset ("Basic/Bright.kqp");
