@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tests with a sanitizer, each kind in a folder of its own, and runs them under the
 # virtual X server as the test command does:
-#   address  AddressSanitizer with UndefinedBehaviorSanitizer, every test      (build-asan/)
+#   address  AddressSanitizer with UndefinedBehaviorSanitizer, every test but   (build-asan/)
+#            those that only draw (below)
 #   thread   ThreadSanitizer, the tests that run more than one thread          (build-tsan/)
 # Usage: bash scripts/sanitize.sh [address] [thread]   (both when none is named)
 # Reports from inside the framework or the system's libraries that are not ours to mend are
@@ -28,13 +29,18 @@ export TSAN_OPTIONS="suppressions=$supp/tsan.supp:print_suppressions=0:second_de
 # spectrum's analysis thread, the app), parameterised ones under any instance name.
 thread_suites='^([A-Za-z]+/)?(StandaloneApp|StandaloneAppWayOut|IRDspEffect|IRMixer|SampleFIFO|ParameterManagerTest|PreferencesTest|PresetLibrary|CurrentPreset|Favourites|ModuleOrderTest|CallbacksTest|SpaceCallbacksTest|ReAmpCallbacksTest|GainLinkTest|CrossoverRestoreTest|ProcessorTest|ProcessorStateFuzz|ProcessorStateTest|NonFiniteRecovery|TwoThumbSliderAttachmentTest|HelpTextTest|FFTComponentTest|ModulePanelTest|MultiBandComponentTest|EditorContentTest|EditorPictureTest)\.'
 
+# Left out of the AddressSanitizer run, to keep a cold CI run short: suites that only draw,
+# lay out or compute geometry, taking no outside input (files, states, names), starting no thread
+# and driving no audio thread. The test command runs them as ever.
+drawing_only='^([A-Za-z]+/)?(ButtonGeometryTest|ControlsGalleryTest|CorrelationMeterTest|DruboModuleSliderTest|EmbeddedPicturesTest|FourStateButtonTest|InfoIconTest|MeterScaleTest|MetersTest|ModeComboBoxTest|ModeComboGeometryTest|ModuleButtonsTest|MultiBandGeometryTest|PanelGalleryTest|PanelGeometryTest|PresetBrowserRulesTest|PresetLayoutTest|ScalableTest|SliderGeometryTest|SpaceComponentTest|SpeakerSelectGeometryTest|SpectrumCurveTest|StylesheetTest|WidthPanelTest|WidthPanelText|ContentLayoutTest|SlotReorderTest|WindowScaleTest)\.'
+
 # Runs without the leak check at exit: the blocks the Mesa GL driver leaves are found only once
 # the driver is unloaded, so their stacks carry no name a suppression could match.
 unnamed_leaks='^EditorOpenGLTest\.'
 
 for kind in "${kinds[@]}"; do
     case "$kind" in
-        address) build_dir=build-asan; select=(-E "$unnamed_leaks") ;;
+        address) build_dir=build-asan; select=(-E "$unnamed_leaks|$drawing_only") ;;
         thread) build_dir=build-tsan; select=(-R "$thread_suites") ;;
         *) echo "sanitize.sh: unknown sanitizer \"$kind\" (address or thread)" >&2; exit 2 ;;
     esac
