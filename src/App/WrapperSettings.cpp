@@ -121,39 +121,37 @@ bool isPlainMarkup (const juce::MemoryBlock& bytes)
         if ((c = passName (c, end)) == nullptr)
             return false;
 
-        // Inside the tag: attributes, each a name and a quoted value, up to its end.
+        // Inside the tag: attributes, each a name, '=' and a quoted value, after white space; then
+        // "/>" or ">". Anything else the reader would take its own way, asserting on names.
         for (;;)
         {
             if (c == end)
                 return false;
 
-            if (*c == '>')
+            if (*c == '>' || (*c == '/' && c + 1 < end && c[1] == '>'))
             {
-                ++c;
+                c += *c == '>' ? 1 : 2;
                 break;
             }
 
-            if (*c == '"' || *c == '\'')
-            {
-                const auto* close = static_cast<const char*> (std::memchr (c + 1, *c, (size_t) (end - c - 1)));
-                if (close == nullptr || std::memchr (c + 1, '<', (size_t) (close - c - 1)) != nullptr
-                    || ! entitiesAreKnown (c + 1, close, end))
-                    return false;
+            if (! juce::CharacterFunctions::isWhitespace (*c))
+                return false;
 
-                c = close + 1;
-            }
-            else if (juce::CharacterFunctions::isWhitespace (*c))
-            {
-                while (c < end && juce::CharacterFunctions::isWhitespace (*c))
-                    ++c;
+            while (c < end && juce::CharacterFunctions::isWhitespace (*c))
+                ++c;
 
-                if (c < end && *c != '/' && *c != '>' && (c = passName (c, end)) == nullptr)
-                    return false;
-            }
-            else
-            {
-                ++c; // '=' or '/'
-            }
+            if (c == end || *c == '/' || *c == '>')
+                continue;
+
+            if ((c = passName (c, end)) == nullptr || c + 1 >= end || *c != '=' || (c[1] != '"' && c[1] != '\''))
+                return false;
+
+            const auto* close = static_cast<const char*> (std::memchr (c + 2, c[1], (size_t) (end - c - 2)));
+            if (close == nullptr || std::memchr (c + 2, '<', (size_t) (close - c - 2)) != nullptr
+                || ! entitiesAreKnown (c + 2, close, end))
+                return false;
+
+            c = close + 1;
         }
     }
 

@@ -91,6 +91,7 @@ TEST (WrapperSettings, MalformedSettingsAreSetAsideAndWellFormedOnesAreLeftAlone
         { "an entry of another kind", bytesOf ("<PROPERTIES><ITEM name=\"x\"/></PROPERTIES>") },
         { "names in another case", bytesOf ("<properties><value name=\"x\" val=\"1\"/></properties>") },
         { "a name the reader asserts on", bytesOf ("<PROPERTIES><VALUE 1name=\"x\" val=\"1\"/></PROPERTIES>") },
+        { "one right after the value before it", bytesOf ("<PROPERTIES><VALUE name=\"x\"0val=\"1\"/></PROPERTIES>") },
         { "a character number that names no character", bytesOf ("<PROPERTIES><VALUE name=\"x\" val=\"&#xd800;\"/></PROPERTIES>") },
         { "truncated", bytesOf (good.dropLastCharacters (20)) },
         { "the framework's binary form", binaryMagic },
