@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginEditor/QuarvoEditorComponent.h"
+#include "PluginEditor/RendererChoice.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_opengl/juce_opengl.h>
@@ -17,13 +18,18 @@ class QuarvoAudioProcessor;
 class MyGLRenderer : public juce::OpenGLRenderer
 {
 public:
-    void newOpenGLContextCreated() override {}
+    // The OpenGL thread: hands the name of the renderer (GL_RENDERER) to onContextCreated.
+    void newOpenGLContextCreated() override;
     // The OpenGL thread. Clears only while a context is current on it.
     void renderOpenGL() override;
     void openGLContextClosing() override {}
 
     // Frames cleared with a context current, for the one check that OpenGL really ran.
     int getFramesCleared() const noexcept { return framesCleared.load(); }
+
+    // Called on the OpenGL thread with the renderer's name once each context is made; set before
+    // the context is attached.
+    std::function<void (const juce::String& rendererName)> onContextCreated;
 
 private:
     std::atomic<int> framesCleared { 0 };
@@ -51,13 +57,17 @@ private:
 };
 
 // The plug-in's editor window: the content at full size, the resize corner above it, and an
-// OpenGL context that renders the whole tree. The window keeps the 982 x 520 design's aspect
-// between half and twice that size, and remembers its scale in the preferences ("scale_fac_id").
+// OpenGL context that renders the whole tree where a graphics card draws it (on a software
+// rasteriser the context is let go once it names its renderer, and the software painter draws).
+// The window keeps the 982 x 520 design's aspect between half and twice that size, and remembers
+// its scale in the preferences ("scale_fac_id").
 class QuarvoAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
-    // OpenGL as the build and the environment want it (see openGLIsWanted).
+    // OpenGL as the build and the environment want it (see openGLUse).
     explicit QuarvoAudioProcessorEditor (QuarvoAudioProcessor& processor);
+    QuarvoAudioProcessorEditor (QuarvoAudioProcessor& processor, RendererChoice::OpenGLUse use);
+    // With OpenGL where it helps, or without it.
     QuarvoAudioProcessorEditor (QuarvoAudioProcessor& processor, bool useOpenGL);
     ~QuarvoAudioProcessorEditor() override;
 
@@ -65,24 +75,31 @@ public:
     void resized() override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
 
-    // On unless the build turned it off (CMake option QUARVO_OPENGL) or the environment variable
-    // QUARVO_OPENGL is "0".
-    static bool openGLIsWanted();
+    // Where it helps, unless the build turned it off (CMake option QUARVO_OPENGL) or the
+    // environment variable QUARVO_OPENGL says otherwise ("0" off, "1" always).
+    static RendererChoice::OpenGLUse openGLUse();
 
     QuarvoEditorComponent& getContent() noexcept { return content; }
     DruboResizeCorner& getResizeCorner() noexcept { return resizeCorner; }
     const MyGLRenderer& getRenderer() const noexcept { return glRenderer; }
     bool isUsingOpenGL() const noexcept { return openGLContext.isAttached(); }
+    // The renderer the OpenGL context named; empty until it has (and without OpenGL).
+    const juce::String& getOpenGLRendererName() const noexcept { return rendererName; }
 
 private:
     // The stored scale follows the window; while the corner is dragged it is written once, when
     // the corner is let go, since every write saves the preferences file.
     void storeScale (float scale);
+    // The message thread, once the context has named its renderer: says which draws the editor,
+    // and leaves a software rasteriser for the software painter unless OpenGL is asked for always.
+    void openGLRendererFound (const juce::String& name);
 
     MyGLRenderer glRenderer;
     juce::OpenGLContext openGLContext;
     juce::Identifier scaleKey { "scale_fac_id" };
     Preferences& preferences;
+    RendererChoice::OpenGLUse openGLUseChosen;
+    juce::String rendererName;
     QuarvoEditorComponent content;
     DruboResizeCorner resizeCorner;
 
