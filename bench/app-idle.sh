@@ -25,6 +25,8 @@ ticks=$(getconf CLK_TCK)
 
 # utime + stime of a /proc stat line, past the command name (which may hold spaces).
 cpu_ticks() { sed 's/^.*) //' "$1" 2>/dev/null | awk '{ print $12 + $13 }'; }
+# How often a thread has gone to sleep and been woken.
+wakes() { awk '/^voluntary_ctxt_switches/ { print $2 }' "$1" 2>/dev/null; }
 
 measure() {
     local label="$1"; shift
@@ -38,10 +40,11 @@ measure() {
         echo "app-idle: the app ended during start-up:" >&2; cat "$log" >&2; return 1
     fi
 
-    declare -A before names
+    declare -A before names woken
     local task
     for task in /proc/"$pid"/task/*; do
         before[${task##*/}]=$(cpu_ticks "$task/stat")
+        woken[${task##*/}]=$(wakes "$task/status")
         names[${task##*/}]=$(cat "$task/comm" 2>/dev/null || echo '?')
     done
     local start end
@@ -51,10 +54,11 @@ measure() {
 
     local threads=""
     for task in /proc/"$pid"/task/*; do
-        local id=${task##*/} now
+        local id=${task##*/} now woke
         now=$(cpu_ticks "$task/stat") || continue
-        [[ -n "$now" ]] || continue
-        threads+="$((now - ${before[$id]:-0})) ${names[$id]:-$(cat "$task/comm" 2>/dev/null)}"$'\n'
+        woke=$(wakes "$task/status") || continue
+        [[ -n "$now" && -n "$woke" ]] || continue
+        threads+="$((now - ${before[$id]:-0})) $(((woke - ${woken[$id]:-0}) / idle)) ${names[$id]:-$(cat "$task/comm" 2>/dev/null)}"$'\n'
     done
 
     kill -TERM "$pid" 2>/dev/null || true
@@ -62,8 +66,8 @@ measure() {
 
     awk -v t="$((end - start))" -v hz="$ticks" -v s="$idle" -v label="$label" \
         'BEGIN { printf "%-34s %6.2f %% of one core over %d s\n", label, 100 * t / hz / s, s }'
-    printf '%s' "$threads" | sort -rn | head -6 | awk -v hz="$ticks" -v s="$idle" \
-        '$1 > 0 { n = $1; $1 = ""; printf "    %6.2f %%  %s\n", 100 * n / hz / s, substr($0, 2) }'
+    printf '%s' "$threads" | sort -k1,1rn -k2,2rn | head -8 | awk -v hz="$ticks" -v s="$idle" \
+        '$1 > 0 || $2 > 0 { n = $1; w = $2; $1 = ""; $2 = ""; printf "    %6.2f %%  %5d wake-ups/s  %s\n", 100 * n / hz / s, w, substr($0, 3) }'
     grep -h "OpenGL renderer" "$log" | sed 's/^/    /' || true
     rm -rf "$home" "$log"
 }

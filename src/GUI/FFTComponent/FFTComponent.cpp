@@ -1,6 +1,7 @@
 #include "GUI/FFTComponent/FFTComponent.h"
 
 #include "GUI/EmbeddedPictures.h"
+#include "GUI/ImageDrawing.h"
 #include "GUI/PresetBrowserCover.h"
 
 namespace
@@ -17,7 +18,7 @@ constexpr int threadStopTimeoutMs = 500;
 // footprint reaches past the picture, partly covered; they get their colour at full alpha.
 juce::Image opaqueRescaled (const juce::Image& picture, int width, int height)
 {
-    auto scaled = picture.rescaled (width, height, juce::Graphics::highResamplingQuality);
+    auto scaled = rescaledOntoClear (picture, width, height, juce::Graphics::highResamplingQuality);
     if (scaled.getWidth() == picture.getWidth() && scaled.getHeight() == picture.getHeight())
         return scaled; // the picture itself
 
@@ -34,7 +35,7 @@ FFTComponent::FFTComponent (juce::AudioProcessor& audioProcessor, SampleFIFO<flo
     : processor (audioProcessor),
       shadow (EmbeddedPictures::image ("Multi_BG_Shad_png")),
       analyser (queue, framesPerSecond),
-      framePeriodMs (framesPerSecond >= 1 ? 1000 / framesPerSecond : 0)
+      frames (*this, framesPerSecond >= 1 ? 1000 / framesPerSecond : 0, [this] { timerCallback(); })
 {
 
     // The well picture, rescaled to the display's exact size, covers every pixel: a frame then
@@ -49,22 +50,17 @@ FFTComponent::~FFTComponent()
 {
     // Before any member goes: the thread reads the analyser and the enabled flag.
     analysisThread.stopThread (threadStopTimeoutMs);
-    stopTimer();
+    frames.stop();
 }
 
 void FFTComponent::updateAnalysisEnablement()
 {
-    // The frame timer runs while the display is on screen (a rate below 1 runs none).
+    // The frames run while the display is on screen (a rate below 1 runs none).
     const auto shown = showing.isShown();
-    if (shown && framePeriodMs > 0)
-    {
-        if (! isTimerRunning())
-            startTimer (framePeriodMs);
-    }
+    if (shown)
+        frames.start();
     else
-    {
-        stopTimer();
-    }
+        frames.stop();
 
     const auto active = shown && isEnabled();
     if (analysisActive.exchange (active, std::memory_order_relaxed) != active && active)

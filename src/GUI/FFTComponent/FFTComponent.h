@@ -2,6 +2,7 @@
 
 #include "GUI/DruboModuleComponent/Scalable.h"
 #include "GUI/FFTComponent/SpectrumAnalyser.h"
+#include "GUI/FrameClock.h"
 #include "GUI/ShowingWatcher.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -27,7 +28,9 @@ public:
     FFTComponent (juce::AudioProcessor& processor, SampleFIFO<float>& queue, int framesPerSecond);
     ~FFTComponent() override;
 
+    // A frame, with the window's refresh while the display is on screen.
     void timerCallback() override;
+    const FrameTicker& getFrameTicker() const noexcept { return frames; }
     void paint (juce::Graphics&) override;
     void resized() override;
     void enablementChanged() override;
@@ -89,7 +92,7 @@ private:
     juce::Path curve;
     float lineThickness = 1.0f;
     SpectrumAnalyser analyser;
-    int framePeriodMs;
+    FrameTicker frames;
     // Whether the display is on screen and it and all its parents are enabled, mirrored here on
     // the message thread for the analysis thread, which must not walk the component tree.
     std::atomic<bool> analysisActive { false };

@@ -28,7 +28,7 @@ SmallMeter::SmallMeter (MeterSource& meterSource)
       rightFollower (frameFollower()),
       range (MeterScale::smallMeterRange())
 {
-    // The frame timer runs while the meter is on screen.
+    // The frames run while the meter is on screen.
     if (showing.isShown())
         showingChanged (true);
     // Not opaque: the bars are rounded and apart, and the panel face must show around them. The
@@ -39,7 +39,7 @@ SmallMeter::SmallMeter (MeterSource& meterSource)
 
 SmallMeter::~SmallMeter()
 {
-    stopTimer (frameTimer);
+    frames.stop();
     stopTimer (leftHoldTimer);
     stopTimer (rightHoldTimer);
 }
@@ -172,13 +172,14 @@ void SmallMeter::showingChanged (bool shown)
 {
     if (shown)
     {
-        startTimer (frameTimer, 1000 / refreshRate);
+        frames.start();
         return;
     }
 
     // Off screen nothing runs; a hold that would have ended meanwhile ends now.
-    for (auto id : { frameTimer, leftHoldTimer, rightHoldTimer })
-        stopTimer (id);
+    frames.stop();
+    stopTimer (leftHoldTimer);
+    stopTimer (rightHoldTimer);
     heldLeft = heldRight = 0.0f;
     leftPeakLine = rightPeakLine = {};
 }

@@ -17,9 +17,9 @@ CorrelationMeter::CorrelationMeter (std::function<double()> readValue)
     : value (std::move (readValue)),
       background (EmbeddedPictures::image ("Correlation_BG_png"))
 {
-    // The timer runs while the display is on screen.
+    // The frames run while the display is on screen.
     if (showing.isShown())
-        startTimer (framePeriodMs);
+        frames.start();
     // Not opaque: at most scales the fitted scale picture leaves a sliver of the bounds bare, and
     // the X11 peer clears what it repaints, so an opaque display would show black there.
     setOpaque (false);
@@ -33,7 +33,7 @@ CorrelationMeter::CorrelationMeter (const std::atomic<double>& atomicValue)
 
 CorrelationMeter::~CorrelationMeter()
 {
-    stopTimer();
+    frames.stop();
 }
 
 float CorrelationMeter::dotPosition (double v, bool enabled) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GUI/DruboModuleComponent/Scalable.h"
+#include "GUI/FrameClock.h"
 #include "GUI/HelpEmitter.h"
 #include "GUI/ShowingWatcher.h"
 
@@ -31,7 +32,9 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override {}
+    // A frame, with the window's refresh while the display is on screen.
     void timerCallback() override;
+    const FrameTicker& getFrameTicker() const noexcept { return frames; }
 
     // Whether a paint now would draw other pixels than the last one did.
     bool frameChanged() const;
@@ -69,7 +72,8 @@ private:
     std::function<double()> value;
     juce::Image background;
     std::optional<FrameView> paintedView;
-    ShowingWatcher showing { *this, [this] (bool shown) { shown ? startTimer (framePeriodMs) : stopTimer(); } };
+    FrameTicker frames { *this, framePeriodMs, [this] { timerCallback(); } };
+    ShowingWatcher showing { *this, [this] (bool shown) { shown ? frames.start() : frames.stop(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorrelationMeter)
 };

@@ -379,7 +379,7 @@ TEST_F (FFTComponentTest, OnlyOnScreenDoesItAnalyseAndItRepaintsOnlyACurveThatCh
     display.setBounds (0, 0, 160, 92);
 
     // Off screen: no timer, and the thread sleeps with the queue untouched.
-    EXPECT_FALSE (display.isTimerRunning());
+    EXPECT_FALSE (display.getFrameTicker().isRunning());
     EXPECT_FALSE (display.isAnalysing());
     pushSine (queue, 2000, 16);
     guitest::ControlWindow::wait (150);
@@ -389,14 +389,14 @@ TEST_F (FFTComponentTest, OnlyOnScreenDoesItAnalyseAndItRepaintsOnlyACurveThatCh
     guitest::ControlWindow window;
     ASSERT_TRUE (window.isOpen()) << "no display: window tests run under Xvfb";
     window.add (display, { 0, 0, 160, 92 });
-    EXPECT_TRUE (display.isTimerRunning());
-    EXPECT_EQ (display.getTimerInterval(), 33);
+    EXPECT_TRUE (display.getFrameTicker().isRunning());
+    EXPECT_EQ (display.getFrameTicker().getPeriodMs(), 33);
     EXPECT_TRUE (display.isAnalysing());
     EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return queue.getNumReady() == 464; }));
 
     // Hidden with its window (a closed page, a minimised window) it stops again.
     window.content().setVisible (false);
-    EXPECT_FALSE (display.isTimerRunning());
+    EXPECT_FALSE (display.getFrameTicker().isRunning());
     EXPECT_FALSE (display.isAnalysing());
     window.content().setVisible (true);
     EXPECT_TRUE (display.isAnalysing());

@@ -371,11 +371,11 @@ TEST_F (MetersTest, OnScreenTheFrameTimerRunsAndRepaintsOnlyWhatChanged)
     guitest::ControlWindow window;
     ASSERT_TRUE (window.isOpen()) << "no display: window tests run under Xvfb";
     Counted<MainMeter> meter (source, MainMeter::Output, masterGainRange());
-    EXPECT_FALSE (meter.isTimerRunning (SmallMeter::frameTimer)); // not on screen yet
+    EXPECT_FALSE (meter.getFrameTicker().isRunning()); // not on screen yet
     window.add (meter, { 10, 10, 59, 244 });
     ASSERT_TRUE (meter.isShowing());
-    EXPECT_TRUE (meter.isTimerRunning (SmallMeter::frameTimer));
-    EXPECT_EQ (meter.getTimerInterval (SmallMeter::frameTimer), 16);
+    EXPECT_TRUE (meter.getFrameTicker().isRunning());
+    EXPECT_EQ (meter.getFrameTicker().getPeriodMs(), 16);
 
     // At silence it draws its first frame and then nothing more.
     EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return meter.paints > 0; }));
@@ -390,13 +390,13 @@ TEST_F (MetersTest, OnScreenTheFrameTimerRunsAndRepaintsOnlyWhatChanged)
 
     // Hidden with its window, it stops, and its holds with it; shown again it runs.
     window.content().setVisible (false);
-    EXPECT_FALSE (meter.isTimerRunning (SmallMeter::frameTimer));
+    EXPECT_FALSE (meter.getFrameTicker().isRunning());
     EXPECT_FALSE (meter.isTimerRunning (SmallMeter::leftHoldTimer));
     EXPECT_EQ (meter.getChannel (0).held, 0.0f);
     window.content().setVisible (true);
-    EXPECT_TRUE (meter.isTimerRunning (SmallMeter::frameTimer));
+    EXPECT_TRUE (meter.getFrameTicker().isRunning());
     window.content().removeChildComponent (&meter);
-    EXPECT_FALSE (meter.isTimerRunning (SmallMeter::frameTimer));
+    EXPECT_FALSE (meter.getFrameTicker().isRunning());
 }
 
 // The editor content's stand-in: five panel slots across 982 pixels and the browser switch.

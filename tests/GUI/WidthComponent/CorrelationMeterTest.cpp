@@ -116,10 +116,10 @@ TEST (CorrelationMeterTest, OnScreenItLooksEveryFrameAndRepaintsOnlyWhenTheDotMo
     std::atomic<double> correlation { 0.25 };
     CorrelationMeter meter (correlation);
     meter.dotColour = Stylesheet::GREEN_02;
-    EXPECT_FALSE (meter.isTimerRunning()); // not on screen
+    EXPECT_FALSE (meter.getFrameTicker().isRunning()); // not on screen
     window.add (meter, { 10, 10, 88, 9 });
-    EXPECT_TRUE (meter.isTimerRunning());
-    EXPECT_EQ (meter.getTimerInterval(), 22);
+    EXPECT_TRUE (meter.getFrameTicker().isRunning());
+    EXPECT_EQ (meter.getFrameTicker().getPeriodMs(), 22);
 
     EXPECT_TRUE (meter.frameChanged()); // never painted
     meter.createComponentSnapshot (meter.getLocalBounds());
@@ -142,8 +142,8 @@ TEST (CorrelationMeterTest, OnScreenItLooksEveryFrameAndRepaintsOnlyWhenTheDotMo
     EXPECT_FALSE (meter.frameChanged());
 
     window.content().setVisible (false);
-    EXPECT_FALSE (meter.isTimerRunning());
+    EXPECT_FALSE (meter.getFrameTicker().isRunning());
     window.content().setVisible (true);
-    EXPECT_TRUE (meter.isTimerRunning());
+    EXPECT_TRUE (meter.getFrameTicker().isRunning());
 }
 } // namespace
