@@ -1,5 +1,7 @@
 #include "GUI/FrameClock.h"
 
+#include <cmath>
+
 FrameTicker::FrameTicker (juce::Component& d, int period, std::function<void()> frame)
     : display (d),
       periodMs (period),
@@ -12,12 +14,17 @@ FrameTicker::~FrameTicker()
     stop();
 }
 
+juce::int64 FrameTicker::slotAt (double nowMs) const noexcept
+{
+    return (juce::int64) std::floor (nowMs / periodMs);
+}
+
 void FrameTicker::start()
 {
     if (refresh != nullptr || periodMs <= 0)
         return;
     // The first frame at the next refresh.
-    nextFrameMs = juce::Time::getMillisecondCounterHiRes();
+    lastSlot = slotAt (juce::Time::getMillisecondCounterHiRes()) - 1;
     refresh = std::make_unique<juce::VBlankAttachment> (&display, [this] { refreshed (juce::Time::getMillisecondCounterHiRes()); });
 }
 
@@ -28,17 +35,14 @@ void FrameTicker::stop()
 
 void FrameTicker::refreshed (double nowMs)
 {
-    if (nowMs < nextFrameMs)
+    const auto slot = slotAt (nowMs);
+    const auto due = slot - lastSlot;
+    if (due <= 0)
         return;
+    lastSlot = slot;
 
     onFrame();
-    nextFrameMs += periodMs;
-    if (nowMs >= nextFrameMs && refresh != nullptr)
-    {
-        // A refresh slower than the frames: a second one keeps the rate.
+    // A refresh slower than the frames: a second one keeps the rate; more would be a burst.
+    if (due == 2 && refresh != nullptr)
         onFrame();
-        nextFrameMs += periodMs;
-    }
-    if (nowMs >= nextFrameMs)
-        nextFrameMs = nowMs + periodMs;
 }

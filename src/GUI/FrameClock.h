@@ -6,10 +6,11 @@
 #include <memory>
 
 // The frame timer of a display that redraws from one. Its frames come with the window's own
-// display refresh (the framework repaints the window there anyway), one frame whenever a whole
-// period has passed, so a display adds no wake-ups of its own and all displays of a window look
-// at their levels together. A refresh slower than the frame rate gets a second frame now and then,
-// so the frames keep their rate on average; after a stall they go on without catching up.
+// display refresh (the framework repaints the window there anyway): a refresh gets a frame when
+// it is the first after a multiple of the period on the millisecond clock, so a display adds no
+// wake-ups of its own, the frames keep their rate whatever the refresh rate, and all displays of
+// one period look at their levels in the same refresh. A refresh slower than the frame rate gets
+// a second frame now and then; after a stall the frames go on without catching up.
 // Message thread only; it runs while started and the display is on a window.
 class FrameTicker
 {
@@ -30,9 +31,11 @@ public:
     void refreshed (double nowMs);
 
 private:
+    juce::int64 slotAt (double nowMs) const noexcept;
+
     juce::Component& display;
     const int periodMs;
     std::function<void()> onFrame;
     std::unique_ptr<juce::VBlankAttachment> refresh;
-    double nextFrameMs = 0.0;
+    juce::int64 lastSlot = 0;
 };

@@ -441,6 +441,8 @@ TEST_F (StandardPanelTest, EachSpectrumReadsItsOwnModulesQueue)
         auto& p = place (type);
         p.getSpectrum().getAnalysisThread().stopThread (500);
         auto& analyser = p.getSpectrum().getAnalyser();
+        // Off screen the display's thread never ran: what an earlier round left waiting goes first.
+        analyser.runPass (true);
 
         const auto other = type == Type::Format ? Type::Space : Type::Format;
         processor.getProcessorFFTFifo (other)->push (block.data(), (int) block.size());
