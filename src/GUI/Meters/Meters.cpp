@@ -57,7 +57,7 @@ SmallMeter::ChannelView SmallMeter::getChannel (int channel) const
 }
 
 void SmallMeter::stepChannels (float leftValue, float rightValue, const juce::NormalisableRange<float>& scale,
-                                               float topDb, bool renewOnEqual)
+                               float topDb, bool renewOnEqual)
 {
     struct Channel
     {

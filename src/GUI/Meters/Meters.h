@@ -86,7 +86,7 @@ protected:
     // One frame of both channels: each value's position on the scale, the peak hold (renewed by a
     // higher position, or an equal one above the bottom too when renewOnEqual), then the motion.
     void stepChannels (float leftValue, float rightValue, const juce::NormalisableRange<float>& scale,
-                                       float topDb, bool renewOnEqual);
+                       float topDb, bool renewOnEqual);
 
     // Fills the rounded bar clipped to a part of it.
     void fillBarPart (juce::Graphics&, juce::Rectangle<float> bar, juce::Rectangle<int> part, juce::Colour) const;
