@@ -162,7 +162,6 @@ struct FiveSpectra
     {
         for (auto* display : displays)
         {
-            display->stopTimer();
             display->getAnalysisThread().stopThread (500);
             display->setVisible (false);
         }

@@ -40,6 +40,7 @@ WindowSystemWatcher::WindowSystemWatcher (juce::Component& windowToWatch, std::f
     if (! x11().loadAllSymbols() || (display = x11().xOpenDisplay (nullptr)) == nullptr)
         return;
 
+    windowStateAtom = (unsigned long) x11().xInternAtom (asDisplay (display), "WM_STATE", False);
     activeWatcher = this;
     previousIOErrorHandler = x11().xSetIOErrorHandler ([] (::Display*) -> int { connectionLost(); });
 
@@ -64,20 +65,30 @@ void WindowSystemWatcher::watchCurrentNativeWindow()
 {
     watched = nativeWindowOf (window);
     if (watched != 0)
-        x11().xSelectInput (asDisplay (display), (::Window) watched, StructureNotifyMask);
+        x11().xSelectInput (asDisplay (display), (::Window) watched, StructureNotifyMask | PropertyChangeMask);
     x11().xFlush (asDisplay (display));
 }
 
 void WindowSystemWatcher::readEvents()
 {
-    bool destroyed = false;
+    bool destroyed = false, mappingChanged = false;
     while (x11().xPending (asDisplay (display)) > 0)
     {
         XEvent event {};
         x11().xNextEvent (asDisplay (display), &event);
-        if (event.type == DestroyNotify && event.xdestroywindow.window == (::Window) watched)
+        if (event.xany.window != (::Window) watched)
+            continue;
+        if (event.type == DestroyNotify)
             destroyed = true;
+        // The window manager marks a minimised window iconic and unmaps it.
+        else if (event.type == MapNotify || event.type == UnmapNotify
+                 || (event.type == PropertyNotify && event.xproperty.atom == (Atom) windowStateAtom))
+            mappingChanged = true;
     }
+
+    if (mappingChanged && ! destroyed)
+        if (auto* peer = window.getPeer(); peer != nullptr && nativeWindowOf (window) == watched)
+            peer->handleMovedOrResized();
 
     if (! destroyed)
         return;

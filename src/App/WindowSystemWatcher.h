@@ -12,8 +12,11 @@
 //   the X server gone): Xlib ends the process once its handler returns. Reported from that
 //   handler, on the thread that met the loss (the message thread unless OpenGL draws), to save
 //   what is to be kept; the process then ends with status 0.
-// The destruction is watched through an X connection of its own, because the framework's
-// connection drops that event. Create it once the window is on the desktop (a document window
+// - the window minimised or brought back: the framework learns of it only when the window also
+//   moves or changes size, so the window is told (on the message thread) to look again, and the
+//   displays inside it stop and start their frames with it.
+// The window is watched through an X connection of its own, because the framework's connection
+// drops the destruction. Create it once the window is on the desktop (a document window
 // is from its construction); one at a time.
 class WindowSystemWatcher
 {
@@ -34,4 +37,5 @@ private:
     std::function<void()> onWindowDestroyed, onConnectionLost;
     void* display = nullptr;
     unsigned long watched = 0;
+    unsigned long windowStateAtom = 0;
 };

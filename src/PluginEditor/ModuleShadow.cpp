@@ -17,7 +17,7 @@ void ShadowImageCache::rescaleTo (int width, int height)
     // Either side differing is enough: along a drag of the window corner the two rarely change
     // together.
     if (! scaled.isValid() || scaled.getWidth() != width || scaled.getHeight() != height)
-        scaled = source.rescaled (width, height, juce::Graphics::mediumResamplingQuality);
+        scaled = rescaledOntoClear (source, width, height, juce::Graphics::mediumResamplingQuality);
 }
 
 //==============================================================================

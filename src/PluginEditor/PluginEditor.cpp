@@ -4,14 +4,22 @@
 #include "PluginEditor/WindowScale.h"
 #include "PluginProcessor/PluginProcessor.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #ifndef QUARVO_USE_OPENGL
  #define QUARVO_USE_OPENGL 1
 #endif
 
 //==============================================================================
+void MyGLRenderer::newOpenGLContextCreated()
+{
+    if (onContextCreated == nullptr)
+        return;
+    const auto* name = juce::gl::glGetString (juce::gl::GL_RENDERER);
+    onContextCreated (name != nullptr ? juce::String (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (name))) : juce::String());
+}
+
 void MyGLRenderer::renderOpenGL()
 {
     if (! juce::OpenGLHelpers::isContextActive())
@@ -66,25 +74,38 @@ void DruboResizeCorner::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-bool QuarvoAudioProcessorEditor::openGLIsWanted()
+RendererChoice::OpenGLUse QuarvoAudioProcessorEditor::openGLUse()
 {
-    const auto* setting = std::getenv ("QUARVO_OPENGL");
-    return QUARVO_USE_OPENGL != 0 && ! (setting != nullptr && std::strcmp (setting, "0") == 0);
+    return RendererChoice::useFor (QUARVO_USE_OPENGL != 0, std::getenv ("QUARVO_OPENGL"));
 }
 
 QuarvoAudioProcessorEditor::QuarvoAudioProcessorEditor (QuarvoAudioProcessor& p)
-    : QuarvoAudioProcessorEditor (p, openGLIsWanted())
+    : QuarvoAudioProcessorEditor (p, openGLUse())
 {
 }
 
 QuarvoAudioProcessorEditor::QuarvoAudioProcessorEditor (QuarvoAudioProcessor& p, bool useOpenGL)
+    : QuarvoAudioProcessorEditor (p, useOpenGL ? RendererChoice::OpenGLUse::whereItHelps : RendererChoice::OpenGLUse::off)
+{
+}
+
+QuarvoAudioProcessorEditor::QuarvoAudioProcessorEditor (QuarvoAudioProcessor& p, RendererChoice::OpenGLUse use)
     : juce::AudioProcessorEditor (p),
       preferences (p.getPreferences()),
+      openGLUseChosen (use),
       content (p),
       resizeCorner (this, getConstrainer())
 {
-    if (useOpenGL)
+    if (use != RendererChoice::OpenGLUse::off)
     {
+        glRenderer.onContextCreated = [safeThis = juce::Component::SafePointer<QuarvoAudioProcessorEditor> (this)] (const juce::String& name)
+        {
+            juce::MessageManager::callAsync ([safeThis, name]
+                                             {
+                                                 if (safeThis != nullptr)
+                                                     safeThis->openGLRendererFound (name);
+                                             });
+        };
         openGLContext.setRenderer (&glRenderer);
         openGLContext.attachTo (*this);
     }
@@ -130,6 +151,26 @@ void QuarvoAudioProcessorEditor::resized()
     resizeCorner.setBounds (WindowScale::cornerBounds (getWidth(), getHeight()));
     content.setBounds (getLocalBounds());
     content.setScaleFactor (WindowScale::scaleForHeight (getHeight()));
+}
+
+void QuarvoAudioProcessorEditor::openGLRendererFound (const juce::String& name)
+{
+    if (! openGLContext.isAttached())
+        return;
+    rendererName = name;
+
+    const auto software = RendererChoice::isSoftwareRasteriser (name);
+    const auto keep = ! software || openGLUseChosen == RendererChoice::OpenGLUse::always;
+    // The one way to see which draws the editor; the program keeps no log of its own.
+    std::fprintf (stderr, "Hovrin Tarmel: OpenGL renderer \"%s\"%s\n", name.toRawUTF8(),
+                  keep ? (software ? ", a software rasteriser, kept as QUARVO_OPENGL=1 asks: the editor draws through OpenGL"
+                                   : ": the editor draws through OpenGL")
+                       : ", a software rasteriser: the editor draws with the software painter (QUARVO_OPENGL=1 keeps OpenGL)");
+    if (keep)
+        return;
+
+    openGLContext.detach();
+    repaint();
 }
 
 void QuarvoAudioProcessorEditor::choose (float scale)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginEditor/QuarvoEditorComponent.h"
+#include "PluginEditor/RendererChoice.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_opengl/juce_opengl.h>
@@ -18,13 +19,18 @@ class QuarvoAudioProcessor;
 class MyGLRenderer : public juce::OpenGLRenderer
 {
 public:
-    void newOpenGLContextCreated() override {}
+    // The OpenGL thread: hands the name of the renderer (GL_RENDERER) to onContextCreated.
+    void newOpenGLContextCreated() override;
     // The OpenGL thread. Clears only while a context is current on it.
     void renderOpenGL() override;
     void openGLContextClosing() override {}
 
     // Frames cleared with a context current, for the one check that OpenGL really ran.
     int getFramesCleared() const noexcept { return framesCleared.load(); }
+
+    // Called on the OpenGL thread with the renderer's name once each context is made; set before
+    // the context is attached.
+    std::function<void (const juce::String& rendererName)> onContextCreated;
 
 private:
     std::atomic<int> framesCleared { 0 };
@@ -52,16 +58,20 @@ private:
 };
 
 // The plug-in's editor window: the content at full size, the resize corner above it, and an
-// OpenGL context that renders the whole tree. The window keeps the 982 x 520 design's aspect
-// between half and twice that size, and remembers its scale in the preferences ("scale_fac_id").
-// The window it shows in, with that window's band around it, stays within the user area of its
-// display: where the chosen scale does not fit, a smaller one is shown and the choice is kept.
+// OpenGL context that renders the whole tree where a graphics card draws it (on a software
+// rasteriser the context is let go once it names its renderer, and the software painter draws).
+// The window keeps the 982 x 520 design's aspect between half and twice that size, and remembers
+// its scale in the preferences ("scale_fac_id"). The window it shows in, with that window's band
+// around it, stays within the user area of its display: where the chosen scale does not fit, a
+// smaller one is shown and the choice is kept.
 class QuarvoAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    private juce::ComponentListener
 {
 public:
-    // OpenGL as the build and the environment want it (see openGLIsWanted).
+    // OpenGL as the build and the environment want it (see openGLUse).
     explicit QuarvoAudioProcessorEditor (QuarvoAudioProcessor& processor);
+    QuarvoAudioProcessorEditor (QuarvoAudioProcessor& processor, RendererChoice::OpenGLUse use);
+    // With OpenGL where it helps, or without it.
     QuarvoAudioProcessorEditor (QuarvoAudioProcessor& processor, bool useOpenGL);
     ~QuarvoAudioProcessorEditor() override;
 
@@ -69,9 +79,9 @@ public:
     void resized() override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
 
-    // On unless the build turned it off (CMake option QUARVO_OPENGL) or the environment variable
-    // QUARVO_OPENGL is "0".
-    static bool openGLIsWanted();
+    // Where it helps, unless the build turned it off (CMake option QUARVO_OPENGL) or the
+    // environment variable QUARVO_OPENGL says otherwise ("0" off, "1" always).
+    static RendererChoice::OpenGLUse openGLUse();
 
     // The scale the user chose (stored in the preferences); the one shown may be smaller.
     float getChosenScale() const noexcept { return chosenScale; }
@@ -86,6 +96,8 @@ public:
     DruboResizeCorner& getResizeCorner() noexcept { return resizeCorner; }
     const MyGLRenderer& getRenderer() const noexcept { return glRenderer; }
     bool isUsingOpenGL() const noexcept { return openGLContext.isAttached(); }
+    // The renderer the OpenGL context named; empty until it has (and without OpenGL).
+    const juce::String& getOpenGLRendererName() const noexcept { return rendererName; }
 
     void parentHierarchyChanged() override;
 
@@ -116,11 +128,16 @@ private:
     juce::Rectangle<int> fittedArea;
     juce::BorderSize<int> fittedBand;
     bool fitting = false;
+    // The message thread, once the context has named its renderer: says which draws the editor,
+    // and leaves a software rasteriser for the software painter unless OpenGL is asked for always.
+    void openGLRendererFound (const juce::String& name);
 
     MyGLRenderer glRenderer;
     juce::OpenGLContext openGLContext;
     juce::Identifier scaleKey { "scale_fac_id" };
     Preferences& preferences;
+    RendererChoice::OpenGLUse openGLUseChosen;
+    juce::String rendererName;
     QuarvoEditorComponent content;
     DruboResizeCorner resizeCorner;
 

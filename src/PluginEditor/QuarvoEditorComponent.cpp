@@ -285,7 +285,7 @@ void QuarvoEditorComponent::resized()
     // Once per size: the window lays the content out twice for every new size.
     if (width > 0 && height > 0 && background.isValid()
         && (scaledBackground.getWidth() != width || scaledBackground.getHeight() != height))
-        scaledBackground = background.rescaled (width, height, juce::Graphics::mediumResamplingQuality);
+        scaledBackground = rescaledOntoClear (background, width, height, juce::Graphics::mediumResamplingQuality);
 
     const auto place = [width, height] (juce::Component& child, juce::Rectangle<float> designBounds)
     { child.setBounds (ContentLayout::place (designBounds, width, height)); };

@@ -32,29 +32,12 @@ Difference compare (const juce::Image& a, const juce::Image& b)
     return { sum / (3.0 * pixels), off / pixels };
 }
 
-// The one run with OpenGL on: under Xvfb, Mesa's software renderer stands in for a graphics card.
-TEST (EditorOpenGLTest, RendersThroughTheContextAndShowsWhatTheEditorPaints)
+// The frames on screen settle once the first paints are through; the software picture of the
+// same editor is what they must show (the two renderers may differ by a step at edges).
+void expectScreenShowsTheEditor (testsupport::ForeignWindows& screen, guitest::ControlWindow& window,
+                                 QuarvoAudioProcessorEditor& editor, juce::Rectangle<int> onScreen)
 {
-    juce::ScopedJuceInitialiser_GUI gui;
-    testsupport::tolerateXErrorsAsTheAppDoes();
-    testsupport::ForeignWindows screen;
-    ASSERT_TRUE (screen.isOpen()) << "no display: window tests run under Xvfb";
-
-    QuarvoAudioProcessor processor;
-    const juce::Rectangle<int> onScreen (30, 30, 982, 520);
-    guitest::ControlWindow window (onScreen);
-    auto editor = std::make_unique<QuarvoAudioProcessorEditor> (processor, true);
-    window.content().addAndMakeVisible (*editor);
-    ASSERT_TRUE (editor->isUsingOpenGL());
-
-    // A loaded machine may take a while to make the first context.
-    for (int i = 0; i < 100 && editor->getRenderer().getFramesCleared() == 0; ++i)
-        guitest::ControlWindow::wait (100);
-    ASSERT_GT (editor->getRenderer().getFramesCleared(), 0) << "the renderer never ran with an OpenGL context current";
-
-    // The frames on screen settle once the first paints are through; the software picture of the
-    // same editor is what they must show (the two renderers may differ by a step at edges).
-    const auto expected = editor->createComponentSnapshot (editor->getLocalBounds());
+    const auto expected = editor.createComponentSnapshot (editor.getLocalBounds());
     Difference difference { 255.0, 1.0 };
     // Tests running beside this one open windows too: raised before every look, this one is on top.
     for (int attempt = 0; attempt < 50 && difference.shareOfPixelsOff > 0.002; ++attempt)
@@ -67,9 +50,60 @@ TEST (EditorOpenGLTest, RendersThroughTheContextAndShowsWhatTheEditorPaints)
     }
     EXPECT_LT (difference.shareOfPixelsOff, 0.002);
     EXPECT_LT (difference.meanChannelStep, 1.0);
+}
+
+// The runs with OpenGL on: under Xvfb, Mesa's software renderer stands in for a graphics card.
+// Asked for always, the editor keeps it.
+TEST (EditorOpenGLTest, RendersThroughTheContextAndShowsWhatTheEditorPaints)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    testsupport::tolerateXErrorsAsTheAppDoes();
+    testsupport::ForeignWindows screen;
+    ASSERT_TRUE (screen.isOpen()) << "no display: window tests run under Xvfb";
+
+    QuarvoAudioProcessor processor;
+    const juce::Rectangle<int> onScreen (30, 30, 982, 520);
+    guitest::ControlWindow window (onScreen);
+    auto editor = std::make_unique<QuarvoAudioProcessorEditor> (processor, RendererChoice::OpenGLUse::always);
+    window.content().addAndMakeVisible (*editor);
+    ASSERT_TRUE (editor->isUsingOpenGL());
+
+    // A loaded machine may take a while to make the first context.
+    for (int i = 0; i < 100 && editor->getRenderer().getFramesCleared() == 0; ++i)
+        guitest::ControlWindow::wait (100);
+    ASSERT_GT (editor->getRenderer().getFramesCleared(), 0) << "the renderer never ran with an OpenGL context current";
+    EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return editor->getOpenGLRendererName().isNotEmpty(); }));
+    EXPECT_TRUE (editor->isUsingOpenGL()) << editor->getOpenGLRendererName();
+
+    expectScreenShowsTheEditor (screen, window, *editor, onScreen);
 
     const auto framesBefore = editor->getRenderer().getFramesCleared();
     editor.reset(); // detaches the context before anything it draws goes
     EXPECT_GT (framesBefore, 0);
+}
+
+// By default OpenGL is let go once the context names a software rasteriser (as Mesa's llvmpipe
+// under Xvfb does), and the software painter draws the same picture.
+TEST (EditorOpenGLTest, ASoftwareRasteriserIsLeftForTheSoftwarePainter)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    testsupport::tolerateXErrorsAsTheAppDoes();
+    testsupport::ForeignWindows screen;
+    ASSERT_TRUE (screen.isOpen()) << "no display: window tests run under Xvfb";
+
+    QuarvoAudioProcessor processor;
+    const juce::Rectangle<int> onScreen (30, 30, 982, 520);
+    guitest::ControlWindow window (onScreen);
+    auto editor = std::make_unique<QuarvoAudioProcessorEditor> (processor, RendererChoice::OpenGLUse::whereItHelps);
+    window.content().addAndMakeVisible (*editor);
+    ASSERT_TRUE (editor->isUsingOpenGL()); // until the context has named its renderer
+
+    for (int i = 0; i < 100 && editor->getOpenGLRendererName().isEmpty(); ++i)
+        guitest::ControlWindow::wait (100);
+    const auto name = editor->getOpenGLRendererName();
+    ASSERT_TRUE (name.isNotEmpty()) << "no OpenGL context was made";
+    EXPECT_EQ (editor->isUsingOpenGL(), ! RendererChoice::isSoftwareRasteriser (name)) << name;
+
+    expectScreenShowsTheEditor (screen, window, *editor, onScreen);
 }
 } // namespace

@@ -57,7 +57,7 @@ struct SineFeed
     long long position = 0;
 };
 
-// Plays the sine while the meters draw a second's worth of frames, so that their bars and peak
+// Plays the sine while the meters step a second's worth of frames, so that their bars and peak
 // lines stand where a running editor shows them.
 inline void settleMetersOnSine (juce::Component& editor, SineFeed& feed)
 {
@@ -66,7 +66,7 @@ inline void settleMetersOnSine (juce::Component& editor, SineFeed& feed)
     {
         feed.play (2);
         for (auto* meter : meters)
-            meter->createComponentSnapshot (meter->getLocalBounds());
+            meter->advanceFrame();
     }
 }
 

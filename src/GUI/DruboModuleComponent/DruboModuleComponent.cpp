@@ -272,7 +272,7 @@ const juce::Image& DruboModuleComponent::scaledBackground (Face face, const juce
         && (cached.sourceArea != sourceArea || cached.image.getWidth() != width || cached.image.getHeight() != height))
     {
         // At the pictures' own size (scale 2) this shares the picture's pixels, copying nothing.
-        cached = { sourceArea, source.getClippedImage (sourceArea).rescaled (width, height, juce::Graphics::mediumResamplingQuality) };
+        cached = { sourceArea, rescaledOntoClear (source.getClippedImage (sourceArea), width, height, juce::Graphics::mediumResamplingQuality) };
     }
     return cached.image;
 }

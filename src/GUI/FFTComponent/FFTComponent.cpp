@@ -1,6 +1,7 @@
 #include "GUI/FFTComponent/FFTComponent.h"
 
 #include "GUI/EmbeddedPictures.h"
+#include "GUI/ImageDrawing.h"
 #include "GUI/PresetBrowserCover.h"
 
 namespace
@@ -19,7 +20,7 @@ constexpr int threadStopTimeoutMs = 20000;
 // footprint reaches past the picture, partly covered; they get their colour at full alpha.
 juce::Image opaqueRescaled (const juce::Image& picture, int width, int height)
 {
-    auto scaled = picture.rescaled (width, height, juce::Graphics::highResamplingQuality);
+    auto scaled = rescaledOntoClear (picture, width, height, juce::Graphics::highResamplingQuality);
     if (scaled.getWidth() == picture.getWidth() && scaled.getHeight() == picture.getHeight())
         return scaled; // the picture itself
 
@@ -35,10 +36,9 @@ juce::Image opaqueRescaled (const juce::Image& picture, int width, int height)
 FFTComponent::FFTComponent (juce::AudioProcessor& audioProcessor, SampleFIFO<float>& queue, int framesPerSecond)
     : processor (audioProcessor),
       shadow (EmbeddedPictures::image ("Multi_BG_Shad_png")),
-      analyser (queue, framesPerSecond)
+      analyser (queue, framesPerSecond),
+      frames (*this, framesPerSecond >= 1 ? 1000 / framesPerSecond : 0, [this] { timerCallback(); })
 {
-    if (framesPerSecond >= 1)
-        startTimer (1000 / framesPerSecond);
 
     // The well picture, rescaled to the display's exact size, covers every pixel: a frame then
     // repaints nothing of the panel beneath.
@@ -52,12 +52,21 @@ FFTComponent::~FFTComponent()
 {
     // Before any member goes: the thread reads the analyser and the enabled flag.
     analysisThread.stopThread (threadStopTimeoutMs);
-    stopTimer();
+    frames.stop();
 }
 
 void FFTComponent::updateAnalysisEnablement()
 {
-    analysisEnabled.store (isEnabled(), std::memory_order_relaxed);
+    // The frames run while the display is on screen (a rate below 1 runs none).
+    const auto shown = showing.isShown();
+    if (shown)
+        frames.start();
+    else
+        frames.stop();
+
+    const auto active = shown && isEnabled();
+    if (analysisActive.exchange (active, std::memory_order_relaxed) != active && active)
+        analysisThread.notify(); // within the frame
 }
 
 void FFTComponent::enablementChanged()
@@ -85,10 +94,41 @@ juce::Rectangle<int> FFTComponent::frameRepaintArea() const
     return getLocalBounds();
 }
 
+FFTComponent::FrameView FFTComponent::frameView (const SpectrumAnalyser::Magnitudes* magnitudes) const
+{
+    FrameView view;
+    view.bounds = getLocalBounds();
+    view.line = lineColour;
+    view.fill = fillColour;
+    if (magnitudes != nullptr)
+    {
+        view.sampleRate = processor.getSampleRate();
+        for (size_t bin = 0; bin < view.levels.size(); ++bin)
+            view.levels[bin] = SpectrumCurve::yOfMagnitude ((*magnitudes)[bin], (float) getHeight(), lineThickness);
+    }
+    else if (paintedView.has_value())
+    {
+        // A disabled display draws its last curve again.
+        view.sampleRate = paintedView->sampleRate;
+        view.levels = paintedView->levels;
+    }
+    return view;
+}
+
+bool FFTComponent::frameChanged() const
+{
+    if (! paintedView.has_value())
+        return true;
+    if (! isEnabled())
+        return ! (frameView (nullptr) == *paintedView);
+    const auto magnitudes = analyser.getMagnitudes();
+    return ! (frameView (&magnitudes) == *paintedView);
+}
+
 void FFTComponent::timerCallback()
 {
     const auto area = frameRepaintArea();
-    if (! area.isEmpty())
+    if (! area.isEmpty() && frameChanged())
         repaint (area);
 }
 
@@ -112,7 +152,15 @@ void FFTComponent::paint (juce::Graphics& g)
 
     // A disabled display repeats its last curve.
     if (isEnabled())
-        SpectrumCurve::build (curve, analyser.getMagnitudes(), processor.getSampleRate(), width, height, lineThickness);
+    {
+        const auto magnitudes = analyser.getMagnitudes();
+        SpectrumCurve::build (curve, magnitudes, processor.getSampleRate(), width, height, lineThickness);
+        paintedView = frameView (&magnitudes);
+    }
+    else
+    {
+        paintedView = frameView (nullptr);
+    }
 
     if (curve.isEmpty())
         return;
@@ -139,9 +187,15 @@ FFTComponent::FFTThread::~FFTThread()
 void FFTComponent::FFTThread::run()
 {
     // Each pass is short (one 512-point transform at most), so a stop request is answered at once.
+    // Off screen or disabled it sleeps until the display wakes it (or a stop request does).
     while (! threadShouldExit())
     {
-        display.analyser.runPass (display.analysisEnabled.load (std::memory_order_relaxed));
+        if (! display.isAnalysing())
+        {
+            wait (-1);
+            continue;
+        }
+        display.analyser.runPass (true);
         wait (display.analyser.getPassPeriodMs());
     }
 }

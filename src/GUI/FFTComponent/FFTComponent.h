@@ -2,16 +2,20 @@
 
 #include "GUI/DruboModuleComponent/Scalable.h"
 #include "GUI/FFTComponent/SpectrumAnalyser.h"
+#include "GUI/FrameClock.h"
+#include "GUI/ShowingWatcher.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <optional>
 
 // The spectrum display of a module panel: a filled, outlined curve of the averaged spectrum of
-// the module's output, over the spectrum well picture. Its own low-priority thread runs the
-// analysis once a frame; a timer repaints it at the same rate, except where the open preset
-// browser covers it. A panel places it over its multiband editors, at (0, 72, 160, 92) of the
+// the module's output, over the spectrum well picture. While it is on screen and enabled, its own
+// low-priority thread runs the analysis once a frame; otherwise the thread sleeps until it shows
+// again. A timer looks at the curve at the same rate while it is on screen and repaints it when it
+// would draw other pixels than at its last paint, except where the open preset browser covers it. A panel places it over its multiband editors, at (0, 72, 160, 92) of the
 // panel at scale 1, and hands it its own module's queue:
 // FFTComponent (processor, *processor.getProcessorFFTFifo (type), 30).
 class FFTComponent : public juce::Component,
@@ -24,7 +28,9 @@ public:
     FFTComponent (juce::AudioProcessor& processor, SampleFIFO<float>& queue, int framesPerSecond);
     ~FFTComponent() override;
 
+    // A frame, with the window's refresh while the display is on screen.
     void timerCallback() override;
+    const FrameTicker& getFrameTicker() const noexcept { return frames; }
     void paint (juce::Graphics&) override;
     void resized() override;
     void enablementChanged() override;
@@ -33,6 +39,13 @@ public:
     // What the next frame repaints: everything, the part left of the open preset browser when it
     // covers the display's right edge, or nothing when it covers all of it.
     juce::Rectangle<int> frameRepaintArea() const;
+
+    // Whether a paint now would draw other pixels than the last one did.
+    bool frameChanged() const;
+
+    // Whether the analysis runs: the display is on screen and enabled. Otherwise its thread waits
+    // without a time-out until that changes.
+    bool isAnalysing() const noexcept { return analysisActive.load (std::memory_order_relaxed); }
 
     // Set by the panel to its ring colour at alpha 0x80; grey until then.
     juce::Colour lineColour { juce::Colours::grey };
@@ -59,17 +72,34 @@ public:
 private:
     void updateAnalysisEnablement();
 
+    // What a paint draws: the curve's level at each bin, its axes and its colours.
+    struct FrameView
+    {
+        std::array<float, (size_t) SpectrumAnalyser::numBins> levels {};
+        double sampleRate = 0.0;
+        juce::Rectangle<int> bounds;
+        juce::Colour line, fill;
+        bool operator== (const FrameView& o) const noexcept
+        {
+            return levels == o.levels && sampleRate == o.sampleRate && bounds == o.bounds && line == o.line && fill == o.fill;
+        }
+    };
+    FrameView frameView (const SpectrumAnalyser::Magnitudes* magnitudes) const;
+
     juce::AudioProcessor& processor;
     juce::Image shadow;
     juce::Image scaledShadow;
     juce::Path curve;
     float lineThickness = 1.0f;
     SpectrumAnalyser analyser;
-    // Whether the display and all its parents are enabled, mirrored here on the message thread
-    // for the analysis thread, which must not walk the component tree.
-    std::atomic<bool> analysisEnabled { true };
+    FrameTicker frames;
+    // Whether the display is on screen and it and all its parents are enabled, mirrored here on
+    // the message thread for the analysis thread, which must not walk the component tree.
+    std::atomic<bool> analysisActive { false };
+    std::optional<FrameView> paintedView;
     // Last: it goes first, though the destructor has stopped it already.
     FFTThread analysisThread { *this };
+    ShowingWatcher showing { *this, [this] (bool) { updateAnalysisEnablement(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FFTComponent)
 };

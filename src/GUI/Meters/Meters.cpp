@@ -28,7 +28,9 @@ SmallMeter::SmallMeter (MeterSource& meterSource)
       rightFollower (frameFollower()),
       range (MeterScale::smallMeterRange())
 {
-    startTimer (frameTimer, 1000 / refreshRate);
+    // The frames run while the meter is on screen.
+    if (showing.isShown())
+        showingChanged (true);
     // Not opaque: the bars are rounded and apart, and the panel face must show around them. The
     // X11 peer clears what it repaints, so an opaque meter would leave black there.
     setOpaque (false);
@@ -37,7 +39,7 @@ SmallMeter::SmallMeter (MeterSource& meterSource)
 
 SmallMeter::~SmallMeter()
 {
-    stopTimer (frameTimer);
+    frames.stop();
     stopTimer (leftHoldTimer);
     stopTimer (rightHoldTimer);
 }
@@ -54,8 +56,8 @@ SmallMeter::ChannelView SmallMeter::getChannel (int channel) const
     return { heldRight, (float) rightFollower.state, rightBar, rightPeakLine };
 }
 
-std::array<float, 2> SmallMeter::stepChannels (float leftValue, float rightValue, const juce::NormalisableRange<float>& scale,
-                                               float topDb, bool renewOnEqual)
+void SmallMeter::stepChannels (float leftValue, float rightValue, const juce::NormalisableRange<float>& scale,
+                               float topDb, bool renewOnEqual)
 {
     struct Channel
     {
@@ -69,13 +71,12 @@ std::array<float, 2> SmallMeter::stepChannels (float leftValue, float rightValue
     Channel channels[] { { leftValue, heldLeft, leftBar, leftPeakLine, leftFollower, leftHoldTimer },
                          { rightValue, heldRight, rightBar, rightPeakLine, rightFollower, rightHoldTimer } };
 
-    std::array<float, 2> shown {};
-    for (size_t i = 0; i < 2; ++i)
+    for (auto& c : channels)
     {
-        auto& c = channels[i];
         const auto position = MeterScale::levelToPosition (c.value, scale, topDb);
 
-        if (position > c.held || (renewOnEqual && position == c.held))
+        // Silence renewing a hold of silence would change nothing but restart its timer.
+        if (position > c.held || (renewOnEqual && position == c.held && position > 0.0f))
         {
             c.held = position;
             // Silence holds no line: one at the very bottom would read as a trace of level.
@@ -85,9 +86,7 @@ std::array<float, 2> SmallMeter::stepChannels (float leftValue, float rightValue
 
         double moving = position;
         c.follower.process (moving);
-        shown[i] = (float) moving;
     }
-    return shown;
 }
 
 void SmallMeter::fillBarPart (juce::Graphics& g, juce::Rectangle<float> bar, juce::Rectangle<int> part, juce::Colour colour) const
@@ -105,23 +104,60 @@ void SmallMeter::paintEmptyBars (juce::Graphics& g) const
     g.fillRoundedRectangle (rightBar, cornerSize);
 }
 
-void SmallMeter::paint (juce::Graphics& g)
+bool SmallMeter::FrameView::Bar::operator== (const Bar& other) const noexcept
+{
+    return lit == other.lit && over == other.over && line == other.line && lineColour == other.lineColour;
+}
+
+void SmallMeter::stepLevels()
 {
     // A switched-off module reads silence.
     const auto enabled = isEnabled();
-    const auto shown = stepChannels (enabled ? (float) source.outL : 0.0f, enabled ? (float) source.outR : 0.0f, range, 0.0f,
-                                     false);
+    stepChannels (enabled ? (float) source.outL : 0.0f, enabled ? (float) source.outR : 0.0f, range, 0.0f, false);
+}
 
+bool SmallMeter::advanceFrame()
+{
+    stepLevels();
+    return ! paintedView.has_value() || frameView() != *paintedView;
+}
+
+SmallMeter::FrameView SmallMeter::frameView() const
+{
+    FrameView view;
+    view.fill = fillColour;
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto channel = getChannel (i);
+        auto& bar = view.bars[(size_t) i];
+        bar.lit = MeterScale::barPart (channel.bar, 0.0f, channel.shown);
+        if (! channel.peakLine.isEmpty())
+            bar.line = channel.peakLine.toNearestInt();
+        bar.lineColour = fillColour;
+    }
+    return view;
+}
+
+void SmallMeter::paintBars (juce::Graphics& g, const FrameView& view)
+{
+    paintedView = view;
     paintEmptyBars (g);
 
     const std::array<juce::Rectangle<float>, 2> bars { leftBar, rightBar };
-    const std::array<juce::Rectangle<float>, 2> lines { leftPeakLine, rightPeakLine };
     for (size_t i = 0; i < 2; ++i)
     {
-        fillBarPart (g, bars[i], MeterScale::barPart (bars[i], 0.0f, shown[i]), fillColour);
-        if (! lines[i].isEmpty())
-            fillBarPart (g, bars[i], lines[i].toNearestInt(), fillColour);
+        const auto& parts = view.bars[i];
+        fillBarPart (g, bars[i], parts.lit, view.fill);
+        if (! parts.over.isEmpty())
+            fillBarPart (g, bars[i], parts.over, Stylesheet::MAIN_METER_PEAK);
+        if (! parts.line.isEmpty())
+            fillBarPart (g, bars[i], parts.line, parts.lineColour);
     }
+}
+
+void SmallMeter::paint (juce::Graphics& g)
+{
+    paintBars (g, frameView());
 }
 
 void SmallMeter::resized()
@@ -132,6 +168,22 @@ void SmallMeter::resized()
     cornerSize = bars.cornerSize;
 }
 
+void SmallMeter::showingChanged (bool shown)
+{
+    if (shown)
+    {
+        frames.start();
+        return;
+    }
+
+    // Off screen nothing runs; a hold that would have ended meanwhile ends now.
+    frames.stop();
+    stopTimer (leftHoldTimer);
+    stopTimer (rightHoldTimer);
+    heldLeft = heldRight = 0.0f;
+    leftPeakLine = rightPeakLine = {};
+}
+
 void SmallMeter::timerCallback (int timerID)
 {
     if (isUnderOpenPresetBrowser (*this, coveredFraction))
@@ -140,7 +192,8 @@ void SmallMeter::timerCallback (int timerID)
     switch (timerID)
     {
         case frameTimer:
-            repaint();
+            if (advanceFrame())
+                repaint();
             break;
         case leftHoldTimer:
             heldLeft = 0.0f;
@@ -177,30 +230,42 @@ juce::String MainMeter::getReadout() const
     return MeterScale::readoutText (std::max (heldLeft, heldRight), valueRange);
 }
 
-void MainMeter::paint (juce::Graphics& g)
+void MainMeter::stepLevels()
 {
     const auto input = mode == Input;
-    const auto shown = stepChannels (input ? (float) source.inL : (float) source.outL,
-                                     input ? (float) source.inR : (float) source.outR, valueRange, valueRange.end, true);
+    stepChannels (input ? (float) source.inL : (float) source.outL, input ? (float) source.inR : (float) source.outR,
+                  valueRange, valueRange.end, true);
+}
+
+SmallMeter::FrameView MainMeter::frameView() const
+{
+    FrameView view;
+    view.fill = fillColour;
+    view.readout = getReadout();
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto channel = getChannel (i);
+        auto& bar = view.bars[(size_t) i];
+        const auto upToZero = std::min (channel.shown, zeroPosition);
+        bar.lit = MeterScale::barPart (channel.bar, 0.0f, upToZero);
+        if (channel.shown > upToZero)
+            bar.over = MeterScale::barPart (channel.bar, upToZero, channel.shown);
+        if (! channel.peakLine.isEmpty())
+            bar.line = channel.peakLine.toNearestInt();
+        bar.lineColour = channel.held > zeroPosition ? Stylesheet::MAIN_METER_PEAK : fillColour;
+    }
+    return view;
+}
+
+void MainMeter::paint (juce::Graphics& g)
+{
+    const auto view = frameView();
 
     g.setColour (Stylesheet::LABEL_COLOR);
     g.setFont (font);
-    g.drawFittedText (getReadout(), textArea, juce::Justification::centred, 1);
+    g.drawFittedText (view.readout, textArea, juce::Justification::centred, 1);
 
-    paintEmptyBars (g);
-
-    const std::array<juce::Rectangle<float>, 2> bars { leftBar, rightBar };
-    const std::array<juce::Rectangle<float>, 2> lines { leftPeakLine, rightPeakLine };
-    const std::array<float, 2> held { heldLeft, heldRight };
-    for (size_t i = 0; i < 2; ++i)
-    {
-        const auto upToZero = std::min (shown[i], zeroPosition);
-        fillBarPart (g, bars[i], MeterScale::barPart (bars[i], 0.0f, upToZero), fillColour);
-        if (shown[i] > upToZero)
-            fillBarPart (g, bars[i], MeterScale::barPart (bars[i], upToZero, shown[i]), Stylesheet::MAIN_METER_PEAK);
-        if (! lines[i].isEmpty())
-            fillBarPart (g, bars[i], lines[i].toNearestInt(), held[i] > zeroPosition ? Stylesheet::MAIN_METER_PEAK : fillColour);
-    }
+    paintBars (g, view);
 }
 
 void MainMeter::resized()

@@ -11,14 +11,15 @@ const juce::Colour tickColour (0xff929292);
 
 // The Width panel's display lies under the open browser right of this fraction of the content.
 constexpr float coveredFraction = 0.48f;
-constexpr int framePeriodMs = 22;
 } // namespace
 
 CorrelationMeter::CorrelationMeter (std::function<double()> readValue)
     : value (std::move (readValue)),
       background (EmbeddedPictures::image ("Correlation_BG_png"))
 {
-    startTimer (framePeriodMs);
+    // The frames run while the display is on screen.
+    if (showing.isShown())
+        frames.start();
     // Not opaque: at most scales the fitted scale picture leaves a sliver of the bounds bare, and
     // the X11 peer clears what it repaints, so an opaque display would show black there.
     setOpaque (false);
@@ -32,7 +33,7 @@ CorrelationMeter::CorrelationMeter (const std::atomic<double>& atomicValue)
 
 CorrelationMeter::~CorrelationMeter()
 {
-    stopTimer();
+    frames.stop();
 }
 
 float CorrelationMeter::dotPosition (double v, bool enabled) noexcept
@@ -53,21 +54,32 @@ CorrelationMeter::Geometry CorrelationMeter::geometry (int width, float scale, f
              { centreX - radius, 0.0f, 2.0f * radius, 2.0f * radius } };
 }
 
+CorrelationMeter::FrameView CorrelationMeter::frameView() const
+{
+    return { dotPosition (value != nullptr ? value() : 0.0, isEnabled()), dotColour, scaleFactor, getLocalBounds() };
+}
+
+bool CorrelationMeter::frameChanged() const
+{
+    return ! paintedView.has_value() || ! (frameView() == *paintedView);
+}
+
 void CorrelationMeter::paint (juce::Graphics& g)
 {
     g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::centred, false);
 
-    const auto t = dotPosition (value != nullptr ? value() : 0.0, isEnabled());
-    const auto shape = geometry (getWidth(), scaleFactor, t);
+    const auto view = frameView();
+    paintedView = view;
+    const auto shape = geometry (getWidth(), view.scale, view.t);
 
     g.setColour (tickColour);
     g.fillRect (shape.tick);
-    g.setColour (dotColour);
+    g.setColour (view.dot);
     g.fillEllipse (shape.dot);
 }
 
 void CorrelationMeter::timerCallback()
 {
-    if (! isUnderOpenPresetBrowser (*this, coveredFraction))
+    if (! isUnderOpenPresetBrowser (*this, coveredFraction) && frameChanged())
         repaint();
 }

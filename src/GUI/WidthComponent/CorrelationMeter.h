@@ -1,16 +1,20 @@
 #pragma once
 
 #include "GUI/DruboModuleComponent/Scalable.h"
+#include "GUI/FrameClock.h"
 #include "GUI/HelpEmitter.h"
+#include "GUI/ShowingWatcher.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 // The stereo correlation display of the Width panel's advanced page: a thin scale with a tick at
 // its centre and a dot between -1 (left end, opposite phase) and +1 (right end, equal channels).
-// It samples the processor's smoothed value at every frame and adds no smoothing of its own.
+// It samples the processor's smoothed value at every frame while it is on screen and adds no
+// smoothing of its own; it redraws only when the dot would stand elsewhere than at its last paint.
 class CorrelationMeter : public juce::Component,
                          public Scalable,
                          public juce::Timer,
@@ -28,7 +32,12 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override {}
+    // A frame, with the window's refresh while the display is on screen.
     void timerCallback() override;
+    const FrameTicker& getFrameTicker() const noexcept { return frames; }
+
+    // Whether a paint now would draw other pixels than the last one did.
+    bool frameChanged() const;
 
     // Set by the panel to its accent colour; transparent until then.
     juce::Colour dotColour { 0x00000000 };
@@ -46,9 +55,25 @@ public:
     };
     static Geometry geometry (int width, float scale, float t) noexcept;
 
+    static constexpr int framePeriodMs = 22;
+
 private:
+    // What a paint draws: the dot's place on the track, its colour and the size.
+    struct FrameView
+    {
+        float t;
+        juce::Colour dot;
+        float scale;
+        juce::Rectangle<int> bounds;
+        bool operator== (const FrameView& o) const noexcept { return t == o.t && dot == o.dot && scale == o.scale && bounds == o.bounds; }
+    };
+    FrameView frameView() const;
+
     std::function<double()> value;
     juce::Image background;
+    std::optional<FrameView> paintedView;
+    FrameTicker frames { *this, framePeriodMs, [this] { timerCallback(); } };
+    ShowingWatcher showing { *this, [this] (bool shown) { shown ? frames.start() : frames.stop(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorrelationMeter)
 };

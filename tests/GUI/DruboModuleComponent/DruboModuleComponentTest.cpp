@@ -121,7 +121,7 @@ TEST_F (ModulePanelTest, PlainPanelOfEachTypeIsTitledExplainedAndColouredByItsMo
             if (auto* meter = dynamic_cast<SmallMeter*> (child))
             {
                 EXPECT_EQ (meter->getFillColour(), c.ring);
-                meter->createComponentSnapshot (meter->getLocalBounds()); // one frame
+                meter->advanceFrame();
                 EXPECT_EQ (meter->getChannel (0).held, 1.0f);
             }
             if (auto* lamp = dynamic_cast<PowerButton*> (child))

@@ -502,6 +502,8 @@ TEST_F (StandardPanelTest, EachSpectrumReadsItsOwnModulesQueue)
         auto& p = place (type);
         p.getSpectrum().getAnalysisThread().stopThread (20000);
         auto& analyser = p.getSpectrum().getAnalyser();
+        // Off screen the display's thread never ran: what an earlier round left waiting goes first.
+        analyser.runPass (true);
 
         const auto other = type == Type::Format ? Type::Space : Type::Format;
         processor.getProcessorFFTFifo (other)->push (block.data(), (int) block.size());

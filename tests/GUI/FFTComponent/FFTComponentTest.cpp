@@ -217,8 +217,6 @@ TEST_F (FFTComponentTest, SilenceAndAnUnpreparedProcessorShowOnlyTheWellAndNothi
         d->getAnalysisThread().stopThread (20000);
         d->setBounds (0, 0, 160, 92);
     }
-    EXPECT_EQ (display.getTimerInterval(), 33);
-
     EXPECT_TRUE (samePixels (paintOf (display), paintOf (notYet)));
     EXPECT_TRUE (notYet.getCurve().isEmpty());
     EXPECT_FALSE (display.getCurve().isEmpty());
@@ -349,12 +347,16 @@ TEST_F (FFTComponentTest, ADisabledDisplayLeavesItsQueueAloneAndCatchesUpWhenEna
 {
     SampleFIFO<float> queue;
     RateOnly processor (rate);
+    guitest::ControlWindow window;
+    ASSERT_TRUE (window.isOpen()) << "no display: window tests run under Xvfb";
     juce::Component panel;
+    window.add (panel, { 0, 0, 160, 426 });
     panel.setEnabled (false);
 
-    // Placed into a panel that is already off.
+    // Placed into a panel on screen that is already off.
     FFTComponent display (processor, queue, 30);
     panel.addAndMakeVisible (display);
+    display.setBounds (0, 72, 160, 92);
     pushSine (queue, 2000, 16);
     guitest::ControlWindow::wait (150);
     EXPECT_EQ (queue.getNumReady(), 2000);
@@ -367,6 +369,74 @@ TEST_F (FFTComponentTest, ADisabledDisplayLeavesItsQueueAloneAndCatchesUpWhenEna
     pushSine (queue, 1000, 16);
     guitest::ControlWindow::wait (150);
     EXPECT_EQ (queue.getNumReady(), 1464);
+}
+
+TEST_F (FFTComponentTest, OnlyOnScreenDoesItAnalyseAndItRepaintsOnlyACurveThatChanged)
+{
+    SampleFIFO<float> queue;
+    RateOnly processor (rate);
+    FFTComponent display (processor, queue, 30);
+    display.setBounds (0, 0, 160, 92);
+
+    // Off screen: no timer, and the thread sleeps with the queue untouched.
+    EXPECT_FALSE (display.getFrameTicker().isRunning());
+    EXPECT_FALSE (display.isAnalysing());
+    pushSine (queue, 2000, 16);
+    guitest::ControlWindow::wait (150);
+    EXPECT_EQ (queue.getNumReady(), 2000);
+
+    // On screen it wakes at once and takes the waiting blocks.
+    guitest::ControlWindow window;
+    ASSERT_TRUE (window.isOpen()) << "no display: window tests run under Xvfb";
+    window.add (display, { 0, 0, 160, 92 });
+    EXPECT_TRUE (display.getFrameTicker().isRunning());
+    EXPECT_EQ (display.getFrameTicker().getPeriodMs(), 33);
+    EXPECT_TRUE (display.isAnalysing());
+    EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return queue.getNumReady() == 464; }));
+
+    // Hidden with its window (a closed page, a minimised window) it stops again.
+    window.content().setVisible (false);
+    EXPECT_FALSE (display.getFrameTicker().isRunning());
+    EXPECT_FALSE (display.isAnalysing());
+    window.content().setVisible (true);
+    EXPECT_TRUE (display.isAnalysing());
+
+    // From here the test runs the passes itself: each one changes the curve until the average of
+    // a steady tone has settled; the curve drawn, the same average asks for no repaint.
+    display.getAnalysisThread().stopThread (500);
+    paintOf (display);
+    EXPECT_FALSE (display.frameChanged());
+    pushSine (queue, block, 16);
+    display.getAnalyser().runPass (true);
+    EXPECT_TRUE (display.frameChanged());
+    paintOf (display);
+    EXPECT_FALSE (display.frameChanged());
+
+    // Silence: the average decays below the display's floor, and then nothing changes anymore.
+    bool settled = false;
+    for (int pass = 0; pass < 200 && ! settled; ++pass)
+    {
+        display.getAnalyser().runPass (true);
+        if (display.frameChanged())
+            paintOf (display);
+        else
+            settled = true;
+    }
+    EXPECT_TRUE (settled);
+    for (int pass = 0; pass < 5; ++pass)
+    {
+        display.getAnalyser().runPass (true);
+        EXPECT_FALSE (display.frameChanged());
+    }
+
+    // A new colour is a change; so is a switched-off module's display only by its colours.
+    display.lineColour = juce::Colours::red;
+    EXPECT_TRUE (display.frameChanged());
+    paintOf (display);
+    window.content().setEnabled (false);
+    pushSine (queue, block, 16);
+    display.getAnalyser().runPass (true);
+    EXPECT_FALSE (display.frameChanged());
 }
 
 // Five displays bound by type to a processor that a host thread keeps playing, as the editor
@@ -411,6 +481,9 @@ TEST_F (FFTComponentTest, ClosingWithFiveSpectraRunningReturnsPromptlyWithoutKil
     });
 
     auto spectra = std::make_unique<FiveSpectra> (processor);
+    guitest::ControlWindow window ({ 0, 0, 982, 520 });
+    ASSERT_TRUE (window.isOpen()) << "no display: window tests run under Xvfb";
+    window.add (*spectra, { 0, 0, 982, 520 });
     std::vector<juce::Thread*> threads;
     for (auto& d : spectra->displays)
         threads.push_back (&d->getAnalysisThread());

@@ -114,15 +114,11 @@ struct GalleryMainMeter : RecordHolder, MainMeter
     explicit GalleryMainMeter (const juce::NormalisableRange<float>& gainRange) : MainMeter (record, MainMeter::Output, gainRange) {}
 };
 
-// Paints frames as the meter's timer would, so the follower and the holds are where they would be.
+// Steps frames as the meter's timer would, so the follower and the holds are where they would be.
 void runFrames (juce::Component& meter, int frames)
 {
-    juce::Image scratch (juce::Image::ARGB, juce::jmax (1, meter.getWidth()), juce::jmax (1, meter.getHeight()), true);
     for (int i = 0; i < frames; ++i)
-    {
-        juce::Graphics g (scratch);
-        meter.paint (g);
-    }
+        dynamic_cast<SmallMeter&> (meter).advanceFrame();
 }
 
 // The output pair at a steady level (dB; below -100 is silence), after a peak if one is given.

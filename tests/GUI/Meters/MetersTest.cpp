@@ -1,5 +1,6 @@
 #include "GUI/Meters/Meters.h"
 
+#include "GUI/ControlWindow.h"
 #include "GUI/EffectParameters.h"
 #include "GUI/GlyphRecorder.h"
 #include "GUI/Meters/MeterScale.h"
@@ -127,15 +128,11 @@ TEST (MeterScaleTest, BarsFollowTheSizeAndScale)
 class MetersTest : public ::testing::Test
 {
 protected:
-    // Paints like the frame timer does, n times.
-    static void frames (juce::Component& meter, int n)
+    // Steps n frames, as the frame timer does.
+    static void frames (SmallMeter& meter, int n)
     {
-        juce::Image canvas (juce::Image::ARGB, meter.getWidth(), meter.getHeight(), true);
         for (int i = 0; i < n; ++i)
-        {
-            juce::Graphics g (canvas);
-            meter.paint (g);
-        }
+            meter.advanceFrame();
     }
 
     static juce::Image frame (juce::Component& meter)
@@ -155,8 +152,6 @@ TEST_F (MetersTest, SmallMeterShowsTheOutputPairThroughItsFollower)
     SmallMeter meter (source);
     meter.setBounds (0, 0, 10, 32);
     meter.setScaleFactor (2.0f);
-    EXPECT_TRUE (meter.isTimerRunning (SmallMeter::frameTimer));
-    EXPECT_EQ (meter.getTimerInterval (SmallMeter::frameTimer), 16);
     EXPECT_FALSE (meter.isOpaque()); // the panel shows around the rounded bars
 
     // A steady -18 dBFS fills half the bar, 0 dBFS the whole bar; the input pair is not shown.
@@ -291,6 +286,117 @@ TEST_F (MetersTest, MainMeterLightsAboveZeroDecibelsInRedAndReadsTheHigherHeldPe
     source.inL = gainOf (40.0f);
     frames (input, 1);
     EXPECT_EQ (input.getReadout(), "12.0dB");
+}
+
+// A meter that counts its paints.
+template <typename Meter>
+struct Counted : Meter
+{
+    using Meter::Meter;
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        Meter::paint (g);
+    }
+    int paints = 0;
+};
+
+TEST_F (MetersTest, AFrameThatWouldDrawTheSamePixelsAsksForNoRepaint)
+{
+    Counted<SmallMeter> small (source);
+    Counted<MainMeter> main (source, MainMeter::Output, masterGainRange());
+    small.setBounds (0, 0, 5, 16);
+    main.setBounds (0, 0, 59, 244);
+    main.setScaleFactor (1.0f);
+    const auto paintOnce = [] (SmallMeter& m)
+    {
+        juce::Image canvas (juce::Image::ARGB, m.getWidth(), m.getHeight(), true);
+        juce::Graphics g (canvas);
+        m.paint (g);
+    };
+
+    for (auto* meter : std::initializer_list<SmallMeter*> { &small, &main })
+    {
+        SCOPED_TRACE (meter == &main ? "main meter" : "small meter");
+        EXPECT_TRUE (meter->advanceFrame()); // never painted yet
+        paintOnce (*meter);
+
+        // Silence at -Inf: nothing moves, frame after frame.
+        for (int i = 0; i < 5; ++i)
+            EXPECT_FALSE (meter->advanceFrame());
+
+        // A level lights the bars; they rise over several frames, each drawn.
+        source.outL = gainOf (-12.0f);
+        source.outR = gainOf (-12.0f);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_TRUE (meter->advanceFrame()) << "frame " << i;
+            paintOnce (*meter);
+        }
+
+        // Held steady, the bars settle on a whole pixel and the frames stop asking. A main
+        // meter renews its hold at every frame of a steady level: still the same pixels.
+        int changed = 0;
+        for (int i = 0; i < 60; ++i)
+            if (meter->advanceFrame())
+                ++changed, paintOnce (*meter);
+        EXPECT_LT (changed, 30);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_FALSE (meter->advanceFrame());
+
+        // A new fill colour is a change too.
+        meter->setFillColor (Stylesheet::BLUE_01);
+        EXPECT_TRUE (meter->advanceFrame());
+        paintOnce (*meter);
+        EXPECT_FALSE (meter->advanceFrame());
+
+        // Back to silence: the bars fall, then the peak line goes when its hold ends.
+        source.outL = 0.0f;
+        source.outR = 0.0f;
+        EXPECT_TRUE (meter->advanceFrame());
+        for (int i = 0; i < 60; ++i)
+            if (meter->advanceFrame())
+                paintOnce (*meter);
+        EXPECT_FALSE (meter->advanceFrame());
+        meter->timerCallback (SmallMeter::leftHoldTimer);
+        meter->timerCallback (SmallMeter::rightHoldTimer);
+        EXPECT_TRUE (meter->advanceFrame());
+        paintOnce (*meter);
+        EXPECT_FALSE (meter->advanceFrame());
+    }
+}
+
+TEST_F (MetersTest, OnScreenTheFrameTimerRunsAndRepaintsOnlyWhatChanged)
+{
+    guitest::ControlWindow window;
+    ASSERT_TRUE (window.isOpen()) << "no display: window tests run under Xvfb";
+    Counted<MainMeter> meter (source, MainMeter::Output, masterGainRange());
+    EXPECT_FALSE (meter.getFrameTicker().isRunning()); // not on screen yet
+    window.add (meter, { 10, 10, 59, 244 });
+    ASSERT_TRUE (meter.isShowing());
+    EXPECT_TRUE (meter.getFrameTicker().isRunning());
+    EXPECT_EQ (meter.getFrameTicker().getPeriodMs(), 16);
+
+    // At silence it draws its first frame and then nothing more.
+    EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return meter.paints > 0; }));
+    guitest::ControlWindow::wait (100);
+    const auto settled = meter.paints;
+    guitest::ControlWindow::wait (300);
+    EXPECT_EQ (meter.paints, settled);
+
+    // A signal is drawn at once.
+    source.outL = 1.0f;
+    EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return meter.paints > settled + 2; }));
+
+    // Hidden with its window, it stops, and its holds with it; shown again it runs.
+    window.content().setVisible (false);
+    EXPECT_FALSE (meter.getFrameTicker().isRunning());
+    EXPECT_FALSE (meter.isTimerRunning (SmallMeter::leftHoldTimer));
+    EXPECT_EQ (meter.getChannel (0).held, 0.0f);
+    window.content().setVisible (true);
+    EXPECT_TRUE (meter.getFrameTicker().isRunning());
+    window.content().removeChildComponent (&meter);
+    EXPECT_FALSE (meter.getFrameTicker().isRunning());
 }
 
 // The editor content's stand-in: five panel slots across 982 pixels and the browser switch.

@@ -1,5 +1,6 @@
 #include "GUI/WidthComponent/CorrelationMeter.h"
 
+#include "GUI/ControlWindow.h"
 #include "GUI/Stylesheet.h"
 
 #include <gtest/gtest.h>
@@ -73,8 +74,6 @@ TEST (CorrelationMeterTest, PaintsTheProcessorsValueAtEveryFrameAndTheCentreWhen
     std::atomic<double> correlation { 1.0 };
     CorrelationMeter meter (correlation);
     meter.setBounds (0, 0, 88, 9);
-    EXPECT_TRUE (meter.isTimerRunning());
-    EXPECT_EQ (meter.getTimerInterval(), 22);
     EXPECT_EQ (meter.getHelpText(), "Undefined"); // until the panel sets it
     EXPECT_FALSE (meter.isOpaque());
 
@@ -107,5 +106,44 @@ TEST (CorrelationMeterTest, PaintsTheProcessorsValueAtEveryFrameAndTheCentreWhen
     panel.setEnabled (false);
     correlation = -1.0;
     EXPECT_NEAR (dotCentre (paint(), Stylesheet::GREEN_02), 44.0f, 0.5f);
+}
+
+TEST (CorrelationMeterTest, OnScreenItLooksEveryFrameAndRepaintsOnlyWhenTheDotMoves)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    guitest::ControlWindow window;
+    ASSERT_TRUE (window.isOpen()) << "no display: window tests run under Xvfb";
+    std::atomic<double> correlation { 0.25 };
+    CorrelationMeter meter (correlation);
+    meter.dotColour = Stylesheet::GREEN_02;
+    EXPECT_FALSE (meter.getFrameTicker().isRunning()); // not on screen
+    window.add (meter, { 10, 10, 88, 9 });
+    EXPECT_TRUE (meter.getFrameTicker().isRunning());
+    EXPECT_EQ (meter.getFrameTicker().getPeriodMs(), 22);
+
+    EXPECT_TRUE (meter.frameChanged()); // never painted
+    meter.createComponentSnapshot (meter.getLocalBounds());
+    EXPECT_FALSE (meter.frameChanged());
+    correlation = 0.25; // the same value again
+    EXPECT_FALSE (meter.frameChanged());
+    correlation = 0.3;
+    EXPECT_TRUE (meter.frameChanged());
+    meter.createComponentSnapshot (meter.getLocalBounds());
+    EXPECT_FALSE (meter.frameChanged());
+    meter.dotColour = Stylesheet::BLUE_01;
+    EXPECT_TRUE (meter.frameChanged());
+
+    // Switched off, the dot goes to the centre once and stays there whatever the value does.
+    meter.createComponentSnapshot (meter.getLocalBounds());
+    window.content().setEnabled (false);
+    EXPECT_TRUE (meter.frameChanged());
+    meter.createComponentSnapshot (meter.getLocalBounds());
+    correlation = -0.8;
+    EXPECT_FALSE (meter.frameChanged());
+
+    window.content().setVisible (false);
+    EXPECT_FALSE (meter.getFrameTicker().isRunning());
+    window.content().setVisible (true);
+    EXPECT_TRUE (meter.getFrameTicker().isRunning());
 }
 } // namespace
