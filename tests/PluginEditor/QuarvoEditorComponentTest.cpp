@@ -477,7 +477,7 @@ TEST_F (EditorContentTest, TheMainMetersReadTheRacksInputAndOutputOnTheirGainsSc
     {
         feed.play (2);
         for (auto* meter : { &in, &out })
-            meter->createComponentSnapshot (meter->getLocalBounds());
+            static_cast<SmallMeter*> (meter)->advanceFrame();
     }
     const auto decibels = [] (const MainMeter& meter) { return meter.getReadout().upToFirstOccurrenceOf ("dB", false, false).getFloatValue(); };
     EXPECT_NEAR (decibels (in), -6.0f, 0.3f) << in.getReadout();
