@@ -131,10 +131,22 @@ QuarvoEditorComponent::QuarvoEditorComponent (QuarvoAudioProcessor& owner)
         control->addMouseListener (this, false);
 
     presetCombo.setIsChanged ((bool) state.getProperty (QuarvoAudioProcessor::hasChangedId, false));
+
+    // A preset the arrows pass over, or a clicked one, that does not load is said, not ignored.
+    owner.getPresetManager().setLoadFailureHandler ([] (const juce::String& message)
+    {
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                          .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                          .withTitle ("Preset not loaded")
+                                          .withMessage (message)
+                                          .withButton ("OK"),
+                                      nullptr);
+    });
 }
 
 QuarvoEditorComponent::~QuarvoEditorComponent()
 {
+    processor.getPresetManager().setLoadFailureHandler (nullptr);
     state.removeListener (this);
     for (auto* panel : modulePanels)
         panel->removeMouseListener (this);
