@@ -105,7 +105,9 @@ bool PresetFolderIndex::reread (const juce::String& path)
     const auto filesBefore = found->second.presetFiles;
     auto& folder = found->second;
     entryCount -= folder.entries;
-    const auto listed = list (path, folder);
+    // One folder, read whole within the limit, whatever the rest of the index took: a change in
+    // a category near the root is never lost to the depths of a linked tree.
+    const auto listed = list (path, folder, limits.maxEntries);
 
     // Sub-folders that went, or are now other folders, are forgotten; new ones are read.
     std::vector<std::pair<juce::String, Identity>> fresh;
@@ -152,7 +154,8 @@ void PresetFolderIndex::forEachPresetFile (const std::function<void (const juce:
             visit (file);
 }
 
-std::vector<std::pair<juce::String, PresetFolderIndex::Identity>> PresetFolderIndex::list (const juce::String& path, Folder& folder)
+std::vector<std::pair<juce::String, PresetFolderIndex::Identity>> PresetFolderIndex::list (const juce::String& path, Folder& folder,
+                                                                                          size_t budget)
 {
     std::vector<std::pair<juce::String, Identity>> subfolders;
     folder.presetFiles.clear();
@@ -162,7 +165,7 @@ std::vector<std::pair<juce::String, PresetFolderIndex::Identity>> PresetFolderIn
     // Only regular files are presets: a pipe could not be read.
     forEachNamedEntry (path, [&] (const juce::String& entryPath, const struct stat& info)
     {
-        if (entryCount + folder.entries >= limits.maxEntries)
+        if (folder.entries >= budget)
             return false;
 
         ++folder.entries;
@@ -199,7 +202,7 @@ void PresetFolderIndex::readFrom (std::vector<std::pair<juce::String, Identity>>
                 continue; // entered already by another path: a cycle, or two links to one folder
 
             add (path, identity, depth);
-            auto found = list (path, folders[path]);
+            auto found = list (path, folders[path], limits.maxEntries - entryCount);
             next.insert (next.end(), found.begin(), found.end());
         }
 

@@ -13,7 +13,7 @@ struct PresetScanLimits
 {
     size_t maxDepth = 32;       // folders below the root, the root being depth 0
     size_t maxFolders = 10000;  // folders indexed (and watched) in all
-    size_t maxEntries = 100000; // folder entries indexed in all
+    size_t maxEntries = 100000; // folder entries read by a whole read, and of one folder
 };
 
 // The folders below the preset root as last read, each with the preset files it holds: read whole
@@ -67,9 +67,9 @@ private:
         std::vector<juce::String> subfolders;
     };
 
-    // Lists a folder into its record, within the entry budget; returns the sub-folders found
+    // Lists at most budget entries of a folder into its record; returns the sub-folders found
     // (with their identities), which the caller may enter.
-    std::vector<std::pair<juce::String, Identity>> list (const juce::String& path, Folder& folder);
+    std::vector<std::pair<juce::String, Identity>> list (const juce::String& path, Folder& folder, size_t budget);
     void readFrom (std::vector<std::pair<juce::String, Identity>> pending, size_t depth);
     void add (const juce::String& path, Identity identity, size_t depth);
     void forget (const juce::String& path);

@@ -38,6 +38,13 @@ juce::Identifier identifierOrNull (const juce::String& text)
     return text.isEmpty() ? juce::Identifier() : juce::Identifier (text);
 }
 
+// The preset a "Curr_Preset" child names, as it names it.
+PresetManager::Preset presetNamedBy (const juce::ValueTree& child)
+{
+    return { fileFromStoredPath (child[PresetManager::CurrPresetFileId].toString()),
+             identifierOrNull (child[PresetManager::CurrPresetCatId].toString()) };
+}
+
 struct PresetNameOrder
 {
     static int compareElements (const PresetManager::Preset& a, const PresetManager::Preset& b)
@@ -95,6 +102,8 @@ PresetManager::PresetManager (StateHost& processorToUse,
 
     if (! userFolder.isDirectory())
         userFolder.createDirectory();
+
+    categories.try_emplace (UserCat, Category { UserCat, {} });
 
     // With a watcher thread the tree is read there, so a large library (or a link into a huge
     // tree) never holds up the message thread; until then a preset being loaded is noted alone.
@@ -304,8 +313,7 @@ int PresetManager::useTimeSlice()
                              {
                                  auto child = manager.valueTreeState.state.getChildWithName (CurrPresetTreeId);
 
-                                 if (child.isValid()
-                                     && manager.findMatchingPreset (manager.currentPreset) != manager.currentPreset)
+                                 if (child.isValid() && manager.findMatchingPreset (presetNamedBy (child)) != manager.currentPreset)
                                      manager.valueTreePropertyChanged (child, CurrPresetFileId);
                              });
         return rescanIntervalMs;
@@ -393,8 +401,7 @@ void PresetManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
 
     jassert (juce::MessageManager::existsAndIsCurrentThread());
 
-    const Preset stated (fileFromStoredPath (tree[CurrPresetFileId].toString()),
-                         identifierOrNull (tree[CurrPresetCatId].toString()));
+    const auto stated = presetNamedBy (tree);
 
     // The file named is noted at once: the library may not have read its folder yet (at start,
     // or a preset saved a moment ago).
