@@ -130,6 +130,7 @@ void PresetWatcherAtRest (benchmark::State& state)
 // (wall time: look at the machine's load beside it). Needs a display (xvfb-run -a).
 void AppWindowAppears (benchmark::State& state)
 {
+    const juce::ScopedJuceInitialiser_GUI gui;
     testsupport::tolerateXErrorsAsTheAppDoes();
     testsupport::ForeignWindows windows;
 

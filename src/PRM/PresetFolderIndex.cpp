@@ -217,6 +217,7 @@ void PresetFolderIndex::add (const juce::String& path, Identity identity, size_t
     folder.identity = identity;
     folder.depth = depth;
     folder.watched = watch != nullptr && watch->watch (path);
+    unwatchedCount += folder.watched ? 0 : 1;
     pathOfIdentity[identity] = path;
 }
 
@@ -228,6 +229,7 @@ void PresetFolderIndex::forget (const juce::String& path)
             watch->unwatch (it->first);
 
         entryCount -= it->second.entries;
+        unwatchedCount -= it->second.watched ? 0 : 1;
         pathOfIdentity.erase (it->second.identity);
         return folders.erase (it);
     };

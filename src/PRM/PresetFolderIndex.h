@@ -48,6 +48,7 @@ public:
     // Whether the root was a folder when last read.
     bool holdsRoot() const;
 
+    size_t numUnwatchedFolders() const noexcept { return unwatchedCount; }
     size_t numFolders() const noexcept { return folders.size(); }
     size_t numEntries() const noexcept { return entryCount; }
 
@@ -82,6 +83,7 @@ private:
     std::map<juce::String, Folder> folders;
     std::map<Identity, juce::String> pathOfIdentity;
     size_t entryCount = 0;
+    size_t unwatchedCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE (PresetFolderIndex)
 };

@@ -232,35 +232,34 @@ PresetManager::LibraryChange PresetManager::takeIndex (bool dropVanished)
 
     LibraryChange change;
 
+    // Merged under the write side: a preset noted on the message thread meanwhile (one just
+    // saved) is among what the library holds, and so is kept.
+    const juce::ScopedWriteLock writeLock (lock);
+
+    // What the library holds keeps its place: of two files of one name in one category, the one
+    // met first stays while its file exists.
+    for (const auto& [categoryName, category] : categories)
     {
-        // What the library holds keeps its place: of two files of one name in one category, the
-        // one met first stays while its file exists.
-        const juce::ScopedReadLock readLock (lock);
-
-        for (const auto& [categoryName, category] : categories)
+        for (const auto& [presetName, preset] : category.presets)
         {
-            for (const auto& [presetName, preset] : category.presets)
-            {
-                const auto& file = preset.getFile();
+            const auto& file = preset.getFile();
 
-                if (! dropVanished || indexed.count (file.getFullPathName()) != 0 || StateStreamValidator::isRegularFile (file))
-                    next.try_emplace (categoryName, Category { categoryName, {} }).first->second.presets.try_emplace (presetName, preset);
-                else
-                    change.removed = true;
-            }
+            if (! dropVanished || indexed.count (file.getFullPathName()) != 0 || StateStreamValidator::isRegularFile (file))
+                next.try_emplace (categoryName, Category { categoryName, {} }).first->second.presets.try_emplace (presetName, preset);
+            else
+                change.removed = true;
         }
-
-        for (const auto& preset : found)
-        {
-            auto category = next.try_emplace (preset.getPresetCategory(), Category { preset.getPresetCategory(), {} });
-            change.added = category.first->second.presets.try_emplace (preset.getPresetName(), preset).second || change.added;
-        }
-
-        change.removed = change.removed || std::any_of (categories.begin(), categories.end(), [&] (const auto& entry)
-                                                        { return next.count (entry.first) == 0; });
     }
 
-    const juce::ScopedWriteLock writeLock (lock);
+    for (const auto& preset : found)
+    {
+        auto category = next.try_emplace (preset.getPresetCategory(), Category { preset.getPresetCategory(), {} });
+        change.added = category.first->second.presets.try_emplace (preset.getPresetName(), preset).second || change.added;
+    }
+
+    // A category goes with its last preset; "User" stays.
+    change.removed = change.removed || std::any_of (categories.begin(), categories.end(), [&] (const auto& entry)
+                                                    { return next.count (entry.first) == 0; });
     categories.swap (next);
     return change;
 }
@@ -334,10 +333,13 @@ int PresetManager::useTimeSlice()
     for (const auto& folder : changes.folders)
         changed = index.reread (folder) || changed;
 
-    const auto unwatched = index.unwatchedFolders();
+    if (index.numUnwatchedFolders() > 0)
+    {
+        const auto unwatched = index.unwatchedFolders();
 
-    for (size_t i = 0; i < std::min (unwatched.size(), maxUnwatchedRereadsPerSlice); ++i)
-        changed = index.reread (unwatched[(nextUnwatched++) % unwatched.size()]) || changed;
+        for (size_t i = 0; i < std::min (unwatched.size(), maxUnwatchedRereadsPerSlice); ++i)
+            changed = index.reread (unwatched[(nextUnwatched++) % unwatched.size()]) || changed;
+    }
 
     if (changed)
         announce (takeIndex (true));
