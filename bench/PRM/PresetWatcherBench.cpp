@@ -1,10 +1,10 @@
 #include "PRM/Preferences.h"
 #include "PRM/PresetManager.h"
+#include "PRM/StateTestProcessor.h"
 #include "support/DesktopWindows.h"
 #include "support/SpawnedProcess.h"
 
 #include <benchmark/benchmark.h>
-#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <ctime>
 #include <map>
@@ -54,38 +54,6 @@ juce::File libraryOf (int count)
     return root;
 }
 
-// The least a library needs of a processor: a state to name the current preset in.
-struct BareProcessor : StateHost
-{
-    BareProcessor() : tree (processor, nullptr, "Quarvo", {}) {}
-
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-    bool applyState (const void*, int) override { return false; }
-
-    struct Silent : juce::AudioProcessor
-    {
-        const juce::String getName() const override { return "Silent"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    } processor;
-
-    juce::AudioProcessorValueTreeState tree;
-};
-
 // The file watcher with a library of range(0) presets, past its first scan, left alone: "core%"
 // is the process's CPU time over five seconds (the main thread sleeps, so it is the watcher's
 // thread: the library's watch and the preferences' poll) as percent of one core.
@@ -94,11 +62,11 @@ void PresetWatcherAtRest (benchmark::State& state)
     const int count = (int) state.range (0);
     const auto root = libraryOf (count);
     const juce::ScopedJuceInitialiser_GUI gui;
-    BareProcessor processor;
+    testsupport::StateTestProcessor processor;
     juce::TimeSliceThread thread ("File Watcher Thread");
     const auto settings = root.getSiblingFile ("bench-settings-" + juce::String (::getpid()) + ".pref");
     Preferences preferences (settings.getFullPathName(), &thread);
-    PresetManager presets (processor, processor.tree, preferences, root, ".kqp", &thread);
+    PresetManager presets (processor, processor.apvts(), preferences, root, ".kqp", &thread);
     thread.startThread (juce::Thread::Priority::low);
 
     for (int waited = 0; waited < 120000 && presets.getPresetsInCategory (PresetManager::AllCat).size() < count; waited += 10)
@@ -121,6 +89,24 @@ void PresetWatcherAtRest (benchmark::State& state)
 
     thread.removeAllClients();
     thread.stopThread (1000);
+    settings.deleteFile();
+}
+
+// The list of every preset of a library of range(0) presets, as the browser's "All" and the
+// favourites ask for it whenever the library changes.
+void PresetLibraryListsAll (benchmark::State& state)
+{
+    const int count = (int) state.range (0);
+    const auto root = libraryOf (count);
+    const juce::ScopedJuceInitialiser_GUI gui;
+    testsupport::StateTestProcessor processor;
+    const auto settings = root.getSiblingFile ("bench-settings-" + juce::String (::getpid()) + ".pref");
+    Preferences preferences (settings.getFullPathName(), nullptr);
+    PresetManager presets (processor, processor.apvts(), preferences, root, ".kqp", nullptr);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (presets.getPresetsInCategory (PresetManager::AllCat).size());
+
     settings.deleteFile();
 }
 
@@ -189,6 +175,7 @@ void AppWindowAppears (benchmark::State& state)
 } // namespace
 
 BENCHMARK (PresetWatcherAtRest)->Arg (0)->Arg (5000)->Arg (20000)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (PresetLibraryListsAll)->Arg (20000)->Unit (benchmark::kMillisecond);
 BENCHMARK (AppWindowAppears)
     ->Args ({ 0, 0 })
     ->Args ({ 20000, 0 })

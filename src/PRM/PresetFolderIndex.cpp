@@ -165,7 +165,7 @@ std::vector<std::pair<juce::String, PresetFolderIndex::Identity>> PresetFolderIn
     // Only regular files are presets: a pipe could not be read.
     forEachNamedEntry (path, [&] (const juce::String& entryPath, const struct stat& info)
     {
-        if (folder.entries >= budget)
+        if (folder.entries >= budget || juce::Thread::currentThreadShouldExit())
             return false;
 
         ++folder.entries;
@@ -195,7 +195,7 @@ void PresetFolderIndex::readFrom (std::vector<std::pair<juce::String, Identity>>
 
         for (const auto& [path, identity] : pending)
         {
-            if (folders.size() >= limits.maxFolders || entryCount >= limits.maxEntries)
+            if (folders.size() >= limits.maxFolders || entryCount >= limits.maxEntries || juce::Thread::currentThreadShouldExit())
                 return;
 
             if (pathOfIdentity.count (identity) != 0 || folders.count (path) != 0)

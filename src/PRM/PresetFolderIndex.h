@@ -20,8 +20,9 @@ struct PresetScanLimits
 // once, then folder by folder as the system reports changes. Links are followed, each folder is
 // entered once whatever number of paths lead to it, and every read keeps within the limits, so
 // that a link into a huge tree (or to the root of the file system) costs a bounded time and a
-// bounded number of watches. Folders are read breadth first: the presets near the root are
-// found before the depths of a linked tree use up the budget. Not thread-safe: one owner thread.
+// bounded number of watches, and a read stops when its thread is told to exit. Folders are read
+// breadth first: the presets near the root are found before the depths of a linked tree use up
+// the budget. Not thread-safe: one owner thread.
 class PresetFolderIndex
 {
 public:

@@ -5,6 +5,9 @@
 #include "PRM/StateStreamValidator.h"
 
 #include <algorithm>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 const juce::Identifier PresetManager::UserCat { "User" };
@@ -21,6 +24,9 @@ constexpr int rescanIntervalMs = 1000;
 // Folders reread per second that the system could not watch (its watches used up): a tree
 // linked in beyond them costs a bounded time, the rest is looked at in later seconds.
 constexpr size_t maxUnwatchedRereadsPerSlice = 64;
+
+// The watcher thread's nice value: it yields to every other thread of ours.
+constexpr int backgroundNiceValue = 19;
 
 // Presets tried per step past ones that do not load.
 constexpr int maxPresetsTriedPerStep = 32;
@@ -166,11 +172,20 @@ juce::Array<PresetManager::Preset> PresetManager::getPresetsInCategory (juce::Id
 
     if (category == AllCat)
     {
-        PresetNameOrder order;
+        // Sorted once, stably, rather than inserted one by one: of presets with one name the
+        // earlier category's comes first, and 20,000 presets take milliseconds, not a second.
+        std::vector<const Preset*> all;
 
         for (const auto& entry : categories)
             for (const auto& preset : entry.second.presets)
-                presets.addSorted (order, preset.second);
+                all.push_back (&preset.second);
+
+        std::stable_sort (all.begin(), all.end(), [] (const Preset* a, const Preset* b)
+                          { return PresetNameOrder::compareElements (*a, *b) < 0; });
+        presets.ensureStorageAllocated ((int) all.size());
+
+        for (const auto* preset : all)
+            presets.add (*preset);
     }
     else if (const auto found = categories.find (category); found != categories.end())
     {
@@ -295,6 +310,10 @@ void PresetManager::rescanAndUpdate()
 {
     const juce::ScopedLock serialise (rescanLock);
     index.readAll();
+
+    if (juce::Thread::currentThreadShouldExit())
+        return; // cut short: what was read is not the tree
+
     announce (takeIndex (true));
     wholeTreeRead = true;
 }
@@ -305,6 +324,12 @@ int PresetManager::useTimeSlice()
 
     if (! wholeTreeRead)
     {
+        // Reading a large tree takes the watcher a while at start; the window opening meanwhile
+        // comes first. (The scheduler takes a thread's own nice value; our threads share a
+        // process and its time.)
+        if (thread != nullptr && juce::Thread::getCurrentThread() == thread)
+            ::setpriority (PRIO_PROCESS, (id_t) ::syscall (SYS_gettid), backgroundNiceValue);
+
         rescanAndUpdate();
 
         // A preset restored before the library was read may live elsewhere now: find it again.
