@@ -3,13 +3,11 @@
 #include "PRM/ListenerCalls.h"
 #include "PRM/SafeFileWriter.h"
 #include "PRM/StateStreamValidator.h"
-#include "PRM/Utf8.h"
 
-#include <cstring>
-#include <dirent.h>
-#include <optional>
-#include <set>
-#include <sys/stat.h>
+#include <algorithm>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 const juce::Identifier PresetManager::UserCat { "User" };
@@ -21,50 +19,19 @@ const juce::Identifier PresetManager::CurrPresetCatId { "Curr_Cat" };
 
 namespace
 {
-constexpr int firstRescanDelayMs = 1000;
 constexpr int rescanIntervalMs = 1000;
 
-// Folders nested deeper than this are not entered: bounds the scan's recursion.
-constexpr size_t maxFolderDepth = 32;
+// Folders reread per second that the system could not watch (its watches used up): a tree
+// linked in beyond them costs a bounded time, the rest is looked at in later seconds.
+constexpr size_t maxUnwatchedRereadsPerSlice = 64;
+
+// The watcher thread's nice value: it yields to every other thread of ours.
+constexpr int backgroundNiceValue = 19;
+
+// Presets tried per step past ones that do not load.
+constexpr int maxPresetsTriedPerStep = 32;
 
 const juce::Identifier hasChangedId { "has_changed" };
-
-// A folder as the file system knows it, whatever path (or link) led to it.
-using FolderIdentity = std::pair<dev_t, ino_t>;
-
-// Calls visit (file, info) for each entry of a folder whose name is valid UTF-8, with the status
-// of what the entry leads to (links followed); entries that lead nowhere are passed over. The
-// names are read raw: the framework's own directory iterator makes a juce::String of every name
-// before anyone can look at it, and one that is not UTF-8 (a Latin-1 "Voilà" unzipped from a
-// pack made elsewhere) overflows that string's buffer. Such a name is no preset we could list,
-// load or show, so it is skipped, and so is a folder of such a name.
-template <typename Visit>
-void forEachNamedEntry (const juce::File& folder, Visit&& visit)
-{
-    DIR* const dir = ::opendir (folder.getFullPathName().toRawUTF8());
-
-    if (dir == nullptr)
-        return;
-
-    const auto prefix = juce::File::addTrailingSeparator (folder.getFullPathName());
-
-    while (const auto* entry = ::readdir (dir))
-    {
-        const char* const name = entry->d_name;
-        const auto length = std::strlen (name);
-
-        if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0 || ! Utf8::isValid (name, length))
-            continue;
-
-        const juce::File file (prefix + juce::String::fromUTF8 (name, (int) length));
-        struct stat info {};
-
-        if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0)
-            visit (file, info);
-    }
-
-    ::closedir (dir);
-}
 
 juce::File fileFromStoredPath (const juce::String& path)
 {
@@ -75,6 +42,13 @@ juce::File fileFromStoredPath (const juce::String& path)
 juce::Identifier identifierOrNull (const juce::String& text)
 {
     return text.isEmpty() ? juce::Identifier() : juce::Identifier (text);
+}
+
+// The preset a "Curr_Preset" child names, as it names it.
+PresetManager::Preset presetNamedBy (const juce::ValueTree& child)
+{
+    return { fileFromStoredPath (child[PresetManager::CurrPresetFileId].toString()),
+             identifierOrNull (child[PresetManager::CurrPresetCatId].toString()) };
 }
 
 struct PresetNameOrder
@@ -120,6 +94,7 @@ PresetManager::PresetManager (StateHost& processorToUse,
       processor (processorToUse),
       valueTreeState (state),
       currentPreset (noPreset()),
+      index (presetRootToUse, [this] (const juce::String& name) { return isPresetFileName (name); }, &folderWatch),
       presetRoot (presetRootToUse),
       extension (extensionToUse)
 {
@@ -134,11 +109,14 @@ PresetManager::PresetManager (StateHost& processorToUse,
     if (! userFolder.isDirectory())
         userFolder.createDirectory();
 
-    search();
-    jassert (userFolder.isDirectory());
+    categories.try_emplace (UserCat, Category { UserCat, {} });
 
+    // With a watcher thread the tree is read there, so a large library (or a link into a huge
+    // tree) never holds up the message thread; until then a preset being loaded is noted alone.
     if (thread != nullptr)
-        thread->addTimeSliceClient (this, firstRescanDelayMs);
+        thread->addTimeSliceClient (this, 0);
+    else
+        search();
 }
 
 PresetManager::~PresetManager()
@@ -194,11 +172,20 @@ juce::Array<PresetManager::Preset> PresetManager::getPresetsInCategory (juce::Id
 
     if (category == AllCat)
     {
-        PresetNameOrder order;
+        // Sorted once, stably, rather than inserted one by one: of presets with one name the
+        // earlier category's comes first, and 20,000 presets take milliseconds, not a second.
+        std::vector<const Preset*> all;
 
         for (const auto& entry : categories)
             for (const auto& preset : entry.second.presets)
-                presets.addSorted (order, preset.second);
+                all.push_back (&preset.second);
+
+        std::stable_sort (all.begin(), all.end(), [] (const Preset* a, const Preset* b)
+                          { return PresetNameOrder::compareElements (*a, *b) < 0; });
+        presets.ensureStorageAllocated ((int) all.size());
+
+        for (const auto* preset : all)
+            presets.add (*preset);
     }
     else if (const auto found = categories.find (category); found != categories.end())
     {
@@ -241,119 +228,66 @@ bool PresetManager::isPresetFileName (const juce::String& fileName) const
 }
 
 //==============================================================================
-juce::Array<juce::File> PresetManager::findPresetFiles() const
+PresetManager::LibraryChange PresetManager::takeIndex (bool dropVanished)
 {
-    juce::Array<juce::File> found;
-    std::set<FolderIdentity> visited;
+    std::map<juce::Identifier, Category, IdentifierOrder> next;
+    next.try_emplace (UserCat, Category { UserCat, {} });
 
-    // Links are followed, but each folder is entered once per scan, whatever number of paths
-    // lead to it: a cycle ends, and folders that each link twice to the next cost no more than
-    // the folders themselves. Only regular files are presets: a pipe could not be read.
-    std::function<void (const juce::File&, size_t)> scan = [&] (const juce::File& folder, size_t depth)
+    const auto rootPrefix = juce::File::addTrailingSeparator (presetRoot.getFullPathName());
+    std::set<juce::String> indexed;
+    std::vector<Preset> found;
+
+    index.forEachPresetFile ([&] (const juce::File& file)
     {
-        forEachNamedEntry (folder, [&] (const juce::File& file, const struct stat& info)
+        // The top-level element below the root, as getCatFromLocation finds it, from the path.
+        const auto path = file.getFullPathName();
+        indexed.insert (path);
+        found.emplace_back (file, juce::Identifier (path.substring (rootPrefix.length()).upToFirstOccurrenceOf ("/", false, false)));
+    });
+
+    LibraryChange change;
+
+    // Merged under the write side: a preset noted on the message thread meanwhile (one just
+    // saved) is among what the library holds, and so is kept.
+    const juce::ScopedWriteLock writeLock (lock);
+
+    // What the library holds keeps its place: of two files of one name in one category, the one
+    // met first stays while its file exists.
+    for (const auto& [categoryName, category] : categories)
+    {
+        for (const auto& [presetName, preset] : category.presets)
         {
-            if (S_ISDIR (info.st_mode))
-            {
-                if (depth < maxFolderDepth && visited.insert ({ info.st_dev, info.st_ino }).second)
-                    scan (file, depth + 1);
-            }
-            else if (S_ISREG (info.st_mode) && isPresetFileName (file.getFileName()))
-            {
-                found.add (file);
-            }
-        });
-    };
+            const auto& file = preset.getFile();
 
-    struct stat rootInfo {};
-
-    if (::stat (presetRoot.getFullPathName().toRawUTF8(), &rootInfo) == 0 && S_ISDIR (rootInfo.st_mode))
-    {
-        visited.insert ({ rootInfo.st_dev, rootInfo.st_ino });
-        scan (presetRoot, 1);
-    }
-
-    return found;
-}
-
-bool PresetManager::search()
-{
-    const juce::ScopedLock serialise (rescanLock);
-    const auto files = findPresetFiles();
-    bool added = false;
-
-    {
-        const juce::ScopedWriteLock writeLock (lock);
-        categories.try_emplace (UserCat, Category { UserCat, {} });
-    }
-
-    for (const auto& file : files)
-    {
-        const juce::ScopedWriteLock writeLock (lock);
-        const auto categoryName = getCatFromLocation (file);
-        auto category = categories.try_emplace (categoryName, Category { categoryName, {} });
-        added = added || category.second;
-
-        // The first file met keeps a name; a later one of the same name does not replace it.
-        const Preset preset (file, categoryName);
-        added = category.first->second.presets.try_emplace (preset.getPresetName(), preset).second || added;
-    }
-
-    return added;
-}
-
-void PresetManager::rescanAndUpdate()
-{
-    const juce::ScopedLock serialise (rescanLock);
-    const bool added = search();
-
-    std::vector<std::pair<juce::Identifier, juce::Identifier>> vanishedPresets;
-    std::vector<juce::Identifier> emptiedCategories;
-
-    {
-        // Collected under the read side and removed after it is released: the framework's lock
-        // lets only a sole reader take the write side.
-        const juce::ScopedReadLock readLock (lock);
-
-        for (const auto& [categoryName, category] : categories)
-        {
-            size_t vanishedHere = 0;
-
-            for (const auto& [presetName, preset] : category.presets)
-            {
-                if (! StateStreamValidator::isRegularFile (preset.getFile()))
-                {
-                    vanishedPresets.emplace_back (categoryName, presetName);
-                    ++vanishedHere;
-                }
-            }
-
-            if (vanishedHere == category.presets.size() && categoryName != UserCat)
-                emptiedCategories.push_back (categoryName);
+            if (! dropVanished || indexed.count (file.getFullPathName()) != 0 || StateStreamValidator::isRegularFile (file))
+                next.try_emplace (categoryName, Category { categoryName, {} }).first->second.presets.try_emplace (presetName, preset);
+            else
+                change.removed = true;
         }
     }
 
-    for (const auto& [categoryName, presetName] : vanishedPresets)
+    for (const auto& preset : found)
     {
-        const juce::ScopedWriteLock writeLock (lock);
-        categories[categoryName].presets.erase (presetName);
+        auto category = next.try_emplace (preset.getPresetCategory(), Category { preset.getPresetCategory(), {} });
+        change.added = category.first->second.presets.try_emplace (preset.getPresetName(), preset).second || change.added;
     }
 
-    for (const auto& categoryName : emptiedCategories)
-    {
-        const juce::ScopedWriteLock writeLock (lock);
-        categories.erase (categoryName);
-    }
+    // A category goes with its last preset; "User" stays.
+    change.removed = change.removed || std::any_of (categories.begin(), categories.end(), [&] (const auto& entry)
+                                                    { return next.count (entry.first) == 0; });
+    categories.swap (next);
+    return change;
+}
 
-    const bool removed = ! vanishedPresets.empty() || ! emptiedCategories.empty();
-
-    if (added || removed)
+void PresetManager::announce (LibraryChange change)
+{
+    if (change.added || change.removed)
         postToMessageThread ([] (PresetManager& manager)
                              {
                                  callEachListener (manager.listeners, [] (PresetManagerListener& l) { l.presetListChanged(); });
                              });
 
-    if (removed)
+    if (change.removed)
         postToMessageThread ([] (PresetManager& manager)
                              {
                                  const auto match = manager.findMatchingPreset (manager.currentPreset);
@@ -363,10 +297,97 @@ void PresetManager::rescanAndUpdate()
                              });
 }
 
+bool PresetManager::search()
+{
+    const juce::ScopedLock serialise (rescanLock);
+    index.readAll();
+    const auto change = takeIndex (false);
+    wholeTreeRead = true;
+    return change.added;
+}
+
+void PresetManager::rescanAndUpdate()
+{
+    const juce::ScopedLock serialise (rescanLock);
+    index.readAll();
+
+    if (juce::Thread::currentThreadShouldExit())
+        return; // cut short: what was read is not the tree
+
+    announce (takeIndex (true));
+    wholeTreeRead = true;
+}
+
 int PresetManager::useTimeSlice()
 {
-    rescanAndUpdate();
+    const juce::ScopedLock serialise (rescanLock);
+
+    if (! wholeTreeRead)
+    {
+        // Reading a large tree takes the watcher a while at start; the window opening meanwhile
+        // comes first. (The scheduler takes a thread's own nice value; our threads share a
+        // process and its time.)
+        if (thread != nullptr && juce::Thread::getCurrentThread() == thread)
+            ::setpriority (PRIO_PROCESS, (id_t) ::syscall (SYS_gettid), backgroundNiceValue);
+
+        rescanAndUpdate();
+
+        // A preset restored before the library was read may live elsewhere now: find it again.
+        postToMessageThread ([] (PresetManager& manager)
+                             {
+                                 auto child = manager.valueTreeState.state.getChildWithName (CurrPresetTreeId);
+
+                                 if (child.isValid() && manager.findMatchingPreset (presetNamedBy (child)) != manager.currentPreset)
+                                     manager.valueTreePropertyChanged (child, CurrPresetFileId);
+                             });
+        return rescanIntervalMs;
+    }
+
+    const auto changes = folderWatch.takeChanges();
+
+    // Without notifications for the root (none from the system, some dropped, or a root that
+    // went and came back) only a whole read is sure to see everything.
+    if (! folderWatch.isAvailable() || changes.lostTrack || (! index.holdsRoot() && presetRoot.isDirectory()))
+    {
+        rescanAndUpdate();
+        return rescanIntervalMs;
+    }
+
+    bool changed = false;
+
+    for (const auto& folder : changes.folders)
+        changed = index.reread (folder) || changed;
+
+    if (index.numUnwatchedFolders() > 0)
+    {
+        const auto unwatched = index.unwatchedFolders();
+
+        for (size_t i = 0; i < std::min (unwatched.size(), maxUnwatchedRereadsPerSlice); ++i)
+            changed = index.reread (unwatched[(nextUnwatched++) % unwatched.size()]) || changed;
+    }
+
+    if (changed)
+        announce (takeIndex (true));
+
     return rescanIntervalMs;
+}
+
+void PresetManager::noteFile (const juce::File& file)
+{
+    if (! file.isAChildOf (presetRoot) || ! isPresetFileName (file.getFileName()) || ! StateStreamValidator::isRegularFile (file))
+        return;
+
+    const auto preset = createPresetFromFile (file);
+    bool added = false;
+
+    {
+        const juce::ScopedWriteLock writeLock (lock);
+        auto category = categories.try_emplace (preset.getPresetCategory(), Category { preset.getPresetCategory(), {} });
+        added = category.first->second.presets.try_emplace (preset.getPresetName(), preset).second;
+    }
+
+    if (added)
+        announce ({ true, false });
 }
 
 void PresetManager::postToMessageThread (std::function<void (PresetManager&)> call)
@@ -407,11 +428,12 @@ void PresetManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
 
     jassert (juce::MessageManager::existsAndIsCurrentThread());
 
-    const Preset stated (fileFromStoredPath (tree[CurrPresetFileId].toString()),
-                         identifierOrNull (tree[CurrPresetCatId].toString()));
+    const auto stated = presetNamedBy (tree);
 
+    // The file named is noted at once: the library may not have read its folder yet (at start,
+    // or a preset saved a moment ago).
+    noteFile (stated.getFile());
     currentPreset = isSettingCurrent ? stated : findMatchingPreset (stated);
-    rescanAndUpdate();
     callEachListener (listeners, [this] (PresetManagerListener& l) { l.presetChanged (currentPreset); });
 }
 
@@ -441,25 +463,30 @@ PresetManager::Preset PresetManager::findMatchingPreset (const Preset& preset) c
     return noPreset();
 }
 
-bool PresetManager::loadPreset (const Preset& preset)
+PresetManager::LoadFailure PresetManager::tryLoad (const Preset& preset)
 {
     const auto& file = preset.getFile();
 
-    if (! file.existsAsFile() || file.getSize() == 0)
-    {
-        jassertfalse; // nothing to load
-        return false;
-    }
+    if (! StateStreamValidator::isRegularFile (file))
+        return LoadFailure::missing;
+
+    if (file.getSize() == 0)
+        return LoadFailure::empty;
+
+    if (file.getSize() > (juce::int64) StateStreamValidator::maxStreamBytes)
+        return LoadFailure::tooLarge;
 
     // The bytes are read into memory, not mapped: what was checked is exactly what the
     // processor parses, whatever happens to the file meanwhile.
     juce::MemoryBlock bytes;
     juce::String rootType;
 
-    if (! StateStreamValidator::readFileBounded (file, bytes)
-        || ! StateStreamValidator::isValid (bytes.getData(), bytes.getSize(), &rootType)
+    if (! StateStreamValidator::readFileBounded (file, bytes))
+        return LoadFailure::unreadable;
+
+    if (! StateStreamValidator::isValid (bytes.getData(), bytes.getSize(), &rootType)
         || rootType != valueTreeState.state.getType().toString())
-        return false; // not a state of this processor: nothing changes
+        return LoadFailure::notAPreset; // nothing changes
 
     const bool wasLoading = isLoading;
     isLoading = true;
@@ -467,10 +494,53 @@ bool PresetManager::loadPreset (const Preset& preset)
     isLoading = wasLoading;
 
     if (! applied)
-        return false; // the processor kept its state, so the current preset stays too
+        return LoadFailure::notAPreset; // the processor kept its state, so the current preset stays too
 
+    toldFailures.erase (file.getFullPathName());
     setCurrentPreset (file, preset.getPresetCategory().toString());
-    return true;
+    return LoadFailure::none;
+}
+
+bool PresetManager::loadPreset (const Preset& preset)
+{
+    const auto failure = tryLoad (preset);
+
+    if (failure != LoadFailure::none && preset.getFile() != juce::File())
+        tellLoadFailure (preset, failure, false);
+
+    return failure == LoadFailure::none;
+}
+
+juce::String PresetManager::describeLoadFailure (const Preset& preset, LoadFailure failure)
+{
+    static const std::map<LoadFailure, const char*> reasons {
+        { LoadFailure::missing, "its file is gone" },
+        { LoadFailure::empty, "its file is empty" },
+        { LoadFailure::tooLarge, "its file is far larger than any preset" },
+        { LoadFailure::unreadable, "its file cannot be read" },
+        { LoadFailure::notAPreset, "its file does not hold a preset of this effect" },
+    };
+
+    const auto reason = reasons.find (failure);
+
+    return "The preset \"" + preset.getPresetName().toString() + "\" (" + preset.getPresetCategory().toString()
+           + ") could not be loaded: " + (reason != reasons.end() ? reason->second : "") + ".";
+}
+
+void PresetManager::setLoadFailureHandler (std::function<void (const juce::String&)> handler)
+{
+    loadFailureHandler = std::move (handler);
+}
+
+void PresetManager::tellLoadFailure (const Preset& preset, LoadFailure failure, bool onlyOnce)
+{
+    if (loadFailureHandler == nullptr)
+        return;
+
+    if (! toldFailures.insert (preset.getFile().getFullPathName()).second && onlyOnce)
+        return;
+
+    loadFailureHandler (describeLoadFailure (preset, failure));
 }
 
 bool PresetManager::savePreset (const juce::File& file, juce::String* reasonIfFailed)
@@ -521,7 +591,7 @@ bool PresetManager::savePreset (const juce::File& file, juce::String* reasonIfFa
 
     if (written.wasOk())
     {
-        rescanAndUpdate(); // the library holds the new preset at once
+        noteFile (file); // the library holds the new preset at once
         return true;
     }
 
@@ -534,49 +604,59 @@ bool PresetManager::savePreset (const juce::File& file, juce::String* reasonIfFa
 
 void PresetManager::incrementPreset (bool forward)
 {
-    std::optional<Preset> target;
+    // Every preset of every category in library order forms one ring; empty categories simply
+    // have no place in it. Copied, so the library may change while presets load.
+    std::vector<Preset> ring;
+    int currentIndex = -1;
+    int firstIndex = 0;
 
     {
         const juce::ScopedReadLock readLock (lock);
-
-        // Every preset of every category in library order forms one ring; empty categories
-        // simply have no place in it.
-        std::vector<const Preset*> ring;
-        int currentIndex = -1;
+        int firstOfCurrentCategory = -1;
 
         for (const auto& entry : categories)
         {
             for (const auto& preset : entry.second.presets)
             {
-                if (entry.first == currentPreset.getPresetCategory() && preset.first == currentPreset.getPresetName())
-                    currentIndex = (int) ring.size();
+                if (entry.first == currentPreset.getPresetCategory())
+                {
+                    if (firstOfCurrentCategory < 0)
+                        firstOfCurrentCategory = (int) ring.size();
 
-                ring.push_back (&preset.second);
+                    if (preset.first == currentPreset.getPresetName())
+                        currentIndex = (int) ring.size();
+                }
+
+                ring.push_back (preset.second);
             }
         }
 
-        if (ring.empty())
-        {
-            jassertfalse; // no preset anywhere
-            return;
-        }
-
-        const int size = (int) ring.size();
-
         if (currentIndex >= 0)
-        {
-            target = *ring[(size_t) ((currentIndex + (forward ? 1 : size - 1)) % size)];
-        }
-        else if (const auto category = categories.find (currentPreset.getPresetCategory());
-                 category != categories.end() && ! category->second.presets.empty())
-        {
-            target = category->second.presets.begin()->second;
-        }
-        else
-        {
-            target = *ring.front();
-        }
+            firstIndex = currentIndex + (forward ? 1 : -1);
+        else if (firstOfCurrentCategory >= 0)
+            firstIndex = firstOfCurrentCategory;
     }
 
-    loadPreset (*target);
+    if (ring.empty())
+        return; // no preset anywhere: the arrows have nothing to step to
+
+    const int size = (int) ring.size();
+    const int step = forward ? 1 : -1;
+
+    // A preset that does not load is passed over (and told of once), so one broken file does
+    // not stop the arrows; past every other preset they stay where they are.
+    for (int tried = 0; tried < std::min (size, maxPresetsTriedPerStep); ++tried)
+    {
+        const int at = ((firstIndex + step * tried) % size + size) % size;
+
+        if (tried > 0 && at == currentIndex)
+            return;
+
+        const auto failure = tryLoad (ring[(size_t) at]);
+
+        if (failure == LoadFailure::none)
+            return;
+
+        tellLoadFailure (ring[(size_t) at], failure, true);
+    }
 }

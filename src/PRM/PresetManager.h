@@ -1,16 +1,21 @@
 #pragma once
 
+#include "PRM/FolderWatch.h"
 #include "PRM/Preferences.h"
+#include "PRM/PresetFolderIndex.h"
 #include "PRM/StateHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
+#include <set>
 
 // The preset library and the current preset. The library indexes the preset files below the
 // preset root: one category per top-level folder, "User" always present, "All" virtual. It is
-// rescanned every second on the watcher thread and tells its listeners on the message thread.
+// read on the watcher thread, first whole, then folder by folder as the system reports changes
+// (looked for once a second), and tells its listeners on the message thread.
 // The current preset lives in the processor state (the child "Curr_Preset"), so it travels with
 // every saved state; loading, saving and stepping go through the processor's state bytes.
 class PresetManager : public juce::ValueTree::Listener,
@@ -95,10 +100,12 @@ public:
     // Whether the file name has the preset extension, in any letter case, after a non-empty name.
     bool isPresetFileName (const juce::String& fileName) const;
 
-    // Adds what is new on disk; true when it added anything. Never removes.
+    // Reads the whole tree again and adds what is new; true when it added anything. Never removes.
     bool search();
-    // search(), then drops what vanished; listeners hear of it through posted calls.
+    // Reads the whole tree again, adds what is new and drops what vanished; listeners hear of it
+    // through posted calls.
     void rescanAndUpdate();
+    // The first slice reads the whole tree; later ones reread only the folders reported changed.
     int useTimeSlice() override;
 
     //==============================================================================
@@ -115,7 +122,29 @@ public:
     // they were. A missing folder below the preset root (deleted while running) is made again.
     bool savePreset (const juce::File& file, juce::String* reasonIfFailed = nullptr);
 
+    // Steps to the next or previous preset that loads, passing over (and telling of) ones that do
+    // not; in an empty library nothing happens.
     void incrementPreset (bool forward);
+
+    // Why a preset did not load.
+    enum class LoadFailure
+    {
+        none,
+        missing,
+        empty,
+        tooLarge,
+        unreadable,
+        notAPreset
+    };
+
+    // What the user is told of a preset that did not load.
+    static juce::String describeLoadFailure (const Preset& preset, LoadFailure failure);
+
+    // Called on the message thread with the text of describeLoadFailure when a preset the user
+    // asked for does not load: at each failed loadPreset, and once per preset while stepping
+    // passes over it (again only after it has loaded since). Empty: nobody is told.
+    void setLoadFailureHandler (std::function<void (const juce::String& message)> handler);
+
     const Preset& getCurrentPreset() const noexcept { return currentPreset; }
     bool isCurrentlySavingPreset() const noexcept { return isSaving.load(); }
     Preset findMatchingPreset (const Preset& preset) const;
@@ -124,7 +153,20 @@ public:
     void valueTreeRedirected (juce::ValueTree& tree) override;
 
 private:
-    juce::Array<juce::File> findPresetFiles() const;
+    struct LibraryChange
+    {
+        bool added = false;
+        bool removed = false;
+    };
+
+    // Makes the library what the index holds: entries keep their place while their file is
+    // indexed or (dropVanished false, or the file still exists) not gone.
+    LibraryChange takeIndex (bool dropVanished);
+    void announce (LibraryChange change);
+    // Adds one preset file below the root that the library lacks, without reading any folder.
+    void noteFile (const juce::File& file);
+    LoadFailure tryLoad (const Preset& preset);
+    void tellLoadFailure (const Preset& preset, LoadFailure failure, bool onlyOnce);
     void postToMessageThread (std::function<void (PresetManager&)> call);
 
     juce::TimeSliceThread* thread = nullptr;
@@ -136,6 +178,11 @@ private:
     // One rescan at a time: two rescans removing at once would each wait for the other to let
     // go of the read side.
     juce::CriticalSection rescanLock;
+    // Used under rescanLock only.
+    FolderWatch folderWatch;
+    PresetFolderIndex index;
+    bool wholeTreeRead = false;
+    size_t nextUnwatched = 0;
     std::map<juce::Identifier, Category, IdentifierOrder> categories;
     Preset currentPreset;
     std::atomic<bool> isSaving { false };
@@ -143,6 +190,8 @@ private:
     bool isSettingCurrent = false;
     juce::File presetRoot;
     juce::String extension;
+    std::function<void (const juce::String&)> loadFailureHandler;
+    std::set<juce::String> toldFailures;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetManager)
     JUCE_DECLARE_NON_COPYABLE (PresetManager)

@@ -138,11 +138,18 @@ QuarvoEditorComponent::QuarvoEditorComponent (QuarvoAudioProcessor& owner)
     {
         EditorAlert::show (this, "Not saved", message, { "OK" }, nullptr);
     });
+
+    // A preset the arrows pass over, or a clicked one, that does not load is said, not ignored.
+    owner.getPresetManager().setLoadFailureHandler ([this] (const juce::String& message)
+    {
+        EditorAlert::show (this, "Preset not loaded", message, { "OK" }, nullptr);
+    });
 }
 
 QuarvoEditorComponent::~QuarvoEditorComponent()
 {
     processor.getSaveFailureNotices().setPresenter (nullptr);
+    processor.getPresetManager().setLoadFailureHandler (nullptr);
     EditorAlert::closeAllInside (*this);
     state.removeListener (this);
     for (auto* panel : modulePanels)

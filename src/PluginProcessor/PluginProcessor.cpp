@@ -109,7 +109,9 @@ QuarvoAudioProcessor::QuarvoAudioProcessor()
 
 QuarvoAudioProcessor::~QuarvoAudioProcessor()
 {
-    // No poll may run on a half-destroyed processor.
+    // No poll may run on a half-destroyed processor. Told first, a read of the preset folders
+    // under way stops at once instead of being waited for.
+    fileWatcherThread.signalThreadShouldExit();
     fileWatcherThread.removeAllClients();
     fileWatcherThread.stopThread (1000);
 

@@ -1,6 +1,10 @@
 #include "PRM/PresetTestFixture.h"
+#include "support/CapturingLogger.h"
 
+#include <functional>
+#include <iostream>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -255,4 +259,83 @@ TEST_F (CurrentPreset, StepsRoundOneRingOfEveryCategoryPassingEmptyOnes)
         EXPECT_EQ (current(), step.to) << step.from << (step.forward ? " forward" : " backward");
         EXPECT_FLOAT_EQ (processor.parameter ("gain"), step.gain);
     }
+}
+
+// One preset that does not load, between two that do, must not stop the arrows: they pass over
+// it, land on the next one that loads and tell once which one failed; a click on it tells each
+// time.
+TEST_F (CurrentPreset, StepsPassOverAPresetThatDoesNotLoadAndTellOnceWhichOne)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File&)> spoil;
+        const char* reason;
+    };
+
+    const std::vector<Case> cases {
+        { "empty", [] (const juce::File& f) { ASSERT_EQ (::truncate (f.getFullPathName().toRawUTF8(), 0), 0); }, "its file is empty" },
+        { "garbage", [] (const juce::File& f) { f.replaceWithText ("not a preset at all"); }, "does not hold a preset" },
+        { "2 GB sparse", [] (const juce::File& f) { ASSERT_EQ (::truncate (f.getFullPathName().toRawUTF8(), (off_t) 2 << 30), 0); },
+          "far larger than any preset" },
+        { "unreadable", [] (const juce::File& f) { ::chmod (f.getFullPathName().toRawUTF8(), 0); }, "cannot be read" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (juce::String (c.what) == "unreadable" && ::geteuid() == 0)
+        {
+            std::cout << "[ SKIPPED  ] unreadable case: running as root, every file can be read\n";
+            continue;
+        }
+
+        root.deleteRecursively();
+        addPreset ("Basic/A.kqp", 1.0f);
+        c.spoil (addPreset ("Basic/B.kqp", 2.0f));
+        addPreset ("Basic/C.kqp", 3.0f);
+        createManager();
+
+        juce::StringArray told;
+        presets->setLoadFailureHandler ([&] (const juce::String& message) { told.add (message); });
+        load ("Basic/A.kqp");
+
+        presets->incrementPreset (true);
+        EXPECT_EQ (current(), "Basic/C");
+        EXPECT_FLOAT_EQ (processor.parameter ("gain"), 3.0f);
+        ASSERT_EQ (told.size(), 1);
+        EXPECT_TRUE (told[0].contains ("\"B\" (Basic)") && told[0].contains (c.reason)) << told[0];
+
+        presets->incrementPreset (false); // over B again, not told again
+        EXPECT_EQ (current(), "Basic/A");
+        EXPECT_EQ (told.size(), 1);
+
+        EXPECT_FALSE (presets->loadPreset (preset ("Basic/B.kqp"))); // a click on it: told
+        EXPECT_EQ (current(), "Basic/A");
+        EXPECT_EQ (told.size(), 2);
+
+        ::chmod (root.getChildFile ("Basic/B.kqp").getFullPathName().toRawUTF8(), 0644);
+    }
+}
+
+// Clicking an arrow with nothing to step to does nothing, and says nothing: no assertion text.
+TEST_F (CurrentPreset, StepsInAnEmptyLibraryDoNothingSilently)
+{
+    createManager();
+    presets->addListener (&listener);
+    listener.events.clear();
+    juce::StringArray told;
+    presets->setLoadFailureHandler ([&] (const juce::String& message) { told.add (message); });
+    const auto before = processor.snapshot();
+    const testsupport::CapturingLogger log;
+
+    presets->incrementPreset (true);
+    presets->incrementPreset (false);
+
+    EXPECT_FALSE (log.sawAssertion()) << log.messages.joinIntoString ("\n");
+    EXPECT_EQ (processor.snapshot(), before);
+    EXPECT_EQ (current(), "No Preset/No Preset");
+    EXPECT_TRUE (listener.events.empty());
+    EXPECT_TRUE (told.isEmpty());
 }

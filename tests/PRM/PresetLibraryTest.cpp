@@ -270,3 +270,86 @@ TEST_F (PresetLibrary, PostedCallsDoNothingOnceTheLibraryIsGone)
 
     EXPECT_TRUE (listener.events.empty());
 }
+
+// With a watcher the tree is read on its thread, not in the constructor: a large library (or a
+// link into a huge tree) never holds up the thread that builds the library. A preset loaded
+// before that read is noted alone, and a restored one that now lives elsewhere is found again
+// once the tree has been read.
+TEST_F (PresetLibrary, WithAWatcherTheTreeIsReadOnItsThreadAndThePresetIsFoundAgainAfter)
+{
+    addPreset ("Basic/A.kqp", 1.0f);
+    addPreset ("Drums/Moved.kqp", 2.0f);
+    watcher = std::make_unique<juce::TimeSliceThread> ("File Watcher Thread");
+    createManager();
+
+    EXPECT_EQ (presets->getCategories(), strings ({ "All", "User" }));
+
+    // A state naming a preset that has since moved to Drums, restored before the tree is read.
+    auto state = stateWithGain (0.0f);
+    auto child = state.getOrCreateChildWithName (PresetManager::CurrPresetTreeId, nullptr);
+    child.setProperty (PresetManager::CurrPresetFileId, root.getChildFile ("Basic/Moved.kqp").getFullPathName(), nullptr);
+    child.setProperty (PresetManager::CurrPresetCatId, "Basic", nullptr);
+    const auto bytes = testsupport::bytesOf (state);
+    ASSERT_TRUE (processor.applyState (bytes.getData(), (int) bytes.getSize()));
+    EXPECT_EQ (current(), "No Preset/No Preset");
+
+    ASSERT_TRUE (presets->loadPreset (preset ("Basic/A.kqp")));
+    EXPECT_EQ (current(), "Basic/A");
+    ASSERT_TRUE (processor.applyState (bytes.getData(), (int) bytes.getSize()));
+
+    watcher->startThread();
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([this] { return current() == "Drums/Moved"; }, 30000)) << current();
+    EXPECT_EQ (presets->getCategories(), strings ({ "All", "Basic", "Drums", "User" }));
+}
+
+// A category that is a link to a preset folder elsewhere works as one in the tree: listed, and
+// watched for changes; the root itself may go and come back.
+TEST_F (PresetLibrary, WatcherFollowsALinkOutOfTheTreeAndTheRootComingBack)
+{
+    const auto elsewhere = home / "Elsewhere";
+    elsewhere.createDirectory();
+    elsewhere.getChildFile ("E.kqp").replaceWithText ("x");
+    root.getChildFile ("User").createDirectory();
+    link (elsewhere, root.getChildFile ("Linked"));
+    startWatcher();
+    createManager();
+    presets->addListener (&listener);
+
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([this] { return namesIn ("Linked") == strings ({ "Linked/E" }); }, 30000));
+
+    elsewhere.getChildFile ("F.kqp").replaceWithText ("x");
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([this] { return namesIn ("Linked").size() == 2; }, 30000)) << namesIn ("Linked").joinIntoString (",");
+
+    root.deleteRecursively (false);
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([this] { return namesIn ("All").isEmpty(); }, 30000));
+
+    addPreset ("Basic/Back.kqp");
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([this] { return namesIn ("All") == strings ({ "Basic/Back" }); }, 30000))
+        << namesIn ("All").joinIntoString (",");
+}
+
+// A large library is read whole, and a change in one of its folders is seen as in a small one.
+TEST_F (PresetLibrary, WatcherReadsTwentyThousandPresetsAndSeesAChangeAmongThem)
+{
+    const int count = 20000;
+
+    for (int i = 0; i < count; ++i)
+        writeFile ("Cat" + juce::String (i / 100) + "/P" + juce::String (i) + ".kqp", juce::MemoryBlock ("x", 1));
+
+    startWatcher();
+    createManager();
+    presets->addListener (&listener);
+
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([this, count] { return presets->getPresetsInCategory (PresetManager::AllCat).size() == count; },
+                                                   60000));
+    EXPECT_EQ (presets->getNumCategories(), count / 100 + 2);
+
+    writeFile ("Cat7/New.kqp", juce::MemoryBlock ("x", 1));
+    root.getChildFile ("Cat150/P15000.kqp").deleteFile();
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([this]
+                                                   {
+                                                       return namesIn ("Cat7").contains ("Cat7/New") && ! namesIn ("Cat150").contains ("Cat150/P15000");
+                                                   },
+                                                   30000));
+    EXPECT_EQ (presets->getPresetsInCategory (PresetManager::AllCat).size(), count);
+}

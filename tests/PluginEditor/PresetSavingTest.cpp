@@ -210,8 +210,9 @@ TEST_F (PresetSavingTest, MySoundIsSavedListedCurrentStarrableAndSurvivesARestar
     processor.reset();
     processor = std::make_unique<QuarvoAudioProcessor>();
 
+    // The new processor reads its library on its watcher thread.
     const PresetManager::Preset again (saved, PresetManager::UserCat);
-    EXPECT_TRUE (userPresets().contains (again));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return userPresets().contains (again); }, 30000));
     EXPECT_TRUE (processor->getFavoritesManager().isFavorite (again));
     ASSERT_TRUE (presets().loadPreset (again));
     EXPECT_FLOAT_EQ (processor->getParameterManager().getValue ("master_input"), -7.0f);

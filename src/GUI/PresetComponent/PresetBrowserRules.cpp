@@ -53,7 +53,6 @@ juce::String nameAt (const juce::StringArray& categories, int row)
 Choice follow (const juce::StringArray& categories, int selectedRow, const juce::String& presetCategory, bool isFavourite,
                int numLibraryCategories)
 {
-    jassert (selectedRow < categories.size());
     const auto selected = nameAt (categories, selectedRow);
     const auto all = nameAt (categories, 0);
 

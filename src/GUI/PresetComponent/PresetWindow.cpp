@@ -174,7 +174,7 @@ void PresetWindow::CategoryModel::selectedRowsChanged (int row)
     if (onlyMarkSelection || row < 0)
         return;
 
-    jassert (row < categories.size());
+    // A row past the names (left by a library folder named "Favourites") shows no presets.
     const auto current = presetManager.getCurrentPreset();
     const auto chosen = R::nameAt (categories, row);
 

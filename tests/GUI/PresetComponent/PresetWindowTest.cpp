@@ -2,6 +2,7 @@
 
 #include "GUI/PresetComponent/PresetBrowserFixture.h"
 #include "GUI/PresetComponent/PresetCombo.h"
+#include "support/CapturingLogger.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +76,16 @@ TEST_F (PresetWindowTest, LibraryCategoriesFollowInCharacterOrderAndCaseTwinsAre
     EXPECT_EQ (categoryNames(), "All, Favourites, User, Basic, Drums, ambient, drums");
     // One row per library category plus two: the folder "Favourites" leaves a last row empty.
     EXPECT_EQ (w.getCategoryList().getModel()->getNumRows(), 8);
-    w.getCategoryList().selectRow (7);
-    EXPECT_TRUE (shownRows().isEmpty());
+    {
+        // Choosing that row, and a preset loaded while it is chosen, are ordinary use: no
+        // assertion text.
+        const testsupport::CapturingLogger log;
+        w.getCategoryList().selectRow (7);
+        EXPECT_TRUE (shownRows().isEmpty());
+        load ("Basic/Bright.kqp");
+        EXPECT_EQ (w.getSelectedCategory(), "Basic");
+        EXPECT_FALSE (log.sawAssertion()) << log.messages.joinIntoString ("\n");
+    }
 
     // A preset of the lower-case twin is marked in that category's list.
     chooseCategory ("User");
