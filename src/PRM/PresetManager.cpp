@@ -5,6 +5,7 @@
 #include "PRM/StateStreamValidator.h"
 
 #include <algorithm>
+#include <set>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -331,6 +332,14 @@ int PresetManager::useTimeSlice()
             ::setpriority (PRIO_PROCESS, (id_t) ::syscall (SYS_gettid), backgroundNiceValue);
 
         rescanAndUpdate();
+
+        // A save into a preset folder that a kill cut short left its temporary file there; the
+        // folders are known only now.
+        std::set<juce::String> presetFolders;
+        index.forEachPresetFile ([&] (const juce::File& file) { presetFolders.insert (file.getParentDirectory().getFullPathName()); });
+
+        for (const auto& folder : presetFolders)
+            SafeFileWriter::removeStaleTemporaries (juce::File (folder));
 
         // A preset restored before the library was read may live elsewhere now: find it again.
         postToMessageThread ([] (PresetManager& manager)

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 const juce::Identifier QuarvoAudioProcessor::processorOrderId { "processor_order" };
 const juce::Identifier QuarvoAudioProcessor::hasChangedId { "has_changed" };
@@ -457,15 +456,10 @@ void QuarvoAudioProcessor::valueTreeRedirected (juce::ValueTree&)
 
 void QuarvoAudioProcessor::removeStaleTemporaryFiles()
 {
-    // Every folder a save writes into: the data folder, and the preset folders (a preset is saved
-    // into a folder the library lists, or into "User").
-    std::set<juce::String> folders { getDataDirectory().getFullPathName(), getPresetUserDirectory().getFullPathName() };
-
-    for (const auto& preset : presetManager->getPresetsInCategory (PresetManager::AllCat))
-        folders.insert (preset.getFile().getParentDirectory().getFullPathName());
-
-    for (const auto& folder : folders)
-        SafeFileWriter::removeStaleTemporaries (juce::File (folder));
+    // The folders a save writes into that exist before the library is read: the data folder and
+    // "User". The library clears its other preset folders once its first read has found them.
+    for (const auto& folder : { getDataDirectory(), getPresetUserDirectory() })
+        SafeFileWriter::removeStaleTemporaries (folder);
 }
 
 juce::String QuarvoAudioProcessor::preferencesNotSavedMessage (const juce::File& file, const juce::String& reason)

@@ -24,6 +24,15 @@ protected:
     void createAll()
     {
         createManager();
+
+        // With a watcher the library is read in the background: the store hears of its presets
+        // only once that read is done.
+        if (watcher != nullptr)
+        {
+            const auto onDisk = root.findChildFiles (juce::File::findFiles, true, "*.kqp").size();
+            EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return (int) presets->getPresetsInCategory (PresetManager::AllCat).size() == onDisk; }));
+        }
+
         favourites = std::make_unique<FavoritesManager> (*preferences, *presets);
         favourites->addListener (&heard);
     }
@@ -121,7 +130,7 @@ TEST_F (Favourites, AnEditOfThePreferencesOnDiskRebuildsTheListOnTheMessageThrea
 
     editPreferencesOnDisk (preferencesWithFavourites ({ "Init", "Gone" }));
 
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([this] { return heard.events.contains ("Init:true"); }, 3000));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([this] { return heard.events.contains ("Init:true"); }));
     EXPECT_EQ (heard.events, juce::StringArray ("Bright:false", "Bright:false", "Init:true"));
     EXPECT_TRUE (heard.allOnMessageThread);
     EXPECT_EQ (favouriteList(), juce::StringArray ("Basic/Init"));

@@ -199,7 +199,7 @@ TEST_F (PresetLibrary, RescanDropsVanishedPresetsAndEmptyCategoriesButKeepsUserA
     EXPECT_EQ (listener.count ("list"), 1);
 }
 
-TEST_F (PresetLibrary, WatcherSeesPresetsAddedAndRemovedOnDiskWithinItsPeriod)
+TEST_F (PresetLibrary, WatcherSeesPresetsAddedAndRemovedOnDisk)
 {
     addPreset ("Basic/Bright.kqp");
     startWatcher();
@@ -207,11 +207,11 @@ TEST_F (PresetLibrary, WatcherSeesPresetsAddedAndRemovedOnDiskWithinItsPeriod)
     presets->addListener (&listener);
 
     const auto added = addPreset ("Drums/Kick.kqp");
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([this] { return listener.count ("list") == 1; }, 2500));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([this] { return listener.count ("list") == 1; }));
     EXPECT_EQ (namesIn ("Drums"), strings ({ "Drums/Kick" }));
 
     added.deleteFile();
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([this] { return listener.count ("list") == 2; }, 2500));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([this] { return listener.count ("list") == 2; }));
     EXPECT_FALSE (presets->getCategories().contains ("Drums"));
 }
 

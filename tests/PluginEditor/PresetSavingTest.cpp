@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -488,6 +490,9 @@ TEST_F (PresetSavingTest, TemporaryFilesAKillLeftAreRemovedAtTheNextStart)
     processor.reset();
     processor = std::make_unique<QuarvoAudioProcessor>();
     dialog = makeDialog();
+
+    // The preset folders are cleared once the library's first read (in the background) found them.
+    testsupport::runMessageLoopUntil ([&] { return std::none_of (std::begin (stale), std::end (stale), [] (const juce::File& f) { return f.exists(); }); });
 
     for (const auto& file : stale)
         EXPECT_FALSE (file.exists()) << file.getFullPathName();
