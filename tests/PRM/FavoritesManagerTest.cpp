@@ -124,6 +124,8 @@ TEST_F (Favourites, AnEditOfThePreferencesOnDiskRebuildsTheListOnTheMessageThrea
     addPreset ("Basic/Init.kqp");
     startWatcher();
     createAll();
+    // With a watcher the library is read on its thread: the rebuild below must find it read.
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([this] { return presets->getPresetsInCategory (PresetManager::AllCat).size() == 3; }, 30000));
     reloadPreferences();
     favourites->setFavorite (preset ("Basic/Bright.kqp"), true);
     heard.events.clear();

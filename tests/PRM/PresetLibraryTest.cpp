@@ -205,6 +205,9 @@ TEST_F (PresetLibrary, WatcherSeesPresetsAddedAndRemovedOnDisk)
     startWatcher();
     createManager();
     presets->addListener (&listener);
+    // The watcher's first read, of the tree as it was.
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([this] { return listener.count ("list") == 1; }, 30000));
+    listener.events.clear();
 
     const auto added = addPreset ("Drums/Kick.kqp");
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([this] { return listener.count ("list") == 1; }));
