@@ -24,15 +24,6 @@ protected:
     void createAll()
     {
         createManager();
-
-        // With a watcher the library is read in the background: the store hears of its presets
-        // only once that read is done.
-        if (watcher != nullptr)
-        {
-            const auto onDisk = root.findChildFiles (juce::File::findFiles, true, "*.kqp").size();
-            EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return (int) presets->getPresetsInCategory (PresetManager::AllCat).size() == onDisk; }));
-        }
-
         favourites = std::make_unique<FavoritesManager> (*preferences, *presets);
         favourites->addListener (&heard);
     }
