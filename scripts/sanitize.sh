@@ -38,9 +38,12 @@ drawing_only='^([A-Za-z]+/)?(ButtonGeometryTest|ControlsGalleryTest|CorrelationM
 # the driver is unloaded, so their stacks carry no name a suppression could match.
 unnamed_leaks='^EditorOpenGLTest\.'
 
+# Runs alone, after the others, as in the test command.
+jack_round_trip='^([A-Za-z]+/)?JackEndToEnd\.'
+
 for kind in "${kinds[@]}"; do
     case "$kind" in
-        address) build_dir=build-asan; select=(-E "$unnamed_leaks|$drawing_only") ;;
+        address) build_dir=build-asan; select=(-E "$unnamed_leaks|$drawing_only|$jack_round_trip") ;;
         thread) build_dir=build-tsan; select=(-R "$thread_suites") ;;
         *) echo "sanitize.sh: unknown sanitizer \"$kind\" (address or thread)" >&2; exit 2 ;;
     esac
@@ -58,6 +61,8 @@ for kind in "${kinds[@]}"; do
     if [[ $kind == address ]]; then
         (cd "$build_dir" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" xvfb-run -a -s "-screen 0 1920x1080x24" \
             ctest --output-on-failure --timeout 1800 -R "$unnamed_leaks")
+        (cd "$build_dir" && xvfb-run -a -s "-screen 0 1920x1080x24" \
+            ctest --output-on-failure --timeout 1800 -R "$jack_round_trip")
     fi
     echo "== $kind: tests ran in $((SECONDS - start)) s"
 done

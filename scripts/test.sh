@@ -9,5 +9,10 @@ bash scripts/build.sh
 
 build_dir="${QUARVO_BUILD_DIR:-build}"
 cd "$build_dir"
+# The app's JACK round trips run alone, after the others: once, started beside a full parallel
+# run, the app sent nothing back to the test's client at all.
+jack_round_trip='^([A-Za-z]+/)?JackEndToEnd\.'
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --output-on-failure --parallel "${QUARVO_JOBS:-$(nproc)}" --timeout 600
+    ctest --output-on-failure --parallel "${QUARVO_JOBS:-$(nproc)}" --timeout 600 -E "$jack_round_trip"
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --output-on-failure --timeout 600 -R "$jack_round_trip"
