@@ -53,19 +53,31 @@ void expectScreenShowsTheEditor (testsupport::ForeignWindows& screen, guitest::C
 }
 
 // The runs with OpenGL on: under Xvfb, Mesa's software renderer stands in for a graphics card.
-// Asked for always, the editor keeps it.
-TEST (EditorOpenGLTest, RendersThroughTheContextAndShowsWhatTheEditorPaints)
+class EditorOpenGLTest : public ::testing::Test
 {
-    juce::ScopedJuceInitialiser_GUI gui;
-    testsupport::tolerateXErrorsAsTheAppDoes();
-    testsupport::ForeignWindows screen;
-    ASSERT_TRUE (screen.isOpen()) << "no display: window tests run under Xvfb";
+protected:
+    // The editor on screen with the context attached, until it names its renderer.
+    void open (RendererChoice::OpenGLUse use)
+    {
+        editor = std::make_unique<QuarvoAudioProcessorEditor> (processor, use);
+        window.content().addAndMakeVisible (*editor);
+    }
 
+    juce::ScopedJuceInitialiser_GUI gui;
+    // Before any window of ours or of others is made, as the app does.
+    const bool xErrorsTolerated = (testsupport::tolerateXErrorsAsTheAppDoes(), true);
+    testsupport::ForeignWindows screen;
     QuarvoAudioProcessor processor;
-    const juce::Rectangle<int> onScreen (30, 30, 982, 520);
-    guitest::ControlWindow window (onScreen);
-    auto editor = std::make_unique<QuarvoAudioProcessorEditor> (processor, RendererChoice::OpenGLUse::always);
-    window.content().addAndMakeVisible (*editor);
+    const juce::Rectangle<int> onScreen { 30, 30, 982, 520 };
+    guitest::ControlWindow window { onScreen };
+    std::unique_ptr<QuarvoAudioProcessorEditor> editor;
+};
+
+// Asked for always, the editor keeps it.
+TEST_F (EditorOpenGLTest, RendersThroughTheContextAndShowsWhatTheEditorPaints)
+{
+    ASSERT_TRUE (screen.isOpen()) << "no display: window tests run under Xvfb";
+    open (RendererChoice::OpenGLUse::always);
     ASSERT_TRUE (editor->isUsingOpenGL());
 
     // A loaded machine may take a while to make the first context.
@@ -84,18 +96,10 @@ TEST (EditorOpenGLTest, RendersThroughTheContextAndShowsWhatTheEditorPaints)
 
 // By default OpenGL is let go once the context names a software rasteriser (as Mesa's llvmpipe
 // under Xvfb does), and the software painter draws the same picture.
-TEST (EditorOpenGLTest, ASoftwareRasteriserIsLeftForTheSoftwarePainter)
+TEST_F (EditorOpenGLTest, ASoftwareRasteriserIsLeftForTheSoftwarePainter)
 {
-    juce::ScopedJuceInitialiser_GUI gui;
-    testsupport::tolerateXErrorsAsTheAppDoes();
-    testsupport::ForeignWindows screen;
     ASSERT_TRUE (screen.isOpen()) << "no display: window tests run under Xvfb";
-
-    QuarvoAudioProcessor processor;
-    const juce::Rectangle<int> onScreen (30, 30, 982, 520);
-    guitest::ControlWindow window (onScreen);
-    auto editor = std::make_unique<QuarvoAudioProcessorEditor> (processor, RendererChoice::OpenGLUse::whereItHelps);
-    window.content().addAndMakeVisible (*editor);
+    open (RendererChoice::OpenGLUse::whereItHelps);
     ASSERT_TRUE (editor->isUsingOpenGL()); // until the context has named its renderer
 
     for (int i = 0; i < 100 && editor->getOpenGLRendererName().isEmpty(); ++i)
