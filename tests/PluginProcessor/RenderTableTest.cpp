@@ -187,7 +187,7 @@ void startGeneratorsFixed (QuarvoAudioProcessor& processor)
 void waitForSpeakerLoad (QuarvoAudioProcessor& processor)
 {
     auto& reamp = dynamic_cast<IRDspEffect&> (processor.getModule (Type::IR));
-    juce::dsp::Convolution probe (reamp.irMixer.loader);
+    juce::dsp::Convolution probe (*reamp.irMixer.loader);
     probe.prepare ({ sampleRate, 64, 1 });
     juce::AudioBuffer<float> block (1, 64);
     juce::dsp::AudioBlock<float> audio (block);

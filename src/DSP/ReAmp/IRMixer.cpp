@@ -7,7 +7,6 @@
 
 IRMixer::IRMixer()
 {
-    makeSpeakers (0);
     smallGain.setGainLinear (1.0f);
     largeGain.setGainLinear (0.0f);
     smallGain.setRampDurationSeconds (sizeRampSeconds);
@@ -20,12 +19,14 @@ void IRMixer::makeSpeakers (int headSamples)
 {
     if (headSamples == speakersHead)
         return;
+    if (loader == nullptr)
+        loader = std::make_unique<juce::dsp::ConvolutionMessageQueue>();
     speakersHead = headSamples;
     convolutionSetup = {}; // new convolutions are prepared in full
     for (auto& speaker : speakers)
         speaker = headSamples > 0
-                      ? std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { headSamples }, loader)
-                      : std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::Latency { 0 }, loader);
+                      ? std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { headSamples }, *loader)
+                      : std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::Latency { 0 }, *loader);
     if (lastResponses[0].isValid())
         loadResponses (lastResponses[0], lastResponses[1]);
 }
@@ -77,6 +78,8 @@ void IRMixer::loadResponses (const SpeakerResponses::Data& small, const SpeakerR
 {
     lastResponses[0] = small;
     lastResponses[1] = large;
+    if (speakers[0] == nullptr)
+        return;
     load (smallConvolution(), small);
     load (largeConvolution(), large);
 }

@@ -33,13 +33,18 @@ public:
 
     // Queues both responses for the background loader and returns at once; each convolution
     // switches to its new response (with its own short cross-fade) once it is ready. Safe on the
-    // audio thread: it neither allocates nor locks. An invalid response is not loaded.
+    // audio thread: it neither allocates nor locks. An invalid response is not loaded. Before the
+    // first prepare the responses are only kept, and loaded when the convolutions are made.
     void loadResponses (const SpeakerResponses::Data& small, const SpeakerResponses::Data& large) noexcept;
 
     juce::AudioBuffer<float> smallBuffer;
     juce::AudioBuffer<float> largeBuffer;
     // One background thread loads for both convolutions; declared first, so it outlives them.
-    juce::dsp::ConvolutionMessageQueue loader;
+    // The framework's loader polls its queue a hundred times a second for as long as it exists,
+    // so it and the convolutions are made at the first prepare: a mixer that never runs (the app
+    // with no audio device) keeps no thread awake.
+    std::unique_ptr<juce::dsp::ConvolutionMessageQueue> loader;
+    // Made at the first prepare.
     juce::dsp::Convolution& smallConvolution() noexcept { return *speakers[0]; }
     juce::dsp::Convolution& largeConvolution() noexcept { return *speakers[1]; }
     juce::dsp::Gain<float> smallGain;
@@ -50,8 +55,9 @@ protected:
     void initialize (double sampleRate, int numChannels, int blockSize) override;
 
 private:
-    // Makes the two convolutions for a partition head (0: uniform) when it differs from theirs,
-    // with the responses last asked for queued again. Not for the audio thread.
+    // Makes the loader if there is none yet, and the two convolutions for a partition head (0:
+    // uniform) when it differs from theirs, with the responses last asked for queued again. Not
+    // for the audio thread.
     void makeSpeakers (int headSamples);
 
     static void load (juce::dsp::Convolution& convolution, const SpeakerResponses::Data& response) noexcept;
