@@ -207,7 +207,9 @@ TEST_F (EditorWindowTest, AWindowLargerThanItsDisplayShowsASmallerScaleAndKeepsT
         AppLikeWindow app (e);
         EXPECT_TRUE (area.contains (app.onScreen())) << app.onScreen().toString();
         if (area.getHeight() < 1040 + 58)
+        {
             EXPECT_LT (e.getHeight(), 1040);
+        }
         EXPECT_EQ (e.getChosenScale(), 2.0f);
         EXPECT_EQ ((double) storedScale(), 2.0);
         EXPECT_EQ ((double) scaleOnDisk(), 2.0);
