@@ -18,7 +18,6 @@ MessageThreadFlag::MessageThreadFlag (std::function<void()> actionToRun)
             wake = std::make_shared<Wake>();
             wake->descriptor = descriptor;
             wake->flag = this;
-            wakeDescriptor = descriptor;
             juce::LinuxEventLoop::registerFdCallback (descriptor, [w = wake] (int)
             {
                 if (w->flag == nullptr)
@@ -53,7 +52,7 @@ void MessageThreadFlag::raise() noexcept
         return;
 #if JUCE_LINUX
     // A full counter (never, in practice) already wakes the loop; nothing to do about a refusal.
-    if (wakeDescriptor >= 0)
-        (void) eventfd_write (wakeDescriptor, 1);
+    if (wake != nullptr)
+        (void) eventfd_write (wake->descriptor, 1);
 #endif
 }

@@ -58,9 +58,8 @@ private:
         int descriptor = -1;
         MessageThreadFlag* flag = nullptr;
     };
+    // Set once by the constructor, read by raise() on any thread.
     std::shared_ptr<Wake> wake;
-    // Written once by the constructor, read by raise() on any thread.
-    int wakeDescriptor = -1;
 
     JUCE_DECLARE_NON_COPYABLE (MessageThreadFlag)
 };
