@@ -198,8 +198,19 @@ void PresetFolderIndex::readFrom (std::vector<std::pair<juce::String, Identity>>
             if (folders.size() >= limits.maxFolders || entryCount >= limits.maxEntries || juce::Thread::currentThreadShouldExit())
                 return;
 
-            if (pathOfIdentity.count (identity) != 0 || folders.count (path) != 0)
-                continue; // entered already by another path: a cycle, or two links to one folder
+            if (folders.count (path) != 0)
+                continue;
+
+            if (const auto other = pathOfIdentity.find (identity); other != pathOfIdentity.end())
+            {
+                struct stat info {};
+                if (::stat (other->second.toRawUTF8(), &info) == 0 && Identity { info.st_dev, info.st_ino } == identity)
+                    continue; // entered already by another path: a cycle, or two links to one folder
+
+                // Moved here from a folder whose own change is read later: known by its new path
+                // from now on. A copy, as forgetting the old path ends the entry that holds it.
+                forget (juce::String (other->second));
+            }
 
             add (path, identity, depth);
             auto found = list (path, folders[path], limits.maxEntries - entryCount);

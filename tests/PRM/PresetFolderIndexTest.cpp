@@ -89,6 +89,39 @@ TEST (PresetFolderIndex, ReadsKeepWithinTheirLimitsAndFindThePresetsNearTheRootF
 
 // The system reports the folders whose entries change, and the index rereads just those: a
 // folder removed with what it held, a link pointed elsewhere, the root itself gone.
+// A folder moved into one that changed earlier in the same round of changes is reached through
+// its new parent before its old parent is read again: it is known by its new path from then on,
+// not skipped as a second path to a folder already entered.
+TEST (PresetFolderIndex, AFolderMovedIntoOneThatChangedFirstIsKept)
+{
+    ScopedTempFolder home;
+    const auto root = home / "Presets";
+    root.getChildFile ("Drums/Loops").createDirectory();
+    root.getChildFile ("Drums/Loops/P.kqp").replaceWithText ("x");
+    root.getChildFile ("Keys").createDirectory();
+
+    FolderWatch watch;
+    ASSERT_TRUE (watch.isAvailable());
+    PresetFolderIndex index (root, isPreset, &watch);
+    index.readAll();
+    EXPECT_TRUE (watch.takeChanges().isEmpty());
+
+    root.getChildFile ("Keys/Q.kqp").replaceWithText ("x");
+    ASSERT_TRUE (root.getChildFile ("Drums/Loops").moveFileTo (root.getChildFile ("Keys/Loops")));
+
+    const auto changes = watch.takeChanges();
+    EXPECT_FALSE (changes.lostTrack);
+    for (const auto& folder : changes.folders)
+        index.reread (folder);
+    EXPECT_EQ (indexedNames (index, root), juce::StringArray ({ "Keys/Loops/P.kqp", "Keys/Q.kqp" }));
+
+    // Still watched under its new name.
+    root.getChildFile ("Keys/Loops/R.kqp").replaceWithText ("x");
+    for (const auto& folder : watch.takeChanges().folders)
+        index.reread (folder);
+    EXPECT_EQ (indexedNames (index, root), juce::StringArray ({ "Keys/Loops/P.kqp", "Keys/Loops/R.kqp", "Keys/Q.kqp" }));
+}
+
 TEST (PresetFolderIndex, NotifiedFoldersAreReadAgainAndWhatWentIsForgotten)
 {
     ScopedTempFolder home;
