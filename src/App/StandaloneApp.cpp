@@ -142,7 +142,8 @@ private:
 // button does: the processor state is saved first. Besides the close button and a quit request
 // from the desktop, that is a quit signal, the window system destroying the window, and the X
 // connection lost (where the session is saved at once and the process ends).
-class StandaloneApp final : public juce::JUCEApplication
+class StandaloneApp final : public juce::JUCEApplication,
+                            private juce::ChangeListener
 {
 public:
     StandaloneApp()
@@ -152,6 +153,9 @@ public:
         options.applicationName = getApplicationName();
         options.filenameSuffix = ".settings";
         options.folderName = "~/.config";
+        // Never saved by the framework's own writer, which can put a cut file in place of the
+        // good one: a change is saved through ours as soon as it is told (see below).
+        options.millisecondsBeforeSaving = -1;
         properties.setStorageParameters (options);
     }
 
@@ -187,6 +191,8 @@ public:
     {
         window = nullptr;
         reportIfUnsaved (saveSettings());
+        if (settingsUsable)
+            properties.getUserSettings()->removeChangeListener (this);
         // Until the settings are on disk a second signal only repeats the request, and an X
         // connection lost on the way (the window's end talks to the X server) still saves them.
         windowSystemWatcher = nullptr;
@@ -229,7 +235,10 @@ private:
         settingsUsable = check != WrapperSettings::Check::notToBeUsed;
 
         if (settingsUsable)
+        {
+            properties.getUserSettings()->addChangeListener (this);
             return properties.getUserSettings();
+        }
 
         juce::Logger::writeToLog (place + " cannot be read or could not be moved aside: starting afresh, "
                                   "on the default preset, without saving over it.");
@@ -273,6 +282,10 @@ private:
                                           }
                                       });
     }
+
+    // A setting changed during the session (the audio device, the state file's place). A failure
+    // is kept, and said on the way out if the last try fails too.
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { saveSettings(); }
 
     // What failed to reach the disk is written again at the next try, whether or not it changed.
     juce::Result saveSettings()
