@@ -65,7 +65,8 @@ void FavoritesManager::setFavorite (const PresetManager::Preset& preset, bool is
         if (favourites.getChildWithName (name).isValid())
             return;
 
-        auto added = favourites.getOrCreateChildWithName (name, nullptr);
+        juce::ValueTree added (name);
+        favourites.appendChild (added, nullptr);
 
         if (preferences.getLastSaveResult().failed())
             preferences.changeWithoutSaving ([&] { favourites.removeChild (added, nullptr); });

@@ -1,5 +1,7 @@
 #include "PRM/SafeFileWriter.h"
 
+#include "PRM/SetAside.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -173,9 +175,18 @@ void syncFolder (const juce::File& folder)
     }
 }
 
-juce::int64 modificationMs (const struct stat& info)
+// A name this writer gives (or gave) its temporary files.
+bool isTemporaryName (const juce::String& fileName)
 {
-    return (juce::int64) info.st_mtim.tv_sec * 1000 + (juce::int64) info.st_mtim.tv_nsec / 1000000;
+    if (fileName.startsWith (temporaryPrefix) && fileName.endsWith (temporarySuffix))
+    {
+        const auto number = fileName.substring (temporaryPrefix.length(), fileName.length() - temporarySuffix.length());
+
+        if (isHex (number, temporaryHexDigits, temporaryHexDigits))
+            return true;
+    }
+
+    return isEarlierTemporaryName (fileName);
 }
 } // namespace
 
@@ -229,19 +240,6 @@ juce::Result SafeFileWriter::makeFolder (const juce::File& folder)
     return folder.isDirectory() ? juce::Result::ok() : failureFromErrno (ENOTDIR);
 }
 
-bool SafeFileWriter::isTemporaryName (const juce::String& fileName)
-{
-    if (fileName.startsWith (temporaryPrefix) && fileName.endsWith (temporarySuffix))
-    {
-        const auto number = fileName.substring (temporaryPrefix.length(), fileName.length() - temporarySuffix.length());
-
-        if (isHex (number, temporaryHexDigits, temporaryHexDigits))
-            return true;
-    }
-
-    return isEarlierTemporaryName (fileName);
-}
-
 int SafeFileWriter::removeStaleTemporaries (const juce::File& folder)
 {
     DIR* const dir = ::opendir (folder.getFullPathName().toRawUTF8());
@@ -274,7 +272,7 @@ int SafeFileWriter::removeStaleTemporaries (const juce::File& folder)
 
         // A writer still at work holds the lock; a file written just now may be one whose writer
         // has not taken it yet.
-        if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && nowMs - modificationMs (info) >= staleAfterMs
+        if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && nowMs - SetAside::modificationTimeMs (info) >= staleAfterMs
             && ::flock (fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat (::dirfd (dir), name, 0) == 0)
             ++removed;
 

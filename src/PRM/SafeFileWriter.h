@@ -26,9 +26,6 @@ public:
     // reason, "Not a directory" when a file stands where one of them should be.
     static juce::Result makeFolder (const juce::File& folder);
 
-    // Whether a file name is one this writer gives (or gave) its temporary files.
-    static bool isTemporaryName (const juce::String& fileName);
-
     // Removes from the folder (not its sub-folders) the temporary files that a writer stopped
     // half-way (a kill, a power loss) left behind: only names of this writer's making, only
     // regular files, and none that a writer still holds or wrote in the last few seconds.
