@@ -14,8 +14,12 @@ void SaveFailureNotices::setPresenter (std::function<void (const juce::String&)>
 {
     present = std::move (presenter);
 
-    if (present != nullptr)
-        handleAsyncUpdate();
+    // What waits is shown from the message loop, not from here: a presenter is set while its
+    // window is still being built, before it has the size an alert takes its own from.
+    const juce::ScopedLock sl (lock);
+
+    if (present != nullptr && ! waiting.isEmpty())
+        triggerAsyncUpdate();
 }
 
 void SaveFailureNotices::handleAsyncUpdate()

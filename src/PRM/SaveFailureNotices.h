@@ -15,7 +15,7 @@ public:
     // Any thread but the audio thread.
     void post (const juce::String& message);
 
-    // Message thread. Shows at once what waits; null stops the showing.
+    // Message thread. What waits is shown soon after; null stops the showing.
     void setPresenter (std::function<void (const juce::String& message)> presenter);
 
 private:

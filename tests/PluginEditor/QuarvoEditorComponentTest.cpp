@@ -8,6 +8,7 @@
 #include "PluginProcessor/ModuleOrder.h"
 #include "PluginProcessor/ParameterTable.h"
 #include "support/CapturingLogger.h"
+#include "support/FileTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -373,6 +374,27 @@ TEST_F (EditorContentTest, CutTextsLinkAndButtonsFollowTheirParametersAndTheHelp
         window.move (window.centreOf (h.control));
         EXPECT_EQ (content.getHelpLine().getCurrentText(), h.text) << h.control.getName();
     }
+}
+
+// A failed save told while no editor was open waits for the next one, which shows it as an
+// alert inside itself once it has its size (an alert takes its size from its parent's).
+TEST_F (EditorContentTest, ASaveFailureToldWhileNoEditorWasOpenShowsOnceTheEditorHasItsSize)
+{
+    processor.getSaveFailureNotices().post ("Favourites and settings could not be saved.");
+    auto& content = open();
+
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&]
+    {
+        for (auto* child : content.getChildren())
+            if (auto* found = dynamic_cast<juce::AlertWindow*> (child))
+                alert = found;
+        return alert != nullptr;
+    }));
+    EXPECT_TRUE (alert->isVisible());
+    EXPECT_GT (alert->getWidth(), 200) << alert->getBounds().toString();
+    EXPECT_GT (alert->getHeight(), 50) << alert->getBounds().toString();
+    EXPECT_TRUE (content.getLocalBounds().contains (alert->getBounds())) << alert->getBounds().toString();
 }
 
 TEST_F (EditorContentTest, TheCutBarShowsALoadedPairWhicheverWayItMoves)
