@@ -51,8 +51,7 @@ bool isBelow (const juce::String& path, const juce::String& folder)
 } // namespace
 
 PresetFolderIndex::PresetFolderIndex (const juce::File& rootToUse, IsPresetName isPresetNameToUse, FolderWatch* watchToUse, Limits limitsToUse)
-    : root (rootToUse),
-      rootPath (rootToUse.getFullPathName()),
+    : rootPath (rootToUse.getFullPathName()),
       isPresetName (std::move (isPresetNameToUse)),
       watch (watchToUse),
       limits (limitsToUse)
@@ -228,7 +227,7 @@ void PresetFolderIndex::add (const juce::String& path, Identity identity, size_t
     folder.identity = identity;
     folder.depth = depth;
     folder.watched = watch != nullptr && watch->watch (path);
-    unwatchedCount += folder.watched ? 0 : 1;
+    unwatchedCount += folder.watched ? 0u : 1u;
     pathOfIdentity[identity] = path;
 }
 
@@ -240,7 +239,7 @@ void PresetFolderIndex::forget (const juce::String& path)
             watch->unwatch (it->first);
 
         entryCount -= it->second.entries;
-        unwatchedCount -= it->second.watched ? 0 : 1;
+        unwatchedCount -= it->second.watched ? 0u : 1u;
         pathOfIdentity.erase (it->second.identity);
         return folders.erase (it);
     };

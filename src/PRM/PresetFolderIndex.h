@@ -76,7 +76,6 @@ private:
     void add (const juce::String& path, Identity identity, size_t depth);
     void forget (const juce::String& path);
 
-    juce::File root;
     juce::String rootPath;
     IsPresetName isPresetName;
     FolderWatch* watch;

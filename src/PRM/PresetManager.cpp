@@ -94,8 +94,8 @@ PresetManager::PresetManager (StateHost& processorToUse,
       preferences (preferencesToUse),
       processor (processorToUse),
       valueTreeState (state),
-      currentPreset (noPreset()),
       index (presetRootToUse, [this] (const juce::String& name) { return isPresetFileName (name); }, &folderWatch),
+      currentPreset (noPreset()),
       presetRoot (presetRootToUse),
       extension (extensionToUse)
 {
@@ -474,24 +474,23 @@ PresetManager::Preset PresetManager::findMatchingPreset (const Preset& preset) c
 
 PresetManager::LoadFailure PresetManager::tryLoad (const Preset& preset)
 {
+    using Problem = StateStreamValidator::FileProblem;
     const auto& file = preset.getFile();
-
-    if (! StateStreamValidator::isRegularFile (file))
-        return LoadFailure::missing;
-
-    if (file.getSize() == 0)
-        return LoadFailure::empty;
-
-    if (file.getSize() > (juce::int64) StateStreamValidator::maxStreamBytes)
-        return LoadFailure::tooLarge;
 
     // The bytes are read into memory, not mapped: what was checked is exactly what the
     // processor parses, whatever happens to the file meanwhile.
     juce::MemoryBlock bytes;
-    juce::String rootType;
+    auto problem = Problem::none;
 
-    if (! StateStreamValidator::readFileBounded (file, bytes))
-        return LoadFailure::unreadable;
+    if (! StateStreamValidator::readFileBounded (file, bytes, &problem))
+        return problem == Problem::notRegular ? LoadFailure::missing
+             : problem == Problem::tooLarge   ? LoadFailure::tooLarge
+                                              : LoadFailure::unreadable;
+
+    if (bytes.isEmpty())
+        return LoadFailure::empty;
+
+    juce::String rootType;
 
     if (! StateStreamValidator::isValid (bytes.getData(), bytes.getSize(), &rootType)
         || rootType != valueTreeState.state.getType().toString())
