@@ -46,3 +46,19 @@ void FrameTicker::refreshed (double nowMs)
     if (due == 2 && refresh != nullptr)
         onFrame();
 }
+
+ShownFrames::ShownFrames (juce::Component& display, int periodMs, std::function<void()> onFrame,
+                          std::function<void (bool)> onShowing)
+    : ticker (display, periodMs, std::move (onFrame)),
+      onShowingChanged (std::move (onShowing)),
+      showing (display, [this] (bool shown)
+               {
+                   if (shown)
+                       ticker.start();
+                   else
+                       ticker.stop();
+                   if (onShowingChanged != nullptr)
+                       onShowingChanged (shown);
+               })
+{
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GUI/ShowingWatcher.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -38,4 +40,21 @@ private:
     std::function<void()> onFrame;
     std::unique_ptr<juce::VBlankAttachment> refresh;
     juce::int64 lastSlot = 0;
+};
+
+// A display's frames while it is on screen: its frame ticker, started and stopped as the display
+// comes on and leaves the screen. The display hears of each change after its frames do.
+class ShownFrames
+{
+public:
+    ShownFrames (juce::Component& display, int periodMs, std::function<void()> onFrame,
+                 std::function<void (bool shown)> onShowingChanged = {});
+
+    bool isShown() const noexcept { return showing.isShown(); }
+    const FrameTicker& getTicker() const noexcept { return ticker; }
+
+private:
+    FrameTicker ticker;
+    std::function<void (bool)> onShowingChanged;
+    ShowingWatcher showing;
 };

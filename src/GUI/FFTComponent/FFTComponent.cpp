@@ -37,9 +37,9 @@ FFTComponent::FFTComponent (juce::AudioProcessor& audioProcessor, SampleFIFO<flo
     : processor (audioProcessor),
       shadow (EmbeddedPictures::image ("Multi_BG_Shad_png")),
       analyser (queue, framesPerSecond),
-      frames (*this, framesPerSecond >= 1 ? 1000 / framesPerSecond : 0, [this] { timerCallback(); })
+      frames (*this, framesPerSecond >= 1 ? 1000 / framesPerSecond : 0, [this] { timerCallback(); },
+              [this] (bool) { updateAnalysisEnablement(); })
 {
-
     // The well picture, rescaled to the display's exact size, covers every pixel: a frame then
     // repaints nothing of the panel beneath.
     setOpaque (true);
@@ -52,19 +52,13 @@ FFTComponent::~FFTComponent()
 {
     // Before any member goes: the thread reads the analyser and the enabled flag.
     analysisThread.stopThread (threadStopTimeoutMs);
-    frames.stop();
 }
 
 void FFTComponent::updateAnalysisEnablement()
 {
-    // The frames run while the display is on screen (a rate below 1 runs none).
-    const auto shown = showing.isShown();
-    if (shown)
-        frames.start();
-    else
-        frames.stop();
-
-    const auto active = shown && isEnabled();
+    // The frames run while the display is on screen (a rate below 1 runs none); the analysis
+    // while it is also enabled.
+    const auto active = frames.isShown() && isEnabled();
     if (analysisActive.exchange (active, std::memory_order_relaxed) != active && active)
         analysisThread.notify(); // within the frame
 }

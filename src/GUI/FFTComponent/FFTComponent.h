@@ -3,7 +3,6 @@
 #include "GUI/DruboModuleComponent/Scalable.h"
 #include "GUI/FFTComponent/SpectrumAnalyser.h"
 #include "GUI/FrameClock.h"
-#include "GUI/ShowingWatcher.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,12 +13,12 @@
 // The spectrum display of a module panel: a filled, outlined curve of the averaged spectrum of
 // the module's output, over the spectrum well picture. While it is on screen and enabled, its own
 // low-priority thread runs the analysis once a frame; otherwise the thread sleeps until it shows
-// again. A timer looks at the curve at the same rate while it is on screen and repaints it when it
-// would draw other pixels than at its last paint, except where the open preset browser covers it. A panel places it over its multiband editors, at (0, 72, 160, 92) of the
-// panel at scale 1, and hands it its own module's queue:
+// again. Its frames look at the curve at the same rate while it is on screen and repaint it when
+// it would draw other pixels than at its last paint, except where the open preset browser covers
+// it. A panel places it over its multiband editors, at (0, 72, 160, 92) of the panel at scale 1,
+// and hands it its own module's queue:
 // FFTComponent (processor, *processor.getProcessorFFTFifo (type), 30).
 class FFTComponent : public juce::Component,
-                     public juce::Timer,
                      public Scalable
 {
 public:
@@ -29,8 +28,8 @@ public:
     ~FFTComponent() override;
 
     // A frame, with the window's refresh while the display is on screen.
-    void timerCallback() override;
-    const FrameTicker& getFrameTicker() const noexcept { return frames; }
+    void timerCallback();
+    const FrameTicker& getFrameTicker() const noexcept { return frames.getTicker(); }
     void paint (juce::Graphics&) override;
     void resized() override;
     void enablementChanged() override;
@@ -92,14 +91,13 @@ private:
     juce::Path curve;
     float lineThickness = 1.0f;
     SpectrumAnalyser analyser;
-    FrameTicker frames;
     // Whether the display is on screen and it and all its parents are enabled, mirrored here on
     // the message thread for the analysis thread, which must not walk the component tree.
     std::atomic<bool> analysisActive { false };
     std::optional<FrameView> paintedView;
-    // Last: it goes first, though the destructor has stopped it already.
+    // Before the frames, whose change of screen wakes it; the destructor has stopped it already.
     FFTThread analysisThread { *this };
-    ShowingWatcher showing { *this, [this] (bool) { updateAnalysisEnablement(); } };
+    ShownFrames frames;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FFTComponent)
 };

@@ -28,9 +28,6 @@ SmallMeter::SmallMeter (MeterSource& meterSource)
       rightFollower (frameFollower()),
       range (MeterScale::smallMeterRange())
 {
-    // The frames run while the meter is on screen.
-    if (showing.isShown())
-        showingChanged (true);
     // Not opaque: the bars are rounded and apart, and the panel face must show around them. The
     // X11 peer clears what it repaints, so an opaque meter would leave black there.
     setOpaque (false);
@@ -39,7 +36,6 @@ SmallMeter::SmallMeter (MeterSource& meterSource)
 
 SmallMeter::~SmallMeter()
 {
-    frames.stop();
     stopTimer (leftHoldTimer);
     stopTimer (rightHoldTimer);
 }
@@ -168,16 +164,8 @@ void SmallMeter::resized()
     cornerSize = bars.cornerSize;
 }
 
-void SmallMeter::showingChanged (bool shown)
+void SmallMeter::endHolds()
 {
-    if (shown)
-    {
-        frames.start();
-        return;
-    }
-
-    // Off screen nothing runs; a hold that would have ended meanwhile ends now.
-    frames.stop();
     stopTimer (leftHoldTimer);
     stopTimer (rightHoldTimer);
     heldLeft = heldRight = 0.0f;

@@ -4,7 +4,6 @@
 #include "DSP/Common/PeakFollower.h"
 #include "GUI/DruboModuleComponent/Scalable.h"
 #include "GUI/FrameClock.h"
-#include "GUI/ShowingWatcher.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -34,7 +33,7 @@ public:
     // 0 steps a frame (redrawn when it changed), 1 and 2 end the left and the right peak hold.
     // The frames come with the window's refresh while the meter is on screen.
     void timerCallback (int timerID) override;
-    const FrameTicker& getFrameTicker() const noexcept { return frames; }
+    const FrameTicker& getFrameTicker() const noexcept { return frames.getTicker(); }
 
     // One frame of the level record: the peak holds and the bars' motion step once. Returns
     // whether the meter would now draw other pixels than at its last paint.
@@ -109,12 +108,13 @@ protected:
     juce::NormalisableRange<float> range;
 
 private:
-    void showingChanged (bool shown);
+    // Off screen nothing runs; a hold that would have ended meanwhile ends now.
+    void endHolds();
 
     // The view of the last paint; none before the first.
     std::optional<FrameView> paintedView;
-    FrameTicker frames { *this, 1000 / refreshRate, [this] { timerCallback (frameTimer); } };
-    ShowingWatcher showing { *this, [this] (bool shown) { showingChanged (shown); } };
+    ShownFrames frames { *this, 1000 / refreshRate, [this] { timerCallback (frameTimer); },
+                         [this] (bool shown) { if (! shown) endHolds(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SmallMeter)
 };

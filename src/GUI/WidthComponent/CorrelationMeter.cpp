@@ -17,9 +17,6 @@ CorrelationMeter::CorrelationMeter (std::function<double()> readValue)
     : value (std::move (readValue)),
       background (EmbeddedPictures::image ("Correlation_BG_png"))
 {
-    // The frames run while the display is on screen.
-    if (showing.isShown())
-        frames.start();
     // Not opaque: at most scales the fitted scale picture leaves a sliver of the bounds bare, and
     // the X11 peer clears what it repaints, so an opaque display would show black there.
     setOpaque (false);
@@ -29,11 +26,6 @@ CorrelationMeter::CorrelationMeter (std::function<double()> readValue)
 CorrelationMeter::CorrelationMeter (const std::atomic<double>& atomicValue)
     : CorrelationMeter ([&atomicValue] { return atomicValue.load (std::memory_order_relaxed); })
 {
-}
-
-CorrelationMeter::~CorrelationMeter()
-{
-    frames.stop();
 }
 
 float CorrelationMeter::dotPosition (double v, bool enabled) noexcept

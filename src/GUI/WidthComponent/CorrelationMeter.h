@@ -3,7 +3,6 @@
 #include "GUI/DruboModuleComponent/Scalable.h"
 #include "GUI/FrameClock.h"
 #include "GUI/HelpEmitter.h"
-#include "GUI/ShowingWatcher.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,7 +16,6 @@
 // smoothing of its own; it redraws only when the dot would stand elsewhere than at its last paint.
 class CorrelationMeter : public juce::Component,
                          public Scalable,
-                         public juce::Timer,
                          public HelpEmitter
 {
 public:
@@ -25,7 +23,6 @@ public:
     explicit CorrelationMeter (std::function<double()> readValue);
     // The same on an atomic value, read with relaxed loads.
     explicit CorrelationMeter (const std::atomic<double>& value);
-    ~CorrelationMeter() override;
 
     // The text the panel stores, not the framework component's own.
     using HelpEmitter::getHelpText;
@@ -33,8 +30,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override {}
     // A frame, with the window's refresh while the display is on screen.
-    void timerCallback() override;
-    const FrameTicker& getFrameTicker() const noexcept { return frames; }
+    void timerCallback();
+    const FrameTicker& getFrameTicker() const noexcept { return frames.getTicker(); }
 
     // Whether a paint now would draw other pixels than the last one did.
     bool frameChanged() const;
@@ -72,8 +69,7 @@ private:
     std::function<double()> value;
     juce::Image background;
     std::optional<FrameView> paintedView;
-    FrameTicker frames { *this, framePeriodMs, [this] { timerCallback(); } };
-    ShowingWatcher showing { *this, [this] (bool shown) { shown ? frames.start() : frames.stop(); } };
+    ShownFrames frames { *this, framePeriodMs, [this] { timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorrelationMeter)
 };
