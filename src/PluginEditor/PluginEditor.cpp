@@ -162,7 +162,7 @@ void QuarvoAudioProcessorEditor::openGLRendererFound (const juce::String& name)
     const auto software = RendererChoice::isSoftwareRasteriser (name);
     const auto keep = ! software || openGLUseChosen == RendererChoice::OpenGLUse::always;
     // The one way to see which draws the editor; the program keeps no log of its own.
-    std::fprintf (stderr, "Hovrin Tarmel: OpenGL renderer \"%s\"%s\n", name.toRawUTF8(),
+    std::fprintf (stderr, "%s: OpenGL renderer \"%s\"%s\n", processor.getName().toRawUTF8(), name.toRawUTF8(),
                   keep ? (software ? ", a software rasteriser, kept as QUARVO_OPENGL=1 asks: the editor draws through OpenGL"
                                    : ": the editor draws through OpenGL")
                        : ", a software rasteriser: the editor draws with the software painter (QUARVO_OPENGL=1 keeps OpenGL)");
