@@ -333,6 +333,9 @@ int PresetManager::useTimeSlice()
 
         rescanAndUpdate();
 
+        if (! wholeTreeRead)
+            return rescanIntervalMs; // cut short by the thread's end: nothing more to do
+
         // A save into a preset folder that a kill cut short left its temporary file there; the
         // folders are known only now.
         std::set<juce::String> presetFolders;
