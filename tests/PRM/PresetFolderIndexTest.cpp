@@ -87,8 +87,6 @@ TEST (PresetFolderIndex, ReadsKeepWithinTheirLimitsAndFindThePresetsNearTheRootF
     }
 }
 
-// The system reports the folders whose entries change, and the index rereads just those: a
-// folder removed with what it held, a link pointed elsewhere, the root itself gone.
 // A folder moved into one that changed earlier in the same round of changes is reached through
 // its new parent before its old parent is read again: it is known by its new path from then on,
 // not skipped as a second path to a folder already entered.
@@ -122,6 +120,8 @@ TEST (PresetFolderIndex, AFolderMovedIntoOneThatChangedFirstIsKept)
     EXPECT_EQ (indexedNames (index, root), juce::StringArray ({ "Keys/Loops/P.kqp", "Keys/Loops/R.kqp", "Keys/Q.kqp" }));
 }
 
+// The system reports the folders whose entries change, and the index rereads just those: a
+// folder removed with what it held, a link pointed elsewhere, the root itself gone.
 TEST (PresetFolderIndex, NotifiedFoldersAreReadAgainAndWhatWentIsForgotten)
 {
     ScopedTempFolder home;
