@@ -11,6 +11,7 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <csignal>
 #include <cstdio>
 #include <dlfcn.h>
 #include <utility>
@@ -148,6 +149,12 @@ class StandaloneApp final : public juce::JUCEApplication,
 public:
     StandaloneApp()
     {
+        // A write past a file-size limit (ulimit -f) would end the whole process with SIGXFSZ,
+        // leaving a cut temporary file. Ignored, from before the first write and for every
+        // thread, the write fails with "File too large", and each save reports that as it
+        // reports a full disk.
+        std::signal (SIGXFSZ, SIG_IGN);
+
         // The wrapper's settings file, the processor state among them: ~/.config/<name>.settings.
         juce::PropertiesFile::Options options;
         options.applicationName = getApplicationName();
@@ -168,6 +175,11 @@ public:
     {
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
         quietenJackLibrary();
+
+        // What a killed save of the settings left beside them. The folder is shared with other
+        // programs, so only the names this version gives are taken: no earlier one wrote here.
+        SafeFileWriter::removeStaleTemporaries (properties.getStorageParameters().getDefaultFile().getParentDirectory(),
+                                                SafeFileWriter::NamesOf::thisVersion);
 
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (
             juce::ResizableWindow::backgroundColourId);

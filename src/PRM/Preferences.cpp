@@ -116,11 +116,9 @@ Preferences::Preferences (const juce::String& path, juce::TimeSliceThread* threa
     tree.addListener (this);
     tree = juce::ValueTree (typeId);
 
-    const auto outcome = load (true);
-
-    // A file that cannot be read is no misuse; it has been reported in its own words.
-    if (outcome != LoadOutcome::loaded && outcome != LoadOutcome::created && outcome != LoadOutcome::unreadable)
-        jassertfalse; // damaged preferences: going on with what is in memory
+    // Whatever went wrong has been said: a file set aside or unreadable in the log, a failed
+    // write to the failure reporter.
+    load (true);
 
     if (thread != nullptr)
         thread->addTimeSliceClient (this, firstPollDelayMs);
@@ -194,7 +192,7 @@ Preferences::LoadOutcome Preferences::load (bool setAsideWhenRefused)
         if (! setAsideWhenRefused)
             return LoadOutcome::refusedKept;
 
-        setAsideAndRewrite();
+        setAsideAndRewrite (problem);
         return LoadOutcome::refusedSetAside;
     }
 
@@ -207,13 +205,21 @@ Preferences::LoadOutcome Preferences::load (bool setAsideWhenRefused)
     return writeTreeCreatingFolder() ? LoadOutcome::created : LoadOutcome::failed;
 }
 
-void Preferences::setAsideAndRewrite()
+void Preferences::setAsideAndRewrite (StateStreamValidator::FileProblem problem)
 {
     // The damaged file is kept for the user, and the file is written again from the tree in
     // memory: the running session keeps its settings and the next poll finds a good file.
     juce::File copy;
+    const bool movedAside = SetAside::moveAside (juce::File (filePath), copy);
 
-    if (SetAside::moveAside (juce::File (filePath), copy))
+    const juce::String what = problem == StateStreamValidator::FileProblem::notRegular ? "is not a regular file"
+                              : problem == StateStreamValidator::FileProblem::tooLarge ? "is too large"
+                                                                                        : "is damaged";
+    const auto outcome = movedAside ? "was kept as \"" + copy.getFileName() + "\": the preferences in use are saved in its place."
+                                    : juce::String ("could not be moved aside: going on with the preferences in use.");
+    juce::Logger::writeToLog ("The preferences file \"" + filePath + "\" " + what + " and " + outcome);
+
+    if (movedAside)
         writeTree();
 }
 

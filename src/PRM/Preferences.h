@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PRM/StateStreamValidator.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
@@ -20,11 +22,11 @@ public:
     // is not a preferences tree (or no regular file at all, which is never opened) is moved
     // aside, to the file name plus ".corrupt" (".corrupt.2" and on when that is taken, at most
     // five copies, the oldest making way), and replaced by the tree in memory, which stays as it
-    // was; the result is then false. (The poll waits one more round before it sets a file aside:
-    // it may still be being written from outside.) A file this process may not read is no
-    // damaged one: it stays as it is, the tree keeps what it holds, nothing is saved over the
-    // file until it can be read again (each poll tries), and the log says so once; the result
-    // is false.
+    // was; the log says so, and the result is false. (The poll waits one more round before it
+    // sets a file aside: it may still be being written from outside.) A file this process may not
+    // read is no damaged one: it stays as it is, the tree keeps what it holds, nothing is saved
+    // over the file until it can be read again (each poll tries), and the log says so once; the
+    // result is false.
     bool loadFromDisk();
 
     // Writes the tree to the file, all or nothing; a missing file is written anew, with its
@@ -89,7 +91,7 @@ private:
     juce::Result writeTreeToFile();
     bool writeTreeCreatingFolder();
     bool noteSaveResult (const juce::Result& result);
-    void setAsideAndRewrite();
+    void setAsideAndRewrite (StateStreamValidator::FileProblem problem);
 
     const juce::Identifier typeId { "preferences" };
     juce::ReadWriteLock lock;

@@ -176,7 +176,7 @@ void syncFolder (const juce::File& folder)
 }
 
 // A name this writer gives (or gave) its temporary files.
-bool isTemporaryName (const juce::String& fileName)
+bool isTemporaryName (const juce::String& fileName, SafeFileWriter::NamesOf names)
 {
     if (fileName.startsWith (temporaryPrefix) && fileName.endsWith (temporarySuffix))
     {
@@ -186,7 +186,7 @@ bool isTemporaryName (const juce::String& fileName)
             return true;
     }
 
-    return isEarlierTemporaryName (fileName);
+    return names == SafeFileWriter::NamesOf::thisAndEarlierVersions && isEarlierTemporaryName (fileName);
 }
 } // namespace
 
@@ -240,7 +240,7 @@ juce::Result SafeFileWriter::makeFolder (const juce::File& folder)
     return folder.isDirectory() ? juce::Result::ok() : failureFromErrno (ENOTDIR);
 }
 
-int SafeFileWriter::removeStaleTemporaries (const juce::File& folder)
+int SafeFileWriter::removeStaleTemporaries (const juce::File& folder, NamesOf names)
 {
     DIR* const dir = ::opendir (folder.getFullPathName().toRawUTF8());
 
@@ -260,7 +260,7 @@ int SafeFileWriter::removeStaleTemporaries (const juce::File& folder)
 
         const juce::String fileName (name);
 
-        if (! isTemporaryName (fileName))
+        if (! isTemporaryName (fileName, names))
             continue;
 
         const int fd = ::openat (::dirfd (dir), name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);

@@ -26,9 +26,17 @@ public:
     // reason, "Not a directory" when a file stands where one of them should be.
     static juce::Result makeFolder (const juce::File& folder);
 
+    // The temporary names taken for this writer's: those it gives now, or those and the ones
+    // earlier versions gave, which wrote only the preferences and the presets.
+    enum class NamesOf
+    {
+        thisVersion,
+        thisAndEarlierVersions
+    };
+
     // Removes from the folder (not its sub-folders) the temporary files that a writer stopped
     // half-way (a kill, a power loss) left behind: only names of this writer's making, only
     // regular files, and none that a writer still holds or wrote in the last few seconds.
     // Returns how many it removed.
-    static int removeStaleTemporaries (const juce::File& folder);
+    static int removeStaleTemporaries (const juce::File& folder, NamesOf names = NamesOf::thisAndEarlierVersions);
 };

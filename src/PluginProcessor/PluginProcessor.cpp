@@ -82,6 +82,7 @@ QuarvoAudioProcessor::QuarvoAudioProcessor()
     // From now on the processor hears of every change at once, on the thread that made it.
     parameterManager.setCallListenerOnAudioThread (false);
 
+    makePresetFolders();
     presetManager = std::make_unique<PresetManager> (*this, *parameterManager.getAPVTS(), preferences,
                                                      getPresetRootDirectory(), presetExtension, &fileWatcherThread);
     favoritesManager = std::make_unique<FavoritesManager> (preferences, *presetManager);
@@ -478,28 +479,55 @@ juce::File QuarvoAudioProcessor::getDataDirectory()
 
 namespace
 {
+juce::File presetRootPath()
+{
+    return QuarvoAudioProcessor::getDataDirectory().getChildFile ("Presets");
+}
+
+juce::File presetUserPath()
+{
+    return presetRootPath().getChildFile ("User");
+}
+
+// A file of that name counts as existing: its user fails on its own terms.
+juce::Result makeIfMissing (const juce::File& folder)
+{
+    return folder.exists() ? juce::Result::ok() : SafeFileWriter::makeFolder (folder);
+}
+
+// The folder is returned whether or not it could be made; a failure was said at start.
 juce::File existingFolder (const juce::File& folder)
 {
-    // A file of that name counts as existing; a failed creation is logged and the folder is
-    // returned all the same, so its user fails on its own terms.
-    if (! folder.exists())
-    {
-        const auto result = folder.createDirectory();
-        jassert (result.wasOk());
-        juce::ignoreUnused (result);
-    }
+    makeIfMissing (folder);
     return folder;
 }
 } // namespace
 
+void QuarvoAudioProcessor::makePresetFolders()
+{
+    // Before anything else asks for them, so that a folder the system refuses is said here, once,
+    // with the system's reason; where the root could not be made, the user folder in it is not
+    // tried.
+    for (const auto& folder : { presetRootPath(), presetUserPath() })
+    {
+        if (const auto made = makeIfMissing (folder); made.failed())
+        {
+            juce::Logger::writeToLog ("The preset folder \"" + folder.getFullPathName() + "\" could not be made: "
+                                      + made.getErrorMessage() + ". Presets cannot be saved until it can be.");
+            return;
+        }
+    }
+}
+
 juce::File QuarvoAudioProcessor::getPresetRootDirectory()
 {
-    return existingFolder (getDataDirectory().getChildFile ("Presets"));
+    return existingFolder (presetRootPath());
 }
 
 juce::File QuarvoAudioProcessor::getPresetUserDirectory()
 {
-    return existingFolder (getPresetRootDirectory().getChildFile ("User"));
+    // Made with the root where that is missing too.
+    return existingFolder (presetUserPath());
 }
 
 //==============================================================================

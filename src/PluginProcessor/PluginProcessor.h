@@ -162,6 +162,9 @@ private:
                        float* inputPeaks, float* outputPeaks) noexcept;
     void measureCorrelation (double** channels, int numChannels, int numSamples) noexcept;
     void markStateChanged();
+    // Makes the preset root and user folders where they are missing; one that cannot be made is
+    // said in the log.
+    static void makePresetFolders();
     // Temporary files that saves stopped half-way (a kill) left in the data and preset folders.
     void removeStaleTemporaryFiles();
     void applyPendingChangedMark();

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -59,8 +61,9 @@ struct AppRun
 // How the test ends a running app, given the app and its window.
 using WayOut = std::function<void (testsupport::SpawnedProcess&, testsupport::ForeignWindows&, unsigned long window)>;
 
-// Starts the real app binary as a user does, waits for its window and ends it the given way.
-AppRun runApp (const WayOut& end)
+// Starts the real app binary as a user does, waits for its window and ends it the given way;
+// with a file-size limit, as `ulimit -f` sets one for the app alone.
+AppRun runApp (const WayOut& end, std::optional<rlim_t> fileSizeLimit = {})
 {
     AppRun run;
     testsupport::tolerateXErrorsAsTheAppDoes();
@@ -72,7 +75,7 @@ AppRun runApp (const WayOut& end)
     }
 
     testsupport::SpawnedProcess app;
-    if (! app.start ({ QUARVO_APP_PATH }))
+    if (! app.start ({ QUARVO_APP_PATH }, {}, fileSizeLimit))
     {
         ADD_FAILURE() << "cannot start " << QUARVO_APP_PATH;
         return run;
@@ -90,7 +93,8 @@ AppRun runApp (const WayOut& end)
     if (window == 0)
     {
         app.stop();
-        ADD_FAILURE() << "no window titled \"" << appTitle << "\" appeared; output:\n" << app.readOutput();
+        ADD_FAILURE() << "no window titled \"" << appTitle << "\" appeared (the app ended with status "
+                      << app.getExitCode() << ", signal " << app.getEndingSignal() << "); output:\n" << app.readOutput();
         return run;
     }
 
@@ -164,8 +168,23 @@ TEST (StandaloneApp, StartsQuitsCleanlyAndRestoresItsLastSession)
     }
     plantNamesThatAreNotUtf8 (presetRoot, defaultPreset);
 
+    // What a killed save of the settings left beside them goes; beside it in that shared folder,
+    // nothing else: not a name only earlier versions gave (in the data folder), nor another's.
+    const auto left = [] (const juce::String& name)
+    {
+        const auto file = wrapperSettingsFile().getSiblingFile (name);
+        file.replaceWithText ("left");
+        file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
+        return file;
+    };
+    const auto killedSave = left (".quarvo-0123456789abcdef.tmp");
+    const juce::File othersToKeep[] { left (".settings.pref.1f2e3d.tmp"), left (".quarvo-0123.tmp"), left ("editor.tmp") };
+
     const auto firstRun = runApp (closeWindow);
     expectCleanRun (firstRun);
+    EXPECT_FALSE (killedSave.exists());
+    for (const auto& file : othersToKeep)
+        EXPECT_TRUE (file.existsAsFile()) << file.getFileName();
     // The editor at its design size, 982 x 520, in the wrapper's frame under its band with the
     // options button.
     EXPECT_TRUE (juce::Range<int> (982, 992).contains (firstRun.windowSize.x)) << firstRun.windowSize.x;
@@ -303,11 +322,7 @@ TEST (StandaloneApp, ASessionTheDiskCannotTakeIsReportedAndTheOldSettingsStay)
     const auto before = wrapperSettingsFile().loadFileAsString();
     ASSERT_TRUE (before.isNotEmpty());
 
-    AppRun run;
-    {
-        testsupport::ScopedFileSizeLimit fullDisk ((rlim_t) before.getNumBytesAsUTF8() + 2048);
-        run = runApp (sendSignal (SIGTERM));
-    }
+    const auto run = runApp (sendSignal (SIGTERM), (rlim_t) before.getNumBytesAsUTF8() + 2048);
 
     ASSERT_TRUE (run.finished) << run.output;
     EXPECT_EQ (run.endingSignal, 0) << run.output;
@@ -315,4 +330,78 @@ TEST (StandaloneApp, ASessionTheDiskCannotTakeIsReportedAndTheOldSettingsStay)
     EXPECT_TRUE (run.output.contains ("The session could not be saved in \"" + wrapperSettingsFile().getFullPathName()
                                       + "\": File too large")) << run.output;
     EXPECT_EQ (wrapperSettingsFile().loadFileAsString(), before);
+}
+
+namespace
+{
+// Every file below the folder, by its path there, with its content.
+std::map<juce::String, juce::String> filesBelow (const juce::File& folder)
+{
+    std::map<juce::String, juce::String> files;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true))
+        files[file.getRelativePathFrom (folder)] = file.loadFileAsString();
+    return files;
+}
+
+// The editor shows an alert as a dark box over its middle, which is light otherwise.
+bool alertCoversTheMiddle (testsupport::ForeignWindows& windows, unsigned long window)
+{
+    const auto middle = windows.topLeftOf (window) + windows.sizeOf (window) / 2;
+    const auto image = windows.grabScreen ({ middle.x - 20, middle.y - 10, 40, 20 });
+    if (! image.isValid())
+        return false;
+
+    float brightness = 0.0f;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            brightness += image.getPixelAt (x, y).getPerceivedBrightness();
+    return brightness / (float) (image.getWidth() * image.getHeight()) < 0.3f;
+}
+} // namespace
+
+// Under a file-size limit (`ulimit -f`, as a shared or managed machine may set) a write past it
+// fails as on a full disk instead of ending the app with SIGXFSZ. With a fresh HOME the
+// preferences' first write, before the window shows, fails and is told in the window; with a
+// data folder the first write is the session's on the way out. Either way the app says on its
+// error output what it could not save and why, ends with status 1, and leaves every file as it
+// was, without a temporary one.
+TEST (StandaloneApp, WritesPastAFileSizeLimitFailAsOnAFullDisk)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    juce::ScopedJuceInitialiser_GUI gui;
+    const juce::File config ("~/.config");
+
+    for (const bool fresh : { true, false })
+    {
+        SCOPED_TRACE (fresh ? "a fresh HOME" : "a data folder");
+        testsupport::removeFolderTree (config);
+
+        if (! fresh)
+        {
+            expectCleanRun (runApp (closeWindow));
+            // Without its state the session differs from what the next run saves.
+            openWrapperSettings()->removeValue ("filterState");
+        }
+
+        const auto before = filesBelow (config);
+        bool alertShown = false;
+        const auto run = runApp ([&] (testsupport::SpawnedProcess& app, testsupport::ForeignWindows& windows, unsigned long window)
+        {
+            for (int waited = 0; fresh && waited < 120000 && ! alertShown && app.isRunning(); waited += 100)
+            {
+                juce::Thread::sleep (100);
+                alertShown = alertCoversTheMiddle (windows, window);
+            }
+            app.sendSignal (SIGTERM);
+        }, 0);
+
+        ASSERT_TRUE (run.finished) << run.output;
+        EXPECT_EQ (run.endingSignal, 0) << run.output;
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_TRUE (run.output.contains ("The session could not be saved in \"" + wrapperSettingsFile().getFullPathName()
+                                          + "\": File too large")) << run.output;
+        EXPECT_FALSE (run.output.contains ("JUCE Assertion failure")) << run.output;
+        EXPECT_TRUE (alertShown || ! fresh) << "the failed write of the preferences was not told in the window";
+        EXPECT_EQ (filesBelow (config), before);
+    }
 }

@@ -131,7 +131,8 @@ TEST_F (PreferencesTest, AMissingPropertyIsStoredWithItsDefaultOnce)
     EXPECT_EQ ((double) preferences->getProperty ("scale_fac_id", 2.0), 1.0);
 }
 
-// A damaged file is kept aside for the user and the store goes on with good defaults.
+// A damaged file is kept aside for the user and the store goes on with good defaults; the log
+// says so in one line with the file and its copy.
 TEST_F (PreferencesTest, ABadFileAtStartIsSetAsideAndReplacedByDefaults)
 {
     for (const auto& [what, bytes] : badFiles())
@@ -139,7 +140,12 @@ TEST_F (PreferencesTest, ABadFileAtStartIsSetAsideAndReplacedByDefaults)
         file.getParentDirectory().createDirectory();
         writeFromOutside (bytes);
 
+        testsupport::CapturingLogger log;
         auto preferences = create();
+        EXPECT_EQ (log.messages.joinIntoString ("\n"), "The preferences file \"" + file.getFullPathName()
+                                                           + "\" is damaged and was kept as \"settings.pref.corrupt\": "
+                                                             "the preferences in use are saved in its place.")
+            << what;
 
         EXPECT_TRUE (preferences->getTree().isEquivalentTo (juce::ValueTree ("preferences"))) << what;
         EXPECT_TRUE (testsupport::treeInFile (file).isEquivalentTo (juce::ValueTree ("preferences"))) << what;
@@ -216,9 +222,11 @@ TEST_F (PreferencesTest, AFileThatIsNoRegularFileIsNeverOpenedAndIsSetAside)
         ASSERT_TRUE (make()) << what;
 
         std::unique_ptr<Preferences> preferences;
+        testsupport::CapturingLogger log;
         testsupport::runOrAbortAfter (10, "preferences over a special file", [&] { preferences = create(); });
         EXPECT_TRUE (file.existsAsFile() && testsupport::treeInFile (file).isEquivalentTo (juce::ValueTree ("preferences"))) << what;
         EXPECT_EQ (corruptCopies().size(), 1) << what;
+        EXPECT_TRUE (log.messages.joinIntoString ("\n").contains ("\" is not a regular file and was kept as")) << what;
 
         // And while running: the poll passes it by twice, then sets it aside.
         preferences->setProperty ("scale_fac_id", 1.5);

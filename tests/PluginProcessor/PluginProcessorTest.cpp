@@ -113,6 +113,27 @@ TEST_F (ProcessorTest, ConstructionMakesTheFoldersAndStartsOnTheTableDefaults)
     EXPECT_EQ (QuarvoAudioProcessor::getPresetUserDirectory(), dataFolder.getChildFile ("Presets").getChildFile ("User"));
 }
 
+// A preset folder the system will not make (a file stands where the data folder's parent should
+// be) is said once, with the folder and the system's reason, however often it is asked for.
+TEST_F (ProcessorTest, APresetFolderThatCannotBeMadeIsSaidOnceWithItsReason)
+{
+    const auto dataFolder = QuarvoAudioProcessor::getDataDirectory();
+    const auto inTheWay = dataFolder.getParentDirectory();
+    testsupport::removeFolderTree (inTheWay);
+    ASSERT_TRUE (inTheWay.getParentDirectory().createDirectory());
+    ASSERT_TRUE (inTheWay.replaceWithText ("not a folder"));
+
+    testsupport::CapturingLogger log;
+    {
+        QuarvoAudioProcessor processor;
+        QuarvoAudioProcessor::getPresetUserDirectory();
+    }
+    inTheWay.deleteFile();
+
+    EXPECT_EQ (log.messages.joinIntoString ("\n"), "The preset folder \"" + dataFolder.getChildFile ("Presets").getFullPathName()
+                                                       + "\" could not be made: Not a directory. Presets cannot be saved until it can be.");
+}
+
 TEST_F (ProcessorTest, FindsParameterRecordsByIdentifier)
 {
     QuarvoAudioProcessor processor;

@@ -2,13 +2,20 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
+#include <thread>
 
 namespace testsupport
 {
 // A program that a test starts and ends by its process id: the test can signal it, find its
-// window, and stop exactly what it started. Its standard output and error go to one temporary
-// file. The destructor stops a program that is still running.
+// window, and stop exactly what it started. Its standard output and error are gathered together
+// through a pipe, which no file-size limit of the program's can cut short. The destructor stops
+// a program that is still running.
 class SpawnedProcess
 {
 public:
@@ -19,8 +26,12 @@ public:
     SpawnedProcess& operator= (const SpawnedProcess&) = delete;
 
     // Starts arguments[0] (an absolute path, or a name looked up in PATH) with the test's own
-    // environment plus extraEnvironment ("NAME=value" entries, which win).
-    bool start (const juce::StringArray& arguments, const juce::StringArray& extraEnvironment = {});
+    // environment plus extraEnvironment ("NAME=value" entries, which win). It starts with
+    // SIGXFSZ's default action, as from a shell, whatever the test's own is; with a file-size
+    // limit (as `ulimit -f` sets one), a write that would make one of its files longer than
+    // that many bytes then ends it unless it ignores the signal.
+    bool start (const juce::StringArray& arguments, const juce::StringArray& extraEnvironment = {},
+                std::optional<rlim_t> fileSizeLimit = {});
 
     pid_t getId() const noexcept { return id; }
     bool isRunning();
@@ -37,15 +48,24 @@ public:
     // SIGTERM, then SIGKILL if it is still there after graceMs.
     void stop (int graceMs = 5000);
 
-    juce::String readOutput() const { return output.loadFileAsString(); }
+    // What it wrote so far; all of it once it has ended.
+    juce::String readOutput() const;
 
 private:
     void noteStatus (int status);
+    void readOutputUntilStopped();
+    ssize_t takeOutput();
+    void finishReadingOutput();
 
     pid_t id = 0;
     bool ended = true;
     int exitCode = -1;
     int endingSignal = 0;
-    juce::File output;
+
+    int outputReadEnd = -1;
+    std::thread outputReader;
+    std::atomic<bool> stopReading { false };
+    mutable std::mutex outputLock;
+    std::string output;
 };
 } // namespace testsupport
