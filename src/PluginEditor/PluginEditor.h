@@ -2,6 +2,7 @@
 
 #include "PluginEditor/QuarvoEditorComponent.h"
 #include "PluginEditor/RendererChoice.h"
+#include "PluginEditor/StrandedWindowEvents.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_opengl/juce_opengl.h>
@@ -140,6 +141,8 @@ private:
     juce::String rendererName;
     QuarvoEditorComponent content;
     DruboResizeCorner resizeCorner;
+    // What a closed window uncovered is repainted without waiting for the pointer.
+    StrandedWindowEvents strandedEvents { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuarvoAudioProcessorEditor)
 };

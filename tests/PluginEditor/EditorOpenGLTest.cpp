@@ -3,42 +3,19 @@
 #include "GUI/ControlWindow.h"
 #include "PluginProcessor/PluginProcessor.h"
 #include "support/DesktopWindows.h"
+#include "support/PictureDifference.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct Difference
-{
-    double meanChannelStep = 0.0;    // mean over every channel of every pixel, in 0..255 steps
-    double shareOfPixelsOff = 0.0;   // pixels with a channel more than a few steps apart
-};
-
-Difference compare (const juce::Image& a, const juce::Image& b)
-{
-    constexpr int fewSteps = 12;
-    double sum = 0.0;
-    int off = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            const int steps[] { std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                std::abs (p.getBlue() - q.getBlue()) };
-            sum += steps[0] + steps[1] + steps[2];
-            off += (steps[0] > fewSteps || steps[1] > fewSteps || steps[2] > fewSteps) ? 1 : 0;
-        }
-    const auto pixels = (double) a.getWidth() * a.getHeight();
-    return { sum / (3.0 * pixels), off / pixels };
-}
-
 // The frames on screen settle once the first paints are through; the software picture of the
 // same editor is what they must show (the two renderers may differ by a step at edges).
 void expectScreenShowsTheEditor (testsupport::ForeignWindows& screen, guitest::ControlWindow& window,
                                  QuarvoAudioProcessorEditor& editor, juce::Rectangle<int> onScreen)
 {
     const auto expected = editor.createComponentSnapshot (editor.getLocalBounds());
-    Difference difference { 255.0, 1.0 };
+    testsupport::PictureDifference difference { 255.0, 1.0 };
     // Tests running beside this one open windows too: raised before every look, this one is on top.
     for (int attempt = 0; attempt < 50 && difference.shareOfPixelsOff > 0.002; ++attempt)
     {
@@ -46,7 +23,7 @@ void expectScreenShowsTheEditor (testsupport::ForeignWindows& screen, guitest::C
         guitest::ControlWindow::wait (100);
         const auto shown = screen.grabScreen (onScreen);
         ASSERT_TRUE (shown.isValid());
-        difference = compare (shown, expected);
+        difference = testsupport::differenceBetween (shown, expected);
     }
     EXPECT_LT (difference.shareOfPixelsOff, 0.002);
     EXPECT_LT (difference.meanChannelStep, 1.0);

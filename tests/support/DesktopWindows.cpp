@@ -172,6 +172,48 @@ void ForeignWindows::killClient (unsigned long window)
     x11().xFlush (asDisplay (display));
 }
 
+void ForeignWindows::uncover (unsigned long window)
+{
+    if (display == nullptr)
+        return;
+
+    auto* d = asDisplay (display);
+    ::Window rootReturn = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (x11().xQueryTree (d, x11().xDefaultRootWindow (d), &rootReturn, &parent, &children, &count) == 0)
+        return;
+
+    const auto areaOf = [d] (::Window w)
+    {
+        XWindowAttributes attributes {};
+        if (x11().xGetWindowAttributes (d, w, &attributes) == 0 || attributes.map_state != IsViewable)
+            return juce::Rectangle<int>();
+        return juce::Rectangle<int> (attributes.x, attributes.y, attributes.width, attributes.height);
+    };
+
+    // The children come bottom first.
+    bool covered = false;
+    juce::Rectangle<int> area;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        if (children[i] == window)
+            area = areaOf (children[i]);
+        else if (! area.isEmpty() && area.intersects (areaOf (children[i])))
+            covered = true;
+    }
+
+    if (children != nullptr)
+        x11().xFree (children);
+
+    // Of a window already mapped, XMapRaised only raises it.
+    if (covered)
+    {
+        x11().xMapRaised (d, window);
+        x11().xFlush (d);
+    }
+}
+
 juce::Image ForeignWindows::grabScreen (juce::Rectangle<int> area)
 {
     if (display == nullptr || area.isEmpty())

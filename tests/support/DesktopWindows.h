@@ -47,6 +47,11 @@ public:
     // drew it, also OpenGL. An invalid image when the area cannot be read.
     juce::Image grabScreen (juce::Rectangle<int> area);
 
+    // Raises the window when another one (a window of a test running beside) lies over it, as a
+    // click on it would under a window manager. A window already uncovered is left alone, so that
+    // no event from here makes its program repaint it.
+    void uncover (unsigned long window);
+
 private:
     void* display = nullptr;
 };
