@@ -343,9 +343,9 @@ TEST_F (FFTComponentTest, TheOpenBrowserStopsTheRepaintsOfCoveredDisplaysAndClip
     EXPECT_TRUE (display.frameRepaintArea().isEmpty());
 }
 
-// A display's analysis that must leave its queue alone is shown to, however loaded the machine,
-// beside one that works: an analysing display on the window, given samples of its own, has taken
-// every complete block of them meanwhile.
+// That a sleeping analysis left its queue alone means something only once it had the time to take
+// it: an analysing display on the same window, given samples of its own, has taken every complete
+// block of them. A fixed wait may pass on a loaded machine before either thread has run at all.
 bool aDisplayBesideItAnalyses (juce::AudioProcessor& processor, guitest::ControlWindow& window, int samples)
 {
     SampleFIFO<float> queue;
