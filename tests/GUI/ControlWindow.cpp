@@ -1,6 +1,7 @@
 #include "GUI/ControlWindow.h"
 
 #include "support/DesktopWindows.h"
+#include "support/FileTestHelpers.h"
 
 namespace guitest
 {
@@ -102,8 +103,6 @@ void ControlWindow::wait (int milliseconds)
 bool ControlWindow::waitUntil (const std::function<bool()>& condition)
 {
     // A generous bound: only a condition that never comes waits it out.
-    for (int i = 0; i < 600 && ! condition(); ++i)
-        wait (50);
-    return condition();
+    return testsupport::runMessageLoopUntil (condition);
 }
 } // namespace guitest

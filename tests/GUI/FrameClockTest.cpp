@@ -70,10 +70,12 @@ TEST (FrameClockTest, DisplaysOnAWindowGetFramesUntilStopped)
 
     EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return a >= 20 && b >= 5; }));
 
+    // Stopped, one gets no frame more while the other's frames go on with the refreshes.
     one.stop();
     EXPECT_FALSE (one.isRunning());
     const auto stoppedAt = a;
-    guitest::ControlWindow::wait (100);
+    const auto otherAt = b;
+    EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return b >= otherAt + 3; }));
     EXPECT_EQ (a, stoppedAt);
 }
 } // namespace

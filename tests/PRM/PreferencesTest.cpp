@@ -212,8 +212,16 @@ TEST_F (PreferencesTest, RefusedFilesAreKeptInNumberedCopiesThatNeverOverwriteTh
 // processor would never be built, later the poll would freeze the message thread behind the lock.
 TEST_F (PreferencesTest, AFileThatIsNoRegularFileIsNeverOpenedAndIsSetAside)
 {
-    const auto makePipe = [this] { return ::mkfifo (file.getFullPathName().toRawUTF8(), 0644) == 0; };
+    // The pipe gets a time of its own, as a file written from outside would: made within the file
+    // system clock's tick of the last save, it would carry that save's time, which the poll has seen.
+    const auto makePipe = [this]
+    {
+        return ::mkfifo (file.getFullPathName().toRawUTF8(), 0644) == 0
+               && file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::minutes (1));
+    };
     const auto makeDeviceLink = [this] { return ::symlink ("/dev/zero", file.getFullPathName().toRawUTF8()) == 0; };
+    // Read only as a regular file: opened, a pipe left in place would block the test for ever.
+    const auto isRegularFile = [this] { return std::filesystem::is_regular_file (file.getFullPathName().toStdString()); };
 
     for (const auto& [what, make] : { std::pair<const char*, std::function<bool()>> { "a pipe", makePipe },
                                       { "a link to a device", makeDeviceLink } })
@@ -224,7 +232,7 @@ TEST_F (PreferencesTest, AFileThatIsNoRegularFileIsNeverOpenedAndIsSetAside)
         std::unique_ptr<Preferences> preferences;
         testsupport::CapturingLogger log;
         testsupport::runOrAbortAfter (10, "preferences over a special file", [&] { preferences = create(); });
-        EXPECT_TRUE (file.existsAsFile() && testsupport::treeInFile (file).isEquivalentTo (juce::ValueTree ("preferences"))) << what;
+        EXPECT_TRUE (isRegularFile() && testsupport::treeInFile (file).isEquivalentTo (juce::ValueTree ("preferences"))) << what;
         EXPECT_EQ (corruptCopies().size(), 1) << what;
         EXPECT_TRUE (log.messages.joinIntoString ("\n").contains ("\" is not a regular file and was kept as")) << what;
 
@@ -237,6 +245,7 @@ TEST_F (PreferencesTest, AFileThatIsNoRegularFileIsNeverOpenedAndIsSetAside)
             for (int poll = 0; poll < 3; ++poll)
                 preferences->useTimeSlice();
         });
+        ASSERT_TRUE (isRegularFile()) << what << " was not set aside";
         EXPECT_EQ ((double) testsupport::treeInFile (file)["scale_fac_id"], 1.5) << what;
 
         preferences.reset();

@@ -17,7 +17,8 @@ void expectScreenShowsTheEditor (testsupport::ForeignWindows& screen, guitest::C
     const auto expected = editor.createComponentSnapshot (editor.getLocalBounds());
     testsupport::PictureDifference difference { 255.0, 1.0 };
     // Tests running beside this one open windows too: raised before every look, this one is on top.
-    for (int attempt = 0; attempt < 50 && difference.shareOfPixelsOff > 0.002; ++attempt)
+    // One look a tenth of a second after each raise, for up to thirty seconds.
+    for (int attempt = 0; attempt < 300 && difference.shareOfPixelsOff > 0.002; ++attempt)
     {
         window.content().toFront (false);
         guitest::ControlWindow::wait (100);
@@ -58,8 +59,7 @@ TEST_F (EditorOpenGLTest, RendersThroughTheContextAndShowsWhatTheEditorPaints)
     ASSERT_TRUE (editor->isUsingOpenGL());
 
     // A loaded machine may take a while to make the first context.
-    for (int i = 0; i < 100 && editor->getRenderer().getFramesCleared() == 0; ++i)
-        guitest::ControlWindow::wait (100);
+    guitest::ControlWindow::waitUntil ([&] { return editor->getRenderer().getFramesCleared() > 0; });
     ASSERT_GT (editor->getRenderer().getFramesCleared(), 0) << "the renderer never ran with an OpenGL context current";
     EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return editor->getOpenGLRendererName().isNotEmpty(); }));
     EXPECT_TRUE (editor->isUsingOpenGL()) << editor->getOpenGLRendererName();
@@ -79,8 +79,7 @@ TEST_F (EditorOpenGLTest, ASoftwareRasteriserIsLeftForTheSoftwarePainter)
     open (RendererChoice::OpenGLUse::whereItHelps);
     ASSERT_TRUE (editor->isUsingOpenGL()); // until the context has named its renderer
 
-    for (int i = 0; i < 100 && editor->getOpenGLRendererName().isEmpty(); ++i)
-        guitest::ControlWindow::wait (100);
+    guitest::ControlWindow::waitUntil ([&] { return editor->getOpenGLRendererName().isNotEmpty(); });
     const auto name = editor->getOpenGLRendererName();
     ASSERT_TRUE (name.isNotEmpty()) << "no OpenGL context was made";
     EXPECT_EQ (editor->isUsingOpenGL(), ! RendererChoice::isSoftwareRasteriser (name)) << name;

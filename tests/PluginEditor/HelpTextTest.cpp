@@ -1,8 +1,10 @@
 #include "PluginEditor/HelpText.h"
 
 #include "GUI/HelpEmitter.h"
+#include "GUI/RepaintCounter.h"
 #include "GUI/Stylesheet.h"
 #include "support/DesktopWindows.h"
+#include "support/FileTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -70,21 +72,6 @@ struct Content : juce::Component, Scalable
     Emitter unnamed;
     Emitter longText;
     HelpText helpText;
-};
-
-// Counts the help line's repaint requests as they are made, without waiting for the window to
-// paint: a component with a cached image reports each repaint of itself to that image first.
-struct RepaintCounter : juce::CachedComponentImage
-{
-    explicit RepaintCounter (juce::Component& c) : component (c) {}
-
-    void paint (juce::Graphics& g) override { component.paint (g); }
-    bool invalidateAll() override { ++requests; return true; }
-    bool invalidate (const juce::Rectangle<int>&) override { ++requests; return true; }
-    void releaseResources() override {}
-
-    juce::Component& component;
-    int requests = 0;
 };
 
 // What the help line drew: the icon's rectangle and each glyph with its font.
@@ -170,12 +157,10 @@ protected:
         return count;
     }
 
-    // Runs the message loop until the help line shows the text, for at most twenty seconds.
+    // Runs the message loop until the help line shows the text, within a generous bound.
     bool waitUntilShown (const juce::String& text)
     {
-        for (int i = 0; i < 400 && shown() != text; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-        return shown() == text;
+        return testsupport::runMessageLoopUntil ([this, text] { return shown() == text; });
     }
 
     Drawing paintHelpLine()
@@ -193,7 +178,7 @@ protected:
     juce::ScopedJuceInitialiser_GUI gui;
     Content content;
     juce::ComponentPeer* peer = nullptr;
-    RepaintCounter* repaints = new RepaintCounter (content.helpText); // owned by the help line
+    guitest::RepaintCounter* repaints = new guitest::RepaintCounter (content.helpText); // owned by the help line
     int repaintsSeen = 0;
 };
 
@@ -254,7 +239,8 @@ TEST_F (HelpTextTest, ClearsWhenThePointerLeavesTheEditorFromAControl)
     moveOver (content.first);
 
     // Resting on the control keeps the text while the line checks several times.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    ASSERT_TRUE (content.helpText.isTimerRunning());
+    ASSERT_TRUE (testsupport::waitForTimerCallbacks (content.helpText.getTimerInterval(), 3));
     EXPECT_EQ (shown(), content.first.helpText);
     newRepaints();
 

@@ -339,7 +339,7 @@ TEST_F (EditorContentTest, CutTextsLinkAndButtonsFollowTheirParametersAndTheHelp
     set ("master_gain_link", 0.0f);
     in.setValue (-3.0, juce::sendNotificationSync);
     feed.play (1);
-    guitest::ControlWindow::wait (50);
+    testsupport::drainMessageLoop();
     EXPECT_NEAR (out.getValue(), 6.0, 0.05);
 
     // A click toggles each button's parameter; a change made elsewhere toggles the button.
@@ -449,7 +449,7 @@ TEST_F (EditorContentTest, KeysAfterAClickOnAnyControlChangeNoParameter)
     {
         for (const auto& key : keys)
             window.key (key);
-        guitest::ControlWindow::wait (50); // a button clicks by a posted message
+        testsupport::drainMessageLoop(); // a button clicks by a posted message
     };
 
     // The user's way: FORMAT's power lamp clicked twice, then Return.

@@ -9,12 +9,6 @@
 
 namespace
 {
-// Runs the message loop for a while, for work that must not happen.
-void runMessageLoopFor (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
 struct MessageThreadFlagTest : ::testing::Test
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -39,14 +33,15 @@ TEST_F (MessageThreadFlagTest, RaisesFromAnyThreadRunTheActionOnceOnTheMessageTh
     elsewhere.join();
     EXPECT_TRUE (flag.isRaised());
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return runs > 0; }));
-    runMessageLoopFor (50);
+    // Every wake-up written so far has been served once the messages posted after it have arrived.
+    testsupport::drainMessageLoop();
     EXPECT_EQ (runs, 1);
     EXPECT_TRUE (onMessageThread);
     EXPECT_FALSE (flag.isRaised());
 
     flag.raise();
     flag.applyIfRaised();
-    runMessageLoopFor (50);
+    testsupport::drainMessageLoop();
     EXPECT_EQ (runs, 2);
 
     flag.raise();
@@ -86,11 +81,11 @@ TEST_F (MessageThreadFlagTest, AFlagDestroyedWithItsWakeUpPendingIsNotReached)
     std::thread elsewhere ([&] { first.raise(); second->raise(); });
     elsewhere.join();
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return firstRan; }));
-    runMessageLoopFor (50);
+    testsupport::drainMessageLoop();
     EXPECT_EQ (secondRuns, 0);
 
     auto third = std::make_unique<MessageThreadFlag> ([&] { ADD_FAILURE() << "a destroyed flag ran its action"; });
     third->raise();
     third.reset();
-    runMessageLoopFor (50);
+    testsupport::drainMessageLoop();
 }

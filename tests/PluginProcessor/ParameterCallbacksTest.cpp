@@ -7,6 +7,7 @@
 #include "DSP/Width/WidthDspEffect.h"
 #include "PluginProcessor/ProcessorTestAccess.h"
 #include "support/AudioTestHelpers.h"
+#include "support/FileTestHelpers.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
@@ -916,11 +917,16 @@ TEST_F (GainLinkTest, TheLinkRunsOnTheAudioThreadAndThePartnersListenersHearItOn
         EXPECT_EQ (out(), outBefore) << "not written off the message thread";
         EXPECT_FALSE (state.hasProperty (QuarvoAudioProcessor::hasChangedId)) << "not written off the message thread";
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        // The framework copies a parameter into the tree from a timer of its own, at its own pace.
+        const auto treeOutput = [&] { return (float) state.getChildWithProperty ("id", "master_output")["value"]; };
+        EXPECT_TRUE (testsupport::runMessageLoopUntil ([&]
+        {
+            return std::abs (out() + target) < 1e-4f && (bool) state[QuarvoAudioProcessor::hasChangedId]
+                   && std::abs (treeOutput() + target) < 1e-4f;
+        }));
         expectGains (target, -target);
         EXPECT_TRUE ((bool) state[QuarvoAudioProcessor::hasChangedId]);
-        EXPECT_NEAR ((float) state.getChildWithProperty ("id", "master_output")["value"], -target, 1e-4)
-            << "the framework's copy in the tree follows too";
+        EXPECT_NEAR (treeOutput(), -target, 1e-4) << "the framework's copy in the tree follows too";
 
         // The partner's callback stayed out of it: the next block moves nothing back.
         std::thread next ([&]
@@ -968,7 +974,7 @@ TEST_F (GainLinkTest, ARestoreDropsALinkMoveStillWaiting)
     runBlockOnAudioThread (-6.0f);
     ASSERT_TRUE (p.applyState (saved.getData(), (int) saved.getSize()));
     runBlockOnAudioThread (std::numeric_limits<float>::quiet_NaN());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    testsupport::drainMessageLoop();
     expectGains (0.0, 0.0);
 }
 

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <functional>
 #include <future>
+#include <memory>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -140,10 +141,32 @@ inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutM
     return true;
 }
 
-// Delivers everything posted so far (and what that posts in turn, for a moment).
-inline void drainMessageLoop (int forMs = 50)
+// Delivers every message posted so far, and what those post in turn, for this many rounds: each
+// round runs the loop until a message posted behind all that waits has arrived, however late a
+// loaded machine runs it. An event descriptor that the loop watches and that was written before
+// the round began is served in that round, too.
+inline void drainMessageLoop (int rounds = 3)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (forMs);
+    for (int round = 0; round < rounds; ++round)
+    {
+        auto arrived = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([arrived] { *arrived = true; });
+        runMessageLoopUntil ([arrived] { return *arrived; });
+    }
+}
+
+// Runs the message loop until a timer of this period, started now, has fired this many times.
+// The framework calls due timers in the order they fall due, so every timer of the same period
+// started before it has fired by then as well: a test sees that a timer ran, not that time passed.
+inline bool waitForTimerCallbacks (int periodMs, int count)
+{
+    struct Probe : juce::Timer
+    {
+        void timerCallback() override { ++fired; }
+        int fired = 0;
+    } probe;
+    probe.startTimer (periodMs);
+    return runMessageLoopUntil ([&probe, count] { return probe.fired >= count; });
 }
 
 // Runs work on another thread and waits for it. A deadlock or an endless loop cannot be undone

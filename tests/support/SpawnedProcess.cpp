@@ -196,7 +196,8 @@ void SpawnedProcess::stop (int graceMs)
     if (! waitForExit (graceMs))
     {
         sendSignal (SIGKILL);
-        waitForExit (5000);
+        // A killed program always ends; a loaded machine only takes longer to reap it.
+        waitForExit (60000);
     }
 }
 } // namespace testsupport

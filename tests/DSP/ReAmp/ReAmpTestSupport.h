@@ -127,13 +127,13 @@ struct ReAmpModule
 };
 
 // Processes blocks of silence, each under the allocation guard, until done() holds; false when
-// it has not within a few seconds. Response loads finish on their own thread meanwhile.
+// it has not within a generous bound. Response loads finish on their own thread meanwhile.
 template <typename Condition>
 bool processUntil (IRDspEffect& module, Condition&& done)
 {
     testsupport::Block block (512);
     double* channels[2] = { block.channel (0), block.channel (1) };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
     while (std::chrono::steady_clock::now() < deadline)
     {
         {

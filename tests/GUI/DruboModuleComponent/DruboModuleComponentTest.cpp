@@ -8,6 +8,7 @@
 #include "PluginProcessor/ParameterTable.h"
 #include "PluginProcessor/PluginProcessor.h"
 #include "support/CapturingLogger.h"
+#include "support/FileTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -225,7 +226,7 @@ TEST_F (ModulePanelTest, ChangesFromAnotherThreadWaitForTheMessageLoopAndAreDrop
 
     std::thread ([advanced] { advanced->setValueNotifyingHost (0.0f); }).join();
     panel.reset();
-    guitest::ControlWindow::wait (100);
+    testsupport::drainMessageLoop();
     EXPECT_EQ (pageChanges, 1);
 }
 
@@ -264,8 +265,7 @@ TEST_F (ModulePanelTest, BackgroundShowsTheRackPositionInTheUsersOrderWithoutAud
             return true;
         };
 
-        guitest::ControlWindow::wait (50);
-        EXPECT_EQ (p.getBackgroundFrame(), 1);
+        EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return p.getBackgroundFrame() == 1; }));
         EXPECT_TRUE (matchesFrame (1));
         ASSERT_FALSE (matchesFrame (3)) << "frames 1 and 3 look alike here";
 
@@ -274,8 +274,7 @@ TEST_F (ModulePanelTest, BackgroundShowsTheRackPositionInTheUsersOrderWithoutAud
             processor.getParameterManager().getAPVTS()->state.setProperty (QuarvoAudioProcessor::processorOrderId,
                                                                           juce::Array<juce::var> { 0, 2, 3, 1, 4 }, nullptr);
         }
-        guitest::ControlWindow::wait (50);
-        EXPECT_EQ (p.getBackgroundFrame(), 3);
+        EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return p.getBackgroundFrame() == 3; })) << p.getBackgroundFrame();
         EXPECT_TRUE (matchesFrame (3));
     }
 }

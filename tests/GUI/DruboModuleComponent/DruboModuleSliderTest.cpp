@@ -4,6 +4,7 @@
 #include "GUI/GlyphRecorder.h"
 #include "GUI/Stylesheet.h"
 #include "support/CapturingLogger.h"
+#include "support/FileTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -217,11 +218,13 @@ TEST_F (DruboModuleSliderTest, LabelShowsTheValueWhileHoveredOrDragged)
     EXPECT_TRUE (window.waitUntil ([&knob] { return ! knob.isShowingValue(); }));
     EXPECT_EQ (knob.getLabelText(), "Crush");
 
-    // A drag keeps the value up, also outside the slider, until it ends.
+    // A drag keeps the value up, also outside the slider, until it ends: the slider's timer checks
+    // several times meanwhile.
     window.move (centre);
     window.press (centre);
     window.drag ({ 300.0f, 100.0f });
-    window.wait (300);
+    ASSERT_TRUE (knob.isTimerRunning());
+    ASSERT_TRUE (testsupport::waitForTimerCallbacks (knob.getTimerInterval(), 3));
     EXPECT_TRUE (knob.isShowingValue());
     window.release ({ 300.0f, 100.0f });
     EXPECT_TRUE (window.waitUntil ([&knob] { return ! knob.isShowingValue(); }));

@@ -343,6 +343,18 @@ TEST_F (FFTComponentTest, TheOpenBrowserStopsTheRepaintsOfCoveredDisplaysAndClip
     EXPECT_TRUE (display.frameRepaintArea().isEmpty());
 }
 
+// That a sleeping analysis left its queue alone means something only once it had the time to take
+// it: an analysing display on the same window, given samples of its own, has taken every complete
+// block of them. A fixed wait may pass on a loaded machine before either thread has run at all.
+bool aDisplayBesideItAnalyses (juce::AudioProcessor& processor, guitest::ControlWindow& window, int samples)
+{
+    SampleFIFO<float> queue;
+    FFTComponent display (processor, queue, 30);
+    window.add (display, { 200, 0, 160, 92 });
+    pushSine (queue, samples, 16);
+    return guitest::ControlWindow::waitUntil ([&queue] { return queue.getNumReady() < block; });
+}
+
 TEST_F (FFTComponentTest, ADisabledDisplayLeavesItsQueueAloneAndCatchesUpWhenEnabled)
 {
     SampleFIFO<float> queue;
@@ -358,7 +370,7 @@ TEST_F (FFTComponentTest, ADisabledDisplayLeavesItsQueueAloneAndCatchesUpWhenEna
     panel.addAndMakeVisible (display);
     display.setBounds (0, 72, 160, 92);
     pushSine (queue, 2000, 16);
-    guitest::ControlWindow::wait (150);
+    EXPECT_TRUE (aDisplayBesideItAnalyses (processor, window, 2000));
     EXPECT_EQ (queue.getNumReady(), 2000);
 
     panel.setEnabled (true);
@@ -367,7 +379,7 @@ TEST_F (FFTComponentTest, ADisabledDisplayLeavesItsQueueAloneAndCatchesUpWhenEna
     // Switched off while placed.
     panel.setEnabled (false);
     pushSine (queue, 1000, 16);
-    guitest::ControlWindow::wait (150);
+    EXPECT_TRUE (aDisplayBesideItAnalyses (processor, window, 1000));
     EXPECT_EQ (queue.getNumReady(), 1464);
 }
 
@@ -377,17 +389,17 @@ TEST_F (FFTComponentTest, OnlyOnScreenDoesItAnalyseAndItRepaintsOnlyACurveThatCh
     RateOnly processor (rate);
     FFTComponent display (processor, queue, 30);
     display.setBounds (0, 0, 160, 92);
+    guitest::ControlWindow window;
+    ASSERT_TRUE (window.isOpen()) << "no display: window tests run under Xvfb";
 
     // Off screen: no timer, and the thread sleeps with the queue untouched.
     EXPECT_FALSE (display.getFrameTicker().isRunning());
     EXPECT_FALSE (display.isAnalysing());
     pushSine (queue, 2000, 16);
-    guitest::ControlWindow::wait (150);
+    EXPECT_TRUE (aDisplayBesideItAnalyses (processor, window, 2000));
     EXPECT_EQ (queue.getNumReady(), 2000);
 
     // On screen it wakes at once and takes the waiting blocks.
-    guitest::ControlWindow window;
-    ASSERT_TRUE (window.isOpen()) << "no display: window tests run under Xvfb";
     window.add (display, { 0, 0, 160, 92 });
     EXPECT_TRUE (display.getFrameTicker().isRunning());
     EXPECT_EQ (display.getFrameTicker().getPeriodMs(), 33);
@@ -492,21 +504,11 @@ TEST_F (FFTComponentTest, ClosingWithFiveSpectraRunningReturnsPromptlyWithoutKil
     // after a pass (one a frame) less than a block waits, for about a third of the frame, so the
     // queue is looked at often; under a loaded machine the low-priority readers may lag a while.
     const auto start = blocks.load();
-    guitest::ControlWindow::waitUntil ([&] { return blocks - start > 40; });
-    const auto drained = [] (const SampleFIFO<float>* queue)
-    {
-        for (int i = 0; i < 2000; ++i)
-        {
-            if (queue->getNumReady() < block)
-                return true;
-            guitest::ControlWindow::wait (5);
-        }
-        return false;
-    };
+    EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return blocks - start > 40; }));
     for (int t = 0; t < 5; ++t)
     {
         const auto* queue = processor.getProcessorFFTFifo ((Type) t);
-        EXPECT_TRUE (drained (queue)) << t;
+        EXPECT_TRUE (guitest::ControlWindow::waitUntil ([queue] { return queue->getNumReady() < block; })) << t;
         EXPECT_TRUE (threads[(size_t) t]->isThreadRunning());
         EXPECT_EQ (threads[(size_t) t]->getThreadName(), "FFT Thread");
     }

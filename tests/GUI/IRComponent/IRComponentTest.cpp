@@ -4,6 +4,7 @@
 #include "GUI/IRComponent/SpeakerSelectGeometry.h"
 #include "GUI/PanelInWindow.h"
 #include "GUI/Stylesheet.h"
+#include "support/FileTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,7 @@ TEST_F (IRComponentTest, SpeakerButtonsActAsARadioGroupAndSetTheParameterFromThe
     window.click (centreOf (box.button1));
     EXPECT_TRUE (lit (buttons, G::small));
     EXPECT_EQ (box.getSelectedItemIndex(), G::small);
-    guitest::ControlWindow::wait (50);
+    testsupport::drainMessageLoop();
     EXPECT_EQ (valueOf ("ir_size"), 1.0f);
 
     // "2": lit and pictured at once, the parameter follows from the message loop.
@@ -184,7 +185,7 @@ TEST_F (IRComponentTest, SpeakerButtonsActAsARadioGroupAndSetTheParameterFromThe
     EXPECT_NE (pillEdge(), Stylesheet::ORANGE_02);
     window.move (centreOf (box.button2));
     EXPECT_EQ (pillEdge(), Stylesheet::ORANGE_02);
-    guitest::ControlWindow::wait (50);
+    testsupport::drainMessageLoop();
     EXPECT_EQ (valueOf ("ir_size"), 0.0f);
     EXPECT_TRUE (lit (buttons, G::off));
 }
@@ -227,7 +228,7 @@ TEST_F (IRComponentTest, TheSelectorsLowerHalfLeavesClicksToTheMicrophoneSliders
     window.drag (lower + Point<float> (0.0f, -40.0f));
     window.release (lower + Point<float> (0.0f, -40.0f));
     EXPECT_NE (valueOf ("ir_near_dist"), before);
-    guitest::ControlWindow::wait (50);
+    testsupport::drainMessageLoop();
     EXPECT_FALSE (p.getSpeakerSelectBox().isPopupActive());
 }
 
@@ -279,7 +280,7 @@ TEST_F (IRComponentTest, AMicPageChangeFromAnotherThreadArrivesOnceFromTheMessag
     EXPECT_TRUE (p.getOwnKnob (IRComponent::driveKnob).isVisible());
     EXPECT_FALSE (p.getOwnKnob (IRComponent::closeSlider).isVisible());
 
-    guitest::ControlWindow::wait (100);
+    testsupport::drainMessageLoop();
     EXPECT_EQ (p.changesOnMessageThread["ir_show_mic"], 1);
 }
 } // namespace

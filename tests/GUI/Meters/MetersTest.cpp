@@ -5,6 +5,7 @@
 #include "GUI/GlyphRecorder.h"
 #include "GUI/Meters/MeterScale.h"
 #include "GUI/PresetBrowserCover.h"
+#include "GUI/RepaintCounter.h"
 #include "GUI/Stylesheet.h"
 
 #include <gtest/gtest.h>
@@ -288,7 +289,7 @@ TEST_F (MetersTest, MainMeterLightsAboveZeroDecibelsInRedAndReadsTheHigherHeldPe
     EXPECT_EQ (input.getReadout(), "12.0dB");
 }
 
-// A meter that counts its paints.
+// A meter that counts its paints and its frames.
 template <typename Meter>
 struct Counted : Meter
 {
@@ -298,7 +299,13 @@ struct Counted : Meter
         ++paints;
         Meter::paint (g);
     }
+    void timerCallback (int timerID) override
+    {
+        frames += timerID == SmallMeter::frameTimer ? 1 : 0;
+        Meter::timerCallback (timerID);
+    }
     int paints = 0;
+    int frames = 0;
 };
 
 TEST_F (MetersTest, AFrameThatWouldDrawTheSamePixelsAsksForNoRepaint)
@@ -377,14 +384,18 @@ TEST_F (MetersTest, OnScreenTheFrameTimerRunsAndRepaintsOnlyWhatChanged)
     EXPECT_TRUE (meter.getFrameTicker().isRunning());
     EXPECT_EQ (meter.getFrameTicker().getPeriodMs(), 16);
 
-    // At silence it draws its first frame and then nothing more.
+    // At silence it draws its first frame and then asks for nothing more, frame after frame. The
+    // window's own paints (its expose, however late it comes) are not the meter's asking.
+    auto* requests = new guitest::RepaintCounter (meter); // owned by the meter
+    meter.setCachedComponentImage (requests);
     EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return meter.paints > 0; }));
-    guitest::ControlWindow::wait (100);
-    const auto settled = meter.paints;
-    guitest::ControlWindow::wait (300);
-    EXPECT_EQ (meter.paints, settled);
+    const auto askedBefore = requests->requests;
+    const auto framesBefore = meter.frames;
+    EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return meter.frames >= framesBefore + 20; }));
+    EXPECT_EQ (requests->requests, askedBefore);
 
     // A signal is drawn at once.
+    const auto settled = meter.paints;
     source.outL = 1.0f;
     EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return meter.paints > settled + 2; }));
 

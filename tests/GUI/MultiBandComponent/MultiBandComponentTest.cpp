@@ -4,6 +4,7 @@
 #include "GUI/EffectParameters.h"
 #include "GUI/GlyphRecorder.h"
 #include "GUI/Stylesheet.h"
+#include "support/FileTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -379,7 +380,7 @@ TEST_F (MultiBandComponentTest, ChangesFromOtherThreadsArriveOnTheMessageThreadA
     std::thread late ([this] { set ("width_makeup_lo", -24.0f); });
     late.join();
     editor.reset();
-    guitest::ControlWindow::wait (50);
+    testsupport::drainMessageLoop();
     EXPECT_EQ (value ("width_makeup_lo"), -24.0f);
 }
 } // namespace

@@ -26,7 +26,7 @@ protected:
     void load (const juce::String& relativePath) { ASSERT_TRUE (presets->loadPreset (preset (relativePath))); }
 
     // Lets the library's posted notices and the browser's deferred refreshes run.
-    static void settle() { ControlWindow::wait (50); }
+    static void settle() { testsupport::drainMessageLoop(); }
 
     ControlWindow window { { 10, 10, 500, 450 } };
     std::unique_ptr<FavoritesManager> favourites;

@@ -71,7 +71,10 @@ TEST_F (SpaceComponentTest, APresetSettingTheCutsInEitherOrderEndsWithBothThumbs
     }
 
     processor.setStateInformation (preset.getData(), (int) preset.getSize());
-    guitest::ControlWindow::wait (50);
+    EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&]
+    {
+        return std::abs (p.getCutSlider().getMinValue() - 5000.0) < 0.01 && std::abs (p.getCutSlider().getMaxValue() - 8000.0) < 0.01;
+    }));
     EXPECT_NEAR (p.getCutSlider().getMinValue(), 5000.0, 0.01);
     EXPECT_NEAR (p.getCutSlider().getMaxValue(), 8000.0, 0.01);
 }

@@ -2,6 +2,7 @@
 
 #include "GUI/ControlWindow.h"
 #include "GUI/EffectParameters.h"
+#include "support/FileTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ protected:
         window.drag (start + juce::Point<float> (dx / 2.0f, 0.0f), buttons);
         window.drag (start + juce::Point<float> (dx, 0.0f), buttons);
         window.release (start + juce::Point<float> (dx, 0.0f), buttons);
-        guitest::ControlWindow::wait (50);
+        testsupport::drainMessageLoop();
     }
 
     // The window position of a value on the slider.
@@ -122,7 +123,7 @@ TEST_F (TwoThumbSliderAttachmentTest, ChangesOffTheMessageThreadArriveFromTheMes
     setOffTheMessageThread (lowID, 600.0f);
     set (highID, 9000.0f);
     expectThumbs (600.0, 9000.0);
-    guitest::ControlWindow::wait (50);
+    testsupport::drainMessageLoop();
     expectThumbs (600.0, 9000.0);
 
     // None of it was written back.
@@ -205,7 +206,7 @@ TEST_F (TwoThumbSliderAttachmentTest, APresetLoadInEitherOrderEndsWithBothParame
             load (highID, c.toHigh);
             load (lowID, c.toLow);
         }
-        guitest::ControlWindow::wait (50);
+        testsupport::drainMessageLoop();
 
         // A low value above the high one is shown at the high one.
         expectThumbs (std::min (c.toLow, c.toHigh), c.toHigh);
@@ -228,7 +229,7 @@ TEST_F (TwoThumbSliderAttachmentTest, AnUpdatePendingAtDestructionNeverReachesTh
 
     setOffTheMessageThread (lowID, 700.0f);
     attachment.reset();
-    guitest::ControlWindow::wait (50);
+    testsupport::drainMessageLoop();
     expectThumbs (300.0, 8000.0);
 
     // Gone: changes reach neither the slider nor the parameters.
