@@ -162,7 +162,7 @@ struct FiveSpectra
     {
         for (auto* display : displays)
         {
-            display->getAnalysisThread().stopThread (500);
+            display->getAnalysisThread().stopThread (-1);
             display->setVisible (false);
         }
     }
@@ -302,7 +302,7 @@ BENCHMARK (CloseFiveSpectra)->Iterations (20)->UseManualTime()->Unit (benchmark:
 // so the analysis runs here).
 static void settleOnProgramme (FFTComponent& display, SampleFIFO<float>& queue)
 {
-    display.getAnalysisThread().stopThread (500);
+    display.getAnalysisThread().stopThread (-1);
     juce::Random random (3);
     float low = 0.0f;
     std::array<float, blockSize> samples {};
@@ -340,7 +340,7 @@ static void EditorSpectraFrame (benchmark::State& state)
         if (state.range (0) == 0)
             settleOnProgramme (display, *session.processor->getProcessorFFTFifo ((PelboDspEffect::Type) type));
         else
-            display.getAnalysisThread().stopThread (500);
+            display.getAnalysisThread().stopThread (-1);
         changed.add (editor.getLocalArea (&display, display.getLocalBounds()));
     }
     if (state.range (0) == 1)

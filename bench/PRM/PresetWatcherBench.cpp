@@ -1,3 +1,4 @@
+#include "PRM/FileWatcherThread.h"
 #include "PRM/Preferences.h"
 #include "PRM/PresetManager.h"
 #include "PRM/StateTestProcessor.h"
@@ -63,7 +64,7 @@ void PresetWatcherAtRest (benchmark::State& state)
     const auto root = libraryOf (count);
     const juce::ScopedJuceInitialiser_GUI gui;
     testsupport::StateTestProcessor processor;
-    juce::TimeSliceThread thread ("File Watcher Thread");
+    FileWatcherThread thread;
     const auto settings = root.getSiblingFile ("bench-settings-" + juce::String (::getpid()) + ".pref");
     Preferences preferences (settings.getFullPathName(), &thread);
     PresetManager presets (processor, processor.apvts(), preferences, root, ".kqp", &thread);
@@ -87,8 +88,7 @@ void PresetWatcherAtRest (benchmark::State& state)
     state.counters["presets"] = (double) presets.getPresetsInCategory (PresetManager::AllCat).size();
     state.counters["core%"] = 100.0 * cpuSeconds / wallSeconds;
 
-    thread.removeAllClients();
-    thread.stopThread (1000);
+    thread.stop();
     settings.deleteFile();
 }
 

@@ -111,9 +111,7 @@ QuarvoAudioProcessor::~QuarvoAudioProcessor()
 {
     // No poll may run on a half-destroyed processor. Told first, a read of the preset folders
     // under way stops at once instead of being waited for.
-    fileWatcherThread.signalThreadShouldExit();
-    fileWatcherThread.removeAllClients();
-    fileWatcherThread.stopThread (1000);
+    fileWatcherThread.stop();
 
     if (auto* apvts = parameterManager.getAPVTS())
         apvts->state.removeListener (this);

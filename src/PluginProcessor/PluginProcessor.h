@@ -7,6 +7,7 @@
 #include "DSP/Common/SmootherGeneric.h"
 #include "DSP/dsp_core/SafetyLimiter.h"
 #include "PRM/FavoritesManager.h"
+#include "PRM/FileWatcherThread.h"
 #include "PRM/ParameterManager.h"
 #include "PRM/Preferences.h"
 #include "PRM/PresetManager.h"
@@ -188,7 +189,7 @@ private:
 
     //==============================================================================
     juce::String presetExtension { ".kqp" };
-    juce::TimeSliceThread fileWatcherThread { "File Watcher Thread" };
+    FileWatcherThread fileWatcherThread;
     juce::ReadWriteLock orderLock;
     SaveFailureNotices saveFailureNotices;
     Preferences preferences { getDataDirectory().getChildFile ("settings.pref").getFullPathName(), &fileWatcherThread };

@@ -282,7 +282,7 @@ TEST_F (PresetLibrary, WithAWatcherTheTreeIsReadOnItsThreadAndThePresetIsFoundAg
 {
     addPreset ("Basic/A.kqp", 1.0f);
     addPreset ("Drums/Moved.kqp", 2.0f);
-    watcher = std::make_unique<juce::TimeSliceThread> ("File Watcher Thread");
+    watcher = std::make_unique<FileWatcherThread>();
     createManager();
 
     EXPECT_EQ (presets->getCategories(), strings ({ "All", "User" }));

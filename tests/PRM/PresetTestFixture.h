@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PRM/FileWatcherThread.h"
 #include "PRM/Preferences.h"
 #include "PRM/PresetManager.h"
 #include "PRM/StateTestProcessor.h"
@@ -38,18 +39,16 @@ protected:
 
     ~PresetFixture() override
     {
+        // Told first, a read of the library under way stops instead of being waited for.
         if (watcher != nullptr)
-        {
-            watcher->removeAllClients();
-            watcher->stopThread (1000);
-        }
+            watcher->stop();
 
         processor.setPresetManager (nullptr);
     }
 
     void startWatcher()
     {
-        watcher = std::make_unique<juce::TimeSliceThread> ("File Watcher Thread");
+        watcher = std::make_unique<FileWatcherThread>();
         watcher->startThread();
     }
 
@@ -112,7 +111,7 @@ protected:
     juce::File settingsFile = home / "settings.pref";
     StateTestProcessor processor;
     RecordingPresetListener listener;
-    std::unique_ptr<juce::TimeSliceThread> watcher;
+    std::unique_ptr<FileWatcherThread> watcher;
     std::unique_ptr<Preferences> preferences;
     std::unique_ptr<PresetManager> presets;
 };

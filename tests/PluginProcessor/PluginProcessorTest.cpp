@@ -1,9 +1,11 @@
 #include "PluginProcessor/PluginProcessor.h"
 
+#include "PluginProcessor/ProcessorTestAccess.h"
 #include "support/AudioTestHelpers.h"
 #include "support/CapturingLogger.h"
 #include "support/FileTestHelpers.h"
 #include "support/RealtimeGuard.h"
+#include "support/ThreadHold.h"
 
 #include <gtest/gtest.h>
 
@@ -453,4 +455,32 @@ TEST_F (ProcessorTest, ChangesMarkTheStateFromTheMessageThreadOnly)
     state.removeProperty (QuarvoAudioProcessor::hasChangedId, nullptr);
     set (processor, "dirt_mix", 50.0f);
     EXPECT_TRUE ((bool) state[QuarvoAudioProcessor::hasChangedId]);
+}
+
+// A thread the system does not run for a while (on a loaded machine, and the watcher runs below
+// normal priority) takes longer to end than any time-out allows, and a thread killed by force
+// aborts the process: the processor waits for its watcher thread, held here well past the second
+// it was once given.
+TEST_F (ProcessorTest, DroppedWhileItsWatcherThreadIsHeldItWaitsForTheThreadAndKillsNothing)
+{
+    const auto library = QuarvoAudioProcessor::getPresetRootDirectory().getChildFile ("Held");
+    library.createDirectory();
+    library.getChildFile ("Held.kqp").replaceWithText ("x");
+    auto processor = std::make_unique<QuarvoAudioProcessor>();
+
+    // Past the first read of the library, so that the thread is held between its slices and no
+    // slice under way keeps the processor waiting before it stops the thread.
+    struct : PresetManager::PresetManagerListener
+    {
+        void presetChanged (const PresetManager::Preset&) override {}
+        void presetListChanged() override { listed = true; }
+        bool listed = false;
+    } listener;
+    processor->getPresetManager().addListener (&listener);
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return listener.listed; }));
+    processor->getPresetManager().removeListener (&listener);
+
+    EXPECT_TRUE (testsupport::dropWhileThreadIsHeld (QuarvoAudioProcessorTestAccess::watcherThread (*processor), 2500,
+                                                     [&] { processor.reset(); }));
+    testsupport::removeFolderTree (library);
 }

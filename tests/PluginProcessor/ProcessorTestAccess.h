@@ -25,6 +25,9 @@ struct QuarvoAudioProcessorTestAccess
 
     static std::atomic<bool>& stateJustRestored (Processor& p) { return p.stateJustRestored; }
 
+    // The thread the preferences and the preset library poll the disk on.
+    static juce::Thread& watcherThread (Processor& p) { return p.fileWatcherThread; }
+
     static MultibandAlign& moduleAlign (Processor& p, Type type) { return p.moduleAligns[(size_t) type]; }
     static MultibandAlign& bassMonoAlign (Processor& p) { return p.bassMonoAlign; }
     static MultibandAlign& bassThroughAlign (Processor& p) { return p.bassThroughAlign; }

@@ -12,10 +12,6 @@ constexpr float wholeCoverFraction = 0.48f;
 constexpr float edgeCoverFraction = 0.34f;
 constexpr float coveredEdgeWidth = 21.0f;
 
-// A stop is answered at once, but a loaded machine may not run the low-priority thread for a
-// while: the bound is only for a thread that hangs, never reached by one that is late.
-constexpr int threadStopTimeoutMs = 20000;
-
 // The opaque well picture at another size, still opaque: resampling leaves the edge pixels, whose
 // footprint reaches past the picture, partly covered; they get their colour at full alpha.
 juce::Image opaqueRescaled (const juce::Image& picture, int width, int height)
@@ -50,8 +46,11 @@ FFTComponent::FFTComponent (juce::AudioProcessor& audioProcessor, SampleFIFO<flo
 
 FFTComponent::~FFTComponent()
 {
-    // Before any member goes: the thread reads the analyser and the enabled flag.
-    analysisThread.stopThread (threadStopTimeoutMs);
+    // Before any member goes: the thread reads the analyser and the enabled flag. A stop is
+    // answered within one pass, but a loaded machine may not run the low-priority thread for a
+    // while: it is waited for however long that takes, as a thread killed by force aborts the
+    // process.
+    analysisThread.stopThread (-1);
 }
 
 void FFTComponent::updateAnalysisEnablement()
@@ -175,7 +174,7 @@ FFTComponent::FFTThread::FFTThread (FFTComponent& owner)
 
 FFTComponent::FFTThread::~FFTThread()
 {
-    stopThread (15);
+    stopThread (-1); // never killed; the display has stopped it already
 }
 
 void FFTComponent::FFTThread::run()

@@ -500,7 +500,7 @@ TEST_F (StandardPanelTest, EachSpectrumReadsItsOwnModulesQueue)
     {
         SCOPED_TRACE ((int) type);
         auto& p = place (type);
-        p.getSpectrum().getAnalysisThread().stopThread (20000);
+        p.getSpectrum().getAnalysisThread().stopThread (-1);
         auto& analyser = p.getSpectrum().getAnalyser();
         // Off screen the display's thread never ran: what an earlier round left waiting goes first.
         analyser.runPass (true);

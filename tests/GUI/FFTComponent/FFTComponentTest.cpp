@@ -5,6 +5,7 @@
 #include "PRM/ParameterTestProcessor.h"
 #include "PluginProcessor/PluginProcessor.h"
 #include "support/CapturingLogger.h"
+#include "support/ThreadHold.h"
 
 #include <gtest/gtest.h>
 
@@ -214,7 +215,7 @@ TEST_F (FFTComponentTest, SilenceAndAnUnpreparedProcessorShowOnlyTheWellAndNothi
     FFTComponent display (prepared, queue, 30), notYet (unprepared, otherQueue, 30);
     for (auto* d : { &display, &notYet })
     {
-        d->getAnalysisThread().stopThread (20000);
+        d->getAnalysisThread().stopThread (-1);
         d->setBounds (0, 0, 160, 92);
     }
     EXPECT_TRUE (samePixels (paintOf (display), paintOf (notYet)));
@@ -236,7 +237,7 @@ TEST_F (FFTComponentTest, OpaqueItCoversEveryPixelOfItsBoundsAtEveryScale)
     SampleFIFO<float> queue;
     RateOnly prepared (rate);
     FFTComponent display (prepared, queue, 30);
-    display.getAnalysisThread().stopThread (20000);
+    display.getAnalysisThread().stopThread (-1);
     EXPECT_TRUE (display.isOpaque());
 
     for (const auto scale : { 0.5f, 0.75f, 1.0f, 1.37f, 2.0f })
@@ -257,7 +258,7 @@ TEST_F (FFTComponentTest, AFullScaleSineThroughTheProcessorReachesTheTopEdgeAtTh
     processor.setRateAndBufferSizeDetails (rate, block);
     processor.prepareToPlay (rate, block);
     FFTComponent display (processor, *processor.getProcessorFFTFifo (Type::Format), 30);
-    display.getAnalysisThread().stopThread (20000);
+    display.getAnalysisThread().stopThread (-1);
     display.setBounds (0, 0, 160, 92);
     const auto silence = paintOf (display);
 
@@ -303,7 +304,7 @@ TEST_F (FFTComponentTest, TheOpenBrowserStopsTheRepaintsOfCoveredDisplaysAndClip
     SampleFIFO<float> queue;
     RateOnly processor (rate);
     FFTComponent display (processor, queue, 30);
-    display.getAnalysisThread().stopThread (20000);
+    display.getAnalysisThread().stopThread (-1);
     Content content;
     content.panel.addAndMakeVisible (display);
 
@@ -415,7 +416,7 @@ TEST_F (FFTComponentTest, OnlyOnScreenDoesItAnalyseAndItRepaintsOnlyACurveThatCh
 
     // From here the test runs the passes itself: each one changes the curve until the average of
     // a steady tone has settled; the curve drawn, the same average asks for no repaint.
-    display.getAnalysisThread().stopThread (500);
+    display.getAnalysisThread().stopThread (-1);
     paintOf (display);
     EXPECT_FALSE (display.frameChanged());
     pushSine (queue, block, 16);
@@ -532,3 +533,14 @@ TEST_F (FFTComponentTest, ClosingWithFiveSpectraRunningReturnsPromptlyWithoutKil
     }
 }
 } // namespace
+
+// On a loaded machine the low-priority analysis thread may not run for a while, and a thread
+// killed by force aborts the process: the display waits for its thread however long it is held.
+TEST_F (FFTComponentTest, DroppedWhileItsAnalysisThreadIsHeldItWaitsForTheThreadAndKillsNothing)
+{
+    SampleFIFO<float> queue;
+    RateOnly processor (rate);
+    auto display = std::make_unique<FFTComponent> (processor, queue, 30);
+
+    EXPECT_TRUE (testsupport::dropWhileThreadIsHeld (display->getAnalysisThread(), 2500, [&] { display.reset(); }));
+}

@@ -56,7 +56,7 @@ void settleSpectrum (juce::Component& panel, SampleFIFO<float>& queue)
     if (display == nullptr)
         return;
 
-    display->getAnalysisThread().stopThread (20000);
+    display->getAnalysisThread().stopThread (-1);
     juce::Random random (42);
     float low = 0.0f, mid = 0.0f;
     std::vector<float> block ((size_t) SpectrumAnalyser::fftSize);

@@ -28,7 +28,7 @@ struct GallerySpectrum : SpectrumSource, FFTComponent
 {
     GallerySpectrum() : FFTComponent (host, queue, 30)
     {
-        getAnalysisThread().stopThread (20000);
+        getAnalysisThread().stopThread (-1);
         // As the Dirt panel colours it: its ring colour at alpha 0x80.
         lineColour = fillColour = Stylesheet::RED_01.withAlpha ((juce::uint8) 0x80);
     }
