@@ -1,3 +1,4 @@
+#include "App/JackChannelWatcher.h"
 #include "App/QuitSignals.h"
 #include "App/WrapperSettings.h"
 #include "App/WindowSystemWatcher.h"
@@ -185,10 +186,12 @@ public:
                 reportIfUnsaved (saveSettings());
             });
         window->setVisible (true);
+        jackChannelWatcher = std::make_unique<JackChannelWatcher> (window->pluginHolder->deviceManager);
     }
 
     void shutdown() override
     {
+        jackChannelWatcher = nullptr;
         window = nullptr;
         reportIfUnsaved (saveSettings());
         if (settingsUsable)
@@ -326,6 +329,8 @@ private:
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<AppWindow> window;
     std::unique_ptr<WindowSystemWatcher> windowSystemWatcher;
+    // Watches the device the window's holder plays through; let go before the window.
+    std::unique_ptr<JackChannelWatcher> jackChannelWatcher;
 };
 } // namespace
 
