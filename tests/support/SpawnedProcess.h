@@ -12,6 +12,16 @@ namespace testsupport
 class SpawnedProcess
 {
 public:
+    // Whether the program outlives a test that ends without stopping it (an abort, or a kill such
+    // as ctest's time-out). One that ends with the test is sent SIGTERM by the system as soon as
+    // the thread that started it ends (start it from the test's own thread), so that it can end
+    // as it does when stopped.
+    enum class Lifetime
+    {
+        ownsItself,
+        endsWithStartingThread
+    };
+
     SpawnedProcess() = default;
     ~SpawnedProcess();
 
@@ -20,7 +30,8 @@ public:
 
     // Starts arguments[0] (an absolute path, or a name looked up in PATH) with the test's own
     // environment plus extraEnvironment ("NAME=value" entries, which win).
-    bool start (const juce::StringArray& arguments, const juce::StringArray& extraEnvironment = {});
+    bool start (const juce::StringArray& arguments, const juce::StringArray& extraEnvironment = {},
+                Lifetime lifetime = Lifetime::ownsItself);
 
     pid_t getId() const noexcept { return id; }
     bool isRunning();
@@ -38,6 +49,7 @@ public:
     void stop (int graceMs = 5000);
 
     juce::String readOutput() const { return output.loadFileAsString(); }
+    const juce::File& getOutputFile() const noexcept { return output; }
 
 private:
     void noteStatus (int status);
