@@ -1,21 +1,32 @@
 #include "App/JackChannelWatcher.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int lookIntervalMs = 1000;
-constexpr int silentLooksBeforeReopening = 2;
+constexpr int shortLooksBeforeReopening = 2;
 const juce::String jackTypeName { "JACK" };
 
-// A side of the setup asks for channels when it names a device and either leaves the channels to
-// the manager (which asks for the processor's) or names some.
-bool asksForChannels (const juce::String& deviceName, bool useDefaultChannels, const juce::BigInteger& channels)
+// The channels a side of the setup asks for, of those the device has: none without a device name;
+// as many as the app asks for where the setup leaves them to the manager; else those it names.
+int channelsAsked (const juce::String& deviceName, bool useDefaultChannels, const juce::BigInteger& named,
+                   int appAsks, int deviceHas)
 {
-    return deviceName.isNotEmpty() && (useDefaultChannels || ! channels.isZero());
+    if (deviceName.isEmpty())
+        return 0;
+    if (useDefaultChannels)
+        return std::min (appAsks, deviceHas);
+
+    int asked = 0;
+    for (int channel = 0; channel < deviceHas; ++channel)
+        asked += named[channel] ? 1 : 0;
+    return asked;
 }
 } // namespace
 
-JackChannelWatcher::JackChannelWatcher (juce::AudioDeviceManager& managerToWatch)
-    : manager (managerToWatch)
+JackChannelWatcher::JackChannelWatcher (juce::AudioDeviceManager& managerToWatch, int inputs, int outputs)
+    : manager (managerToWatch), inputsAsked (inputs), outputsAsked (outputs)
 {
     manager.addAudioCallback (this);
     watched = identityNow();
@@ -39,12 +50,6 @@ void JackChannelWatcher::audioDeviceIOCallbackWithContext (const float* const*, 
     callbacksSinceLastLook.fetch_add (1, std::memory_order_relaxed);
 }
 
-void JackChannelWatcher::audioDeviceAboutToStart (juce::AudioIODevice*)
-{
-    // Callbacks counted before belong to a device stopped since, perhaps one replaced by this.
-    callbacksSinceLastLook.store (0, std::memory_order_relaxed);
-}
-
 bool JackChannelWatcher::DeviceIdentity::operator== (const DeviceIdentity& other) const
 {
     return device == other.device && type == other.type && input == other.input && output == other.output;
@@ -57,39 +62,43 @@ JackChannelWatcher::DeviceIdentity JackChannelWatcher::identityNow() const
              setup.outputDeviceName };
 }
 
-bool JackChannelWatcher::isSilentWithChannelsAsked() const
+std::optional<bool> JackChannelWatcher::startedJackDeviceIsComplete() const
 {
     auto* device = manager.getCurrentAudioDevice();
     if (device == nullptr || device->getTypeName() != jackTypeName || ! device->isOpen() || ! device->isPlaying())
-        return false;
-
-    if (! device->getActiveInputChannels().isZero() || ! device->getActiveOutputChannels().isZero())
-        return false;
+        return std::nullopt;
 
     const auto setup = manager.getAudioDeviceSetup();
-    return asksForChannels (setup.inputDeviceName, setup.useDefaultInputChannels, setup.inputChannels)
-           || asksForChannels (setup.outputDeviceName, setup.useDefaultOutputChannels, setup.outputChannels);
+    const int inputs = channelsAsked (setup.inputDeviceName, setup.useDefaultInputChannels, setup.inputChannels,
+                                      inputsAsked, device->getInputChannelNames().size());
+    const int outputs = channelsAsked (setup.outputDeviceName, setup.useDefaultOutputChannels, setup.outputChannels,
+                                       outputsAsked, device->getOutputChannelNames().size());
+    return device->getActiveInputChannels().countNumberOfSetBits() >= inputs
+           && device->getActiveOutputChannels().countNumberOfSetBits() >= outputs;
 }
 
 bool JackChannelWatcher::check()
 {
-    const bool callbacksSinceLook = callbacksSinceLastLook.exchange (0, std::memory_order_relaxed) > 0;
+    const bool callbacksCame = callbacksSinceLastLook.exchange (0, std::memory_order_relaxed) > 0;
 
     if (const auto now = identityNow(); ! (now == watched))
     {
         watched = now;
-        callbacksCame = false;
-        silentLooks = 0;
+        soundCame = false;
+        shortLooks = 0;
     }
-    callbacksCame = callbacksCame || callbacksSinceLook;
 
-    if (callbacksCame || ! isSilentWithChannelsAsked())
+    const auto complete = soundCame ? std::nullopt : startedJackDeviceIsComplete();
+    if (! complete.has_value() || *complete)
     {
-        silentLooks = 0;
+        // Complete, its callbacks may still wait for a late cycle; once they have come, it is left
+        // alone for good.
+        soundCame = soundCame || (complete.has_value() && callbacksCame);
+        shortLooks = 0;
         return false;
     }
 
-    if (++silentLooks < silentLooksBeforeReopening)
+    if (++shortLooks < shortLooksBeforeReopening)
         return false;
 
     // Closed first: with the device still there, the manager finds the setup unchanged and keeps
@@ -100,6 +109,6 @@ bool JackChannelWatcher::check()
     // The device opened here counts as looked at once: the framework's second look at it, posted
     // as it opened, comes long before the next look.
     watched = identityNow();
-    silentLooks = silentLooksBeforeReopening - 1;
+    shortLooks = shortLooksBeforeReopening - 1;
     return true;
 }

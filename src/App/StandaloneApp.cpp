@@ -186,7 +186,16 @@ public:
                 reportIfUnsaved (saveSettings());
             });
         window->setVisible (true);
-        jackChannelWatcher = std::make_unique<JackChannelWatcher> (window->pluginHolder->deviceManager);
+        // The channels the wrapper asked for: the processor's main buses as it declares them (the
+        // player may have changed their layout since, to fit a device that showed no channel).
+        auto& holder = *window->pluginHolder;
+        const auto channelsOfMainBus = [&holder] (bool input)
+        {
+            const auto* bus = holder.processor->getBus (input, 0);
+            return bus != nullptr ? bus->getDefaultLayout().size() : 0;
+        };
+        jackChannelWatcher = std::make_unique<JackChannelWatcher> (holder.deviceManager, channelsOfMainBus (true),
+                                                                   channelsOfMainBus (false));
     }
 
     void shutdown() override

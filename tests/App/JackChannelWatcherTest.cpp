@@ -12,18 +12,21 @@
 #include <vector>
 
 // The watcher against a device that behaves as the framework's JACK device does when its looks at
-// the connections come too early: it opens and starts, but shows no active channel until a later
-// open (or a late look, which the test calls), and calls its callback only while a channel is
-// active. Each look is taken by calling the watcher's check, so that no test waits on a timer.
+// the connections come too early: it opens and starts, but shows none of its channels (or only
+// its inputs) until a later open (or a late look, which the test calls), and calls its callback
+// only while a channel is active. Each look is taken by calling the watcher's check, so that no
+// test waits on a timer.
 namespace
 {
 constexpr int blockSize = 64;
 
 // What the devices of one type share, as a server would: how many of the opens so far come too
-// early to show their channels, and what each open asked for.
+// early to show their channels, whether those show the inputs all the same, and what each open
+// asked for.
 struct FakeServer
 {
     int opensShowingNoChannel = 0;
+    bool earlyOpensShowInputs = false;
     std::vector<std::pair<juce::BigInteger, juce::BigInteger>> opensAsked; // inputs, outputs
 };
 
@@ -51,6 +54,8 @@ public:
         opened = true;
         if ((int) server.opensAsked.size() > server.opensShowingNoChannel)
             active = asked;
+        else if (server.earlyOpensShowInputs)
+            active.first = asked.first;
         return {};
     }
 
@@ -139,22 +144,28 @@ private:
 // its first device for two inputs and two outputs, and watched.
 struct WatchedDevices
 {
-    WatchedDevices (const char* typeName, int opensShowingNoChannel)
+    WatchedDevices (const char* typeName, int opensShowingNoChannel, bool earlyOpensShowInputs = false)
     {
         server.opensShowingNoChannel = opensShowingNoChannel;
+        server.earlyOpensShowInputs = earlyOpensShowInputs;
         manager.addAudioDeviceType (std::make_unique<FakeDeviceType> (typeName, server));
         manager.initialise (2, 2, nullptr, false);
-        watcher = std::make_unique<JackChannelWatcher> (manager);
+        watcher = std::make_unique<JackChannelWatcher> (manager, 2, 2);
     }
 
     FakeDevice& device() { return dynamic_cast<FakeDevice&> (*manager.getCurrentAudioDevice()); }
 
-    // The watcher's answers to a number of looks: whether each re-opened the device.
-    std::vector<bool> looks (int count)
+    // The watcher's answers to a number of looks, each after a cycle of the server unless the
+    // cycles are late: whether each re-opened the device.
+    std::vector<bool> looks (int count, bool cyclesRun = true)
     {
         std::vector<bool> reopened;
         for (int i = 0; i < count; ++i)
+        {
+            if (cyclesRun)
+                device().runCycle();
             reopened.push_back (watcher->check());
+        }
         return reopened;
     }
 
@@ -167,38 +178,38 @@ struct WatchedDevices
 };
 } // namespace
 
-TEST (JackChannelWatcher, ReopensASilentJackDeviceUntilItsCallbacksComeThenLeavesIt)
+// Silent, or playing its inputs into no output: either way a device short of channels.
+TEST (JackChannelWatcher, ReopensAJackDeviceShortOfChannelsUntilItPlaysThenLeavesIt)
 {
-    WatchedDevices devices ("JACK", 3);
-    ASSERT_TRUE (devices.device().isPlaying());
-
-    // The first look only notes the silence; from the second on, each look re-opens, until the
-    // fourth open shows the channels. Then the cycles may still be late: no callback yet, but
-    // nothing to re-open either.
-    EXPECT_EQ (devices.looks (6), (std::vector<bool> { false, true, true, true, false, false }));
-    EXPECT_EQ (devices.opens(), 4);
-    for (const auto& asked : devices.server.opensAsked)
+    for (const bool inputsShowEarly : { false, true })
     {
-        EXPECT_EQ (asked.first.countNumberOfSetBits(), 2) << "every open asks for the inputs the setup asks for";
-        EXPECT_EQ (asked.second.countNumberOfSetBits(), 2) << "every open asks for the outputs the setup asks for";
-    }
+        SCOPED_TRACE (inputsShowEarly ? "the early opens show the inputs" : "the early opens show no channel");
+        WatchedDevices devices ("JACK", 3, inputsShowEarly);
+        ASSERT_TRUE (devices.device().isPlaying());
 
-    // Once sound has come, connections the user takes away by hand stay away.
-    devices.device().runCycle();
-    devices.watcher->check();
-    devices.device().lookAgain (false);
-    EXPECT_EQ (devices.looks (4), std::vector<bool> (4, false));
-    EXPECT_EQ (devices.opens(), 4);
+        // The first look only notes the shortage; from the second on, each look re-opens, until
+        // the fourth open shows every channel.
+        EXPECT_EQ (devices.looks (6), (std::vector<bool> { false, true, true, true, false, false }));
+        EXPECT_EQ (devices.opens(), 4);
+        for (const auto& asked : devices.server.opensAsked)
+        {
+            EXPECT_EQ (asked.first.countNumberOfSetBits(), 2) << "every open asks for the inputs the setup asks for";
+            EXPECT_EQ (asked.second.countNumberOfSetBits(), 2) << "every open asks for the outputs the setup asks for";
+        }
+
+        // Once sound has come, connections the user takes away by hand stay away.
+        devices.device().lookAgain (false);
+        EXPECT_EQ (devices.looks (4), std::vector<bool> (4, false));
+        EXPECT_EQ (devices.opens(), 4);
+    }
 }
 
-// Another device chosen afterwards may be made at the address of the one it replaces, and the
-// callbacks of the one before may not have been looked at yet; it is watched afresh all the same.
+// Another device chosen afterwards may be made at the address of the one it replaces; it is
+// watched afresh all the same.
 TEST (JackChannelWatcher, WatchesADeviceChosenAfterSoundCame)
 {
     WatchedDevices devices ("JACK", 0);
-    devices.device().runCycle();
     EXPECT_EQ (devices.looks (2), std::vector<bool> (2, false));
-    devices.device().runCycle();
 
     devices.server.opensShowingNoChannel = devices.opens() + 1;
     auto setup = devices.manager.getAudioDeviceSetup();
@@ -211,7 +222,7 @@ TEST (JackChannelWatcher, WatchesADeviceChosenAfterSoundCame)
     EXPECT_FALSE (devices.device().getActiveOutputChannels().isZero());
 }
 
-TEST (JackChannelWatcher, LeavesAloneWhatIsNoSilentJackDevice)
+TEST (JackChannelWatcher, LeavesAloneOtherDevicesAndThoseWithTheirChannels)
 {
     struct Case
     {
@@ -219,6 +230,7 @@ TEST (JackChannelWatcher, LeavesAloneWhatIsNoSilentJackDevice)
         const char* type;
         std::function<void (FakeDevice&)> beforeTheSecondLook;
     };
+    // (The cycles are late: a device that shows its channels has called no callback yet.)
     const Case cases[] = {
         { "a silent device of another type", "ALSA", [] (FakeDevice&) {} },
         { "a JACK device whose later look found its channels", "JACK", [] (FakeDevice& d) { d.lookAgain (true); } },
@@ -231,7 +243,7 @@ TEST (JackChannelWatcher, LeavesAloneWhatIsNoSilentJackDevice)
         WatchedDevices devices (c.type, 1000);
         devices.watcher->check();
         c.beforeTheSecondLook (devices.device());
-        EXPECT_EQ (devices.looks (3), std::vector<bool> (3, false));
+        EXPECT_EQ (devices.looks (3, false), std::vector<bool> (3, false));
         EXPECT_EQ (devices.opens(), 1);
     }
 }
@@ -241,18 +253,21 @@ TEST (JackChannelWatcher, LeavesAloneWhatIsNoSilentJackDevice)
 TEST (JackChannelWatcher, CountsCallbacksInRealTimeAndAddsSilence)
 {
     WatchedDevices devices ("JACK", 1000);
+    devices.device().lookAgain (true);
     juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
     in.clear();
     for (int c = 0; c < 2; ++c)
         juce::FloatVectorOperations::fill (out.getWritePointer (c), 0.5f, blockSize);
-    devices.watcher->check();
 
     {
         testsupport::RealtimeGuard guard;
         devices.watcher->audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(),
                                                            2, blockSize, {});
     }
-
     EXPECT_EQ (out.getMagnitude (0, blockSize), 0.0f);
-    EXPECT_EQ (devices.looks (3), std::vector<bool> (3, false)) << "a callback came: the device is left alone";
+
+    // The callback counted, the device is left alone when its channels go.
+    devices.watcher->check();
+    devices.device().lookAgain (false);
+    EXPECT_EQ (devices.looks (3, false), std::vector<bool> (3, false));
 }
