@@ -16,6 +16,10 @@ kinds=("$@")
 
 bash scripts/install-deps.sh
 
+# JACK was installed above: a test's JACK server that does not start is a failure, as in the test
+# command.
+export QUARVO_REQUIRE_JACK=1
+
 supp="$PWD/scripts/sanitizers"
 # The build runs programs of ours too (the picture and speaker generators), so the options hold
 # for it as well as for the tests.

@@ -9,6 +9,9 @@ bash scripts/build.sh
 
 build_dir="${QUARVO_BUILD_DIR:-build}"
 cd "$build_dir"
+# JACK was installed above: a test's JACK server that does not start is a failure here, with the
+# server's own output, not a skip (run by hand, such a test skips and says why).
+export QUARVO_REQUIRE_JACK=1
 # The app's JACK round trips run alone, after the others: once, started beside a full parallel
 # run, the app sent nothing back to the test's client at all.
 jack_round_trip='^([A-Za-z]+/)?JackEndToEnd\.'

@@ -1,3 +1,4 @@
+#include "App/JackChannelWatcher.h"
 #include "App/QuitSignals.h"
 #include "App/WrapperSettings.h"
 #include "App/WindowSystemWatcher.h"
@@ -197,10 +198,21 @@ public:
                 reportIfUnsaved (saveSettings());
             });
         window->setVisible (true);
+        // The channels the wrapper asked for: the processor's main buses as it declares them (the
+        // player may have changed their layout since, to fit a device that showed no channel).
+        auto& holder = *window->pluginHolder;
+        const auto channelsOfMainBus = [&holder] (bool input)
+        {
+            const auto* bus = holder.processor->getBus (input, 0);
+            return bus != nullptr ? bus->getDefaultLayout().size() : 0;
+        };
+        jackChannelWatcher = std::make_unique<JackChannelWatcher> (holder.deviceManager, channelsOfMainBus (true),
+                                                                   channelsOfMainBus (false));
     }
 
     void shutdown() override
     {
+        jackChannelWatcher = nullptr;
         window = nullptr;
         reportIfUnsaved (saveSettings());
         if (settingsUsable)
@@ -338,6 +350,8 @@ private:
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<AppWindow> window;
     std::unique_ptr<WindowSystemWatcher> windowSystemWatcher;
+    // Watches the device the window's holder plays through; let go before the window.
+    std::unique_ptr<JackChannelWatcher> jackChannelWatcher;
 };
 } // namespace
 

@@ -21,7 +21,9 @@
 // the loop's latency in whole cycles. The wrapper starts with its input muted and unmutes it, as
 // its settings ask, a moment later: the processor has then run some silent blocks, whose number
 // the comparison finds too (it matters: the hall's modulation runs on through silence). The server
-// freewheels, so a loaded machine only slows the run down.
+// freewheels, so a loaded machine only slows the run down. One case makes the server's cycles late
+// around the app's connection, so that the framework's looks at the app's connections come before
+// they show: the app must still play.
 namespace
 {
 using testsupport::JackServer;
@@ -31,6 +33,9 @@ constexpr int period = JackServer::period;
 constexpr int compareBlocks = 3 * sampleRate / period; // about three seconds
 constexpr int recordBlocks = 60 * sampleRate / period; // room for a slow start
 constexpr int probeBlocks = 12;                        // enough to tell every wrong candidate apart
+// Late cycles: each by this much, until a few cycles after the app has connected.
+constexpr double secondsLate = 2.5;
+constexpr int lateCyclesAfterConnection = 3;
 // A generous bound on the whole run, for an app that hangs: cycles are paced to the period at most.
 constexpr int maxWaitMs = 300000;
 // The app runs the same code on the same input as the offline render, so they agree to the bit;
@@ -63,6 +68,7 @@ struct Settings
     const char* name;
     std::function<void (ParameterManager&)> apply;
     bool audible; // must sound clearly unlike the defaults
+    bool lateCycles = false; // the server's cycles late around the app's connection
 };
 
 juce::MemoryBlock stateWith (const Settings& settings)
@@ -102,14 +108,18 @@ size_t startOf (int channel, int block, int numBlocks)
 
 // silentBlocks of silence, then numBlocks blocks of the played signal from firstBlock on, through a
 // new processor in the given state, prepared as the wrapper prepares it: stereo, the server's rate
-// and period. Returns what the signal blocks gave, channel after channel.
+// and period, twice, for the framework's JACK device starts once as it opens, before its
+// connections show, and again once they show (the first prepare's ramps are heard where the
+// signal meets the processor's first blocks). Returns what the signal blocks gave, channel after
+// channel.
 std::vector<float> renderOffline (const juce::MemoryBlock& state, const testsupport::JackLoopback& loop,
                                   int silentBlocks, int firstBlock, int numBlocks)
 {
     QuarvoAudioProcessor processor;
     processor.setStateInformation (state.getData(), (int) state.getSize());
     processor.setPlayConfigDetails (2, 2, sampleRate, period);
-    processor.prepareToPlay (sampleRate, period);
+    for (int prepared = 0; prepared < 2; ++prepared)
+        processor.prepareToPlay (sampleRate, period);
 
     std::vector<float> rendered (startOf (2, 0, numBlocks));
     juce::AudioBuffer<float> block (2, period);
@@ -132,6 +142,7 @@ std::vector<float> renderOffline (const juce::MemoryBlock& state, const testsupp
 // numBlocks recorded blocks from firstBlock on, laid out as renderOffline lays out its result.
 std::vector<float> recordedFrom (const testsupport::JackLoopback& loop, int firstBlock, int numBlocks)
 {
+    jassert (firstBlock + numBlocks <= loop.blocksRecorded());
     std::vector<float> recorded (startOf (2, 0, numBlocks));
     for (int c = 0; c < 2; ++c)
         std::copy_n (loop.recorded (c) + (size_t) (firstBlock * period), (size_t) (numBlocks * period),
@@ -155,15 +166,6 @@ float rms (const std::vector<float>& samples)
     return (float) std::sqrt (sum / (double) samples.size());
 }
 
-bool blockHasSound (const testsupport::JackLoopback& loop, int block)
-{
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < period; ++i)
-            if (loop.recorded (c)[(size_t) block * period + (size_t) i] != 0.0f)
-                return true;
-    return false;
-}
-
 class JackEndToEnd : public ::testing::TestWithParam<Settings>
 {
 };
@@ -180,11 +182,12 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
     juce::ScopedJuceInitialiser_GUI gui;
 
     JackServer server;
-    juce::String whyNot;
-    if (! server.start (whyNot))
-        GTEST_SKIP() << "This machine cannot run the JACK end-to-end test: " << whyNot;
+    if (! server.startForCase())
+        return;
 
     testsupport::JackLoopback loop (testSignal (0), testSignal (1), recordBlocks);
+    if (GetParam().lateCycles)
+        loop.makeCyclesLateAround (appClientName, secondsLate, lateCyclesAfterConnection);
     juce::String refusal;
     ASSERT_TRUE (loop.start (server.getName(), clientName, refusal))
         << "the test's client could not join the JACK server: " << refusal << "\nThe server's last lines:\n"
@@ -198,17 +201,9 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
 
     // The app's first processed block is the first one that comes back with sound: before it the
     // wrapper plays silence. The signal is never silent for a whole block.
-    int firstHeard = -1;
-    for (int scanned = 0, waited = 0; waited < maxWaitMs && app.isRunning(); waited += 50)
-    {
-        for (const int done = loop.cyclesDone(); firstHeard < 0 && scanned < done; ++scanned)
-            if (blockHasSound (loop, scanned))
-                firstHeard = scanned;
-
-        if (firstHeard >= 0 && loop.cyclesDone() >= firstHeard + compareBlocks)
-            break;
-        juce::Thread::sleep (50);
-    }
+    juce::String silence;
+    const int firstHeard = loop.waitForSound (compareBlocks, maxWaitMs, [&app] { return app.isRunning(); }, "the app",
+                                              silence);
     const bool stillRunning = app.isRunning();
     // The app is the client of the product's name, connected to the test's client both ways.
     std::map<juce::String, juce::StringArray> connections;
@@ -218,9 +213,8 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
     app.stop();
 
     ASSERT_TRUE (stillRunning) << "the app ended early; its output:\n" << app.readOutput();
-    ASSERT_GE (firstHeard, 0) << "nothing came back from the app through JACK; its output:\n" << app.readOutput();
-    ASSERT_LE (firstHeard + compareBlocks, recordBlocks) << "the app took too long to start";
-    ASSERT_GE (loop.cyclesDone(), firstHeard + compareBlocks) << "the recording stopped short";
+    ASSERT_GE (firstHeard, 0) << silence << " through JACK; its output:\n"
+                              << app.readOutput() << "\nThe server's last lines:\n" << server.lastOutputLines();
     ASSERT_FALSE (loop.sawOtherPeriod());
     for (const int c : { 1, 2 })
     {
@@ -230,17 +224,21 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
 
     // The loop delays what the app plays by a whole number of cycles (one, on JACK 2), tried first.
     // For each latency the number of silent blocks is searched on a short stretch until one
-    // matches; the match is then checked on the whole recording. The processor began after the
-    // app connected, where the count of cycles begins, and most likely soon after: the search
-    // starts from the most silent blocks there can have been.
+    // matches; the match is then checked on the whole recording. The processor's blocks ran in the
+    // cycles since the app last connected (its callback waits for its connections), so the
+    // search starts from the most silent blocks there can have been since, however late the app
+    // started.
     int latency = -1, silentBlocks = -1;
     float closest = std::numeric_limits<float>::max();
     const auto probe = recordedFrom (loop, firstHeard, probeBlocks);
+    const int connectedSince = loop.cycleConnectedSince();
     for (const int cycles : { 1, 0, 2, 3 })
     {
-        for (int silent = firstHeard - cycles + 1; silent >= 0 && cycles <= firstHeard && closest > tolerance; --silent)
+        const int processedFirst = firstHeard - cycles; // the cycle in which the app took in the first heard block
+        const int mostSilent = processedFirst - (connectedSince <= processedFirst ? connectedSince : 0) + 1;
+        for (int silent = mostSilent; silent >= 0 && processedFirst >= 0 && closest > tolerance; --silent)
         {
-            const float difference = largestDifference (renderOffline (state, loop, silent, firstHeard - cycles, probeBlocks), probe);
+            const float difference = largestDifference (renderOffline (state, loop, silent, processedFirst, probeBlocks), probe);
             if (difference < closest)
                 std::tie (closest, latency, silentBlocks) = std::tuple (difference, cycles, silent);
         }
@@ -251,7 +249,8 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
     const float difference = largestDifference (matched, recorded);
     const float level = rms (recorded);
     std::cout << "JACK end-to-end, " << GetParam().name << ": " << compareBlocks << " blocks of " << period
-              << " frames at " << sampleRate << " Hz after " << silentBlocks << " muted block(s), loop latency "
+              << " frames at " << sampleRate << " Hz after " << silentBlocks << " muted block(s) (first heard in cycle "
+              << firstHeard << ", connected since cycle " << connectedSince << "), loop latency "
               << latency << " cycle(s); output RMS " << juce::Decibels::gainToDecibels (level)
               << " dBFS; largest difference " << difference << " ("
               << juce::Decibels::gainToDecibels (difference, -400.0f) << " dBFS); " << loop.xrunsSoFar()
@@ -285,5 +284,6 @@ INSTANTIATE_TEST_SUITE_P (
                                       parameters.setValue ("space_main_intensity", 60.0f, true);
                                       parameters.setValue ("space_mix", 35.0f, true);
                                   },
-                                  true }),
+                                  true },
+                       Settings { "LateCyclesAtConnection", [] (ParameterManager&) {}, false, true }),
     [] (const ::testing::TestParamInfo<Settings>& settings) { return std::string (settings.param.name); });

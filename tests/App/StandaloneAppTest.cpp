@@ -75,7 +75,7 @@ AppRun runApp (const WayOut& end, std::optional<rlim_t> fileSizeLimit = {})
     }
 
     testsupport::SpawnedProcess app;
-    if (! app.start ({ QUARVO_APP_PATH }, {}, fileSizeLimit))
+    if (! app.start ({ QUARVO_APP_PATH }, {}, testsupport::SpawnedProcess::Lifetime::ownsItself, fileSizeLimit))
     {
         ADD_FAILURE() << "cannot start " << QUARVO_APP_PATH;
         return run;

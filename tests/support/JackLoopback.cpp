@@ -2,7 +2,10 @@
 
 #include <jack/jack.h>
 
+#include <gtest/gtest.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -51,7 +54,9 @@ juce::String describeStatus (jack_status_t status)
 
 JackServer::~JackServer()
 {
-    jackd.stop();
+    // Given all the time it takes: a server killed before it has unregistered keeps its place in
+    // the machine's JACK registry for good, and after a few such no server starts there at all.
+    jackd.stop (60000);
 }
 
 juce::String JackServer::lastOutputLines (int count) const
@@ -70,7 +75,8 @@ bool JackServer::start (juce::String& whyNot)
     // slows the server down instead of dropping a client's cycle.
     if (! jackd.start ({ "jackd", "--name", name, "--no-realtime", "--sync", "--timeout", "20000", "-d", "dummy",
                          "--rate", juce::String (sampleRate), "--period", juce::String (period),
-                         "--capture", "0", "--playback", "0" }))
+                         "--capture", "0", "--playback", "0" },
+                       {}, SpawnedProcess::Lifetime::endsWithStartingThread))
     {
         whyNot = "jackd could not be started (Debian's jackd2 provides it; the test command installs it)";
         return false;
@@ -97,6 +103,26 @@ bool JackServer::start (juce::String& whyNot)
     return false;
 }
 
+bool JackServer::startForCase()
+{
+    juce::String whyNot;
+    if (start (whyNot))
+        return true;
+
+    reportNotStarted (whyNot);
+    return false;
+}
+
+void JackServer::reportNotStarted (const juce::String& whyNot)
+{
+    const char* required = std::getenv ("QUARVO_REQUIRE_JACK");
+    if (required != nullptr && juce::String (required) == "1")
+        ADD_FAILURE() << "JACK is required here (QUARVO_REQUIRE_JACK=1), but the test's JACK server did not start: "
+                      << whyNot;
+    else
+        GTEST_SKIP() << "This machine cannot run the test's JACK server: " << whyNot;
+}
+
 JackLoopback::JackLoopback (std::vector<float> left, std::vector<float> right, int maxCyclesToRecord)
     : signal { std::move (left), std::move (right) }, maxCycles (maxCyclesToRecord)
 {
@@ -109,6 +135,9 @@ JackLoopback::~JackLoopback()
 {
     if (client != nullptr)
     {
+        // The server goes back to its own pace for whichever client comes next.
+        if (freewheeling.load())
+            jack_set_freewheel (client, 0);
         jack_deactivate (client);
         jack_client_close (client);
     }
@@ -152,6 +181,7 @@ bool JackLoopback::start (const juce::String& serverName, const juce::String& cl
     }
 
     jack_set_process_callback (client, process, this);
+    jack_set_client_registration_callback (client, clientRegistered, this);
     jack_set_xrun_callback (client, countXrun, this);
     jack_set_freewheel_callback (client, freewheelChanged, this);
     if (const int error = jack_activate (client); error != 0)
@@ -178,12 +208,66 @@ juce::StringArray JackLoopback::connectionsOf (bool input, int channel) const
     return names;
 }
 
-bool JackLoopback::anotherClientConnected() const noexcept
+void JackLoopback::makeCyclesLateAround (const juce::String& otherClientName, double seconds, int cyclesAfterConnection)
 {
+    jassert (client == nullptr);
+    lateAround = otherClientName;
+    secondsLate = seconds;
+    lateCyclesAfterConnection = cyclesAfterConnection;
+}
+
+bool JackLoopback::connect (const juce::String& source, const juce::String& destination)
+{
+    return jack_connect (client, source.toRawUTF8(), destination.toRawUTF8()) == 0;
+}
+
+int JackLoopback::portsConnected() const noexcept
+{
+    int connected = 0;
     for (auto* port : { inputs[0], inputs[1], outputs[0], outputs[1] })
-        if (jack_port_connected (port) > 0)
-            return true;
+        connected += jack_port_connected (port) > 0 ? 1 : 0;
+    return connected;
+}
+
+bool JackLoopback::blockHasSound (int block) const noexcept
+{
+    jassert (block < blocksRecorded());
+    for (const auto& channel : recording)
+        for (int i = 0; i < JackServer::period; ++i)
+            if (channel[(size_t) block * JackServer::period + (size_t) i] != 0.0f)
+                return true;
     return false;
+}
+
+int JackLoopback::waitForSound (int blocksAfter, int maxWaitMs, const std::function<bool()>& keepWaiting,
+                                const juce::String& who, juce::String& whyNot) const
+{
+    const auto startedMs = juce::Time::getMillisecondCounter();
+    int firstHeard = -1;
+    int scanned = 0;
+    for (int waited = 0; waited < maxWaitMs && keepWaiting(); waited += 50)
+    {
+        for (const int recorded = blocksRecorded(); firstHeard < 0 && scanned < recorded; ++scanned)
+            if (blockHasSound (scanned))
+                firstHeard = scanned;
+
+        if (firstHeard >= 0 && blocksRecorded() >= firstHeard + blocksAfter)
+            return firstHeard;
+
+        // The recording is full: silent, or with too little of it left after the sound.
+        if (firstHeard < 0 ? scanned >= maxCycles : firstHeard + blocksAfter > maxCycles)
+            break;
+        juce::Thread::sleep (50);
+    }
+
+    const auto seconds = juce::String ((juce::Time::getMillisecondCounter() - startedMs) / 1000.0, 1);
+    whyNot = firstHeard < 0 ? who + " sent nothing back in " + seconds + " s (" + juce::String (cyclesDone())
+                                  + " cycles counted since this client was first connected)"
+                            : who + " was first heard in block " + juce::String (firstHeard) + ", but "
+                                  + juce::String (blocksRecorded() - firstHeard) + " of the "
+                                  + juce::String (blocksAfter) + " blocks wanted after it were recorded in "
+                                  + seconds + " s (" + juce::String (maxCycles) + " blocks at most)";
+    return -1;
 }
 
 int JackLoopback::process (unsigned int numFrames, void* self)
@@ -204,7 +288,11 @@ int JackLoopback::process (unsigned int numFrames, void* self)
     loop.nextCycleTicks = std::max (now, loop.nextCycleTicks)
                         + juce::Time::secondsToHighResolutionTicks ((double) JackServer::period / JackServer::sampleRate);
 
-    if (! loop.counting.load (std::memory_order_relaxed) && ! loop.anotherClientConnected())
+    if (loop.lateCycles.load (std::memory_order_relaxed))
+        std::this_thread::sleep_for (std::chrono::duration<double> (loop.secondsLate));
+
+    const int connected = loop.portsConnected();
+    if (! loop.counting.load (std::memory_order_relaxed) && connected == 0)
     {
         for (auto* port : loop.outputs)
             std::fill_n (static_cast<float*> (jack_port_get_buffer (port, numFrames)), numFrames, 0.0f);
@@ -213,6 +301,14 @@ int JackLoopback::process (unsigned int numFrames, void* self)
     loop.counting.store (true, std::memory_order_relaxed);
 
     const int cycle = loop.cycles.load (std::memory_order_relaxed);
+    if (connected > 0 && loop.portsConnectedBefore == 0)
+        loop.connectedSince.store (cycle);
+    loop.portsConnectedBefore = connected;
+
+    // Late until the cycles asked for have been counted since the other client first connected.
+    if (cycle + 1 >= loop.lateCyclesAfterConnection)
+        loop.lateCycles.store (false, std::memory_order_relaxed);
+
     const auto first = (juce::int64) cycle * JackServer::period;
 
     for (int c = 0; c < 2; ++c)
@@ -241,5 +337,13 @@ int JackLoopback::countXrun (void* self)
 void JackLoopback::freewheelChanged (int starting, void* self)
 {
     static_cast<JackLoopback*> (self)->freewheeling = starting != 0;
+}
+
+void JackLoopback::clientRegistered (const char* name, int registering, void* self)
+{
+    auto& loop = *static_cast<JackLoopback*> (self);
+    if (registering != 0 && loop.lateAround.isNotEmpty() && loop.lateAround == name
+        && ! loop.lateCyclesBegun.exchange (true))
+        loop.lateCycles = true;
 }
 } // namespace testsupport

@@ -4,7 +4,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 typedef struct _jack_client jack_client_t;
@@ -13,7 +15,10 @@ typedef struct _jack_port jack_port_t;
 namespace testsupport
 {
 // A private JACK server on its dummy driver (no sound card): a name of its own, so that it meets
-// no other server on the machine, and stopped by its process id.
+// no other server on the machine, and stopped by its process id. It is stopped as well when the
+// test's thread that started it ends, however the test ends (an abort, or ctest's kill at its
+// time-out included), and always with SIGTERM first, on which it unregisters from the machine's
+// JACK registry (of eight places, shared by every user's servers).
 class JackServer
 {
 public:
@@ -22,10 +27,22 @@ public:
 
     ~JackServer();
 
-    // Starts jackd and waits until it takes clients. When it cannot, says why in whyNot.
+    // Starts jackd and waits until it takes clients. When it cannot, says why in whyNot (with the
+    // server's own output where it ran).
     bool start (juce::String& whyNot);
 
+    // start() for a test case. False when it did not start, reported as below: the case then
+    // returns at once.
+    bool startForCase();
+
+    // For a test case whose server did not start: the case is skipped and says why; where JACK is
+    // required (QUARVO_REQUIRE_JACK=1, as the test command and CI set it, which install it), the
+    // case fails with why instead.
+    static void reportNotStarted (const juce::String& whyNot);
+
     const juce::String& getName() const noexcept { return name; }
+    pid_t getProcessId() const noexcept { return jackd.getId(); }
+    const juce::File& getOutputFile() const noexcept { return jackd.getOutputFile(); }
 
     // The server's last lines of output, for a failure message.
     juce::String lastOutputLines (int count = 20) const;
@@ -38,8 +55,8 @@ private:
 // The test's own JACK client: two output ports that play a stereo signal, looped, and two input
 // ports that record. It counts cycles from the first one in which another client is connected to
 // it (silence before): cycle m plays samples m * period onwards, and recorded block m is what the
-// inputs held in cycle m. Another program that picks this client as its audio device is connected
-// to it both ways.
+// inputs held in cycle m, up to the number of cycles it was made to record. Another program that
+// picks this client as its audio device is connected to it both ways.
 //
 // The server runs freewheeling from the start, so that no cycle has a deadline and a loaded
 // machine causes no xrun: every cycle waits for every client however long it takes. This client
@@ -51,19 +68,44 @@ public:
     JackLoopback (std::vector<float> left, std::vector<float> right, int maxCyclesToRecord);
     ~JackLoopback();
 
+    // Makes the cycles late, each by secondsLate, from when the client of that name first registers
+    // until cyclesAfterConnection cycles have been counted (from the first in which another client
+    // was connected to this one): a client that looks at its connections as it makes them, or
+    // when told of them, then looks before they show (a connection shows from the server's next
+    // cycle on). Each cycle is late by the same bounded time: a single hold of many seconds stalls
+    // the server's freewheeling. The count does not wait for the connections to stay, so that
+    // a client that keeps re-making them cannot keep the cycles late. Call before start().
+    void makeCyclesLateAround (const juce::String& otherClientName, double secondsLate, int cyclesAfterConnection);
+
     // Opens the client on the server, starts it and has the server freewheel. When it cannot, says
     // why in whyNot (the JACK status and the library's messages).
     bool start (const juce::String& serverName, const juce::String& clientName, juce::String& whyNot);
 
-    // Cycles counted so far; every recorded block below this count is complete.
+    // Connects two ports of the server by their full names ("client:port").
+    bool connect (const juce::String& source, const juce::String& destination);
+
+    // Cycles counted so far, and the blocks recorded of them: every recorded block below that
+    // count is complete.
     int cyclesDone() const noexcept { return cycles.load (std::memory_order_acquire); }
+    int blocksRecorded() const noexcept { return std::min (cyclesDone(), maxCycles); }
+
+    // The latest cycle in which this client went from no connection to some: the other client's
+    // audio callback, which runs only once it finds its connections, cannot have run before it.
+    int cycleConnectedSince() const noexcept { return connectedSince.load(); }
+
+    // Waits for the first recorded block with sound and for blocksAfter more blocks recorded after
+    // it, while keepWaiting() holds, at most maxWaitMs. Returns that block; or -1 with the reason in
+    // whyNot, naming the other side as who ("... sent nothing back in N s").
+    int waitForSound (int blocksAfter, int maxWaitMs, const std::function<bool()>& keepWaiting, const juce::String& who,
+                      juce::String& whyNot) const;
+
     int xrunsSoFar() const noexcept { return xruns.load(); }
     bool sawOtherPeriod() const noexcept { return otherPeriodSeen.load(); }
 
     // The full names of the ports connected to this client's input or output port of a channel.
     juce::StringArray connectionsOf (bool input, int channel) const;
 
-    // Recorded channel 0 or 1, sample index from the first counted cycle.
+    // Recorded channel 0 or 1, sample index from the first counted cycle: blocksRecorded() blocks.
     const float* recorded (int channel) const noexcept { return recording[(size_t) channel].data(); }
     float played (int channel, juce::int64 sample) const noexcept;
 
@@ -71,7 +113,9 @@ private:
     static int process (unsigned int numFrames, void* self);
     static int countXrun (void* self);
     static void freewheelChanged (int starting, void* self);
-    bool anotherClientConnected() const noexcept;
+    static void clientRegistered (const char* name, int registering, void* self);
+    int portsConnected() const noexcept;
+    bool blockHasSound (int block) const noexcept;
 
     std::vector<float> signal[2];
     std::vector<float> recording[2];
@@ -80,10 +124,18 @@ private:
     jack_port_t* outputs[2] {};
     jack_port_t* inputs[2] {};
     std::atomic<int> cycles { 0 };
+    std::atomic<int> connectedSince { 0 };
+    int portsConnectedBefore = 0;
     std::atomic<bool> counting { false };
     std::atomic<bool> freewheeling { false };
     juce::int64 nextCycleTicks = 0; // when the next cycle may begin, in high-resolution ticks
     std::atomic<int> xruns { 0 };
     std::atomic<bool> otherPeriodSeen { false };
+
+    juce::String lateAround;  // the client whose registration starts the late cycles
+    double secondsLate = 0.0;
+    int lateCyclesAfterConnection = 0;
+    std::atomic<bool> lateCycles { false };
+    std::atomic<bool> lateCyclesBegun { false };
 };
 } // namespace testsupport

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -14,41 +16,41 @@ extern char** environ;
 
 namespace testsupport
 {
+namespace
+{
+// The program to run, as execvp finds it: as given when it names a path, else the first executable
+// of that name in PATH. Empty when there is none.
+std::string findProgram (const juce::String& name)
+{
+    if (name.containsChar ('/'))
+        return name.toStdString();
+
+    const char* path = std::getenv ("PATH");
+    for (const auto& folder : juce::StringArray::fromTokens (path != nullptr ? path : "/usr/bin:/bin", ":", {}))
+    {
+        const auto candidate = (folder.isEmpty() ? juce::String (".") : folder) + "/" + name;
+        if (::access (candidate.toRawUTF8(), X_OK) == 0)
+            return candidate.toStdString();
+    }
+    return {};
+}
+} // namespace
+
 SpawnedProcess::~SpawnedProcess()
 {
     stop();
     finishReadingOutput();
+    outputFile.deleteFile();
 }
 
-bool SpawnedProcess::start (const juce::StringArray& requestedArguments, const juce::StringArray& extraEnvironment,
-                            std::optional<rlim_t> fileSizeLimit)
+bool SpawnedProcess::start (const juce::StringArray& arguments, const juce::StringArray& extraEnvironment,
+                            Lifetime lifetime, std::optional<rlim_t> fileSizeLimit)
 {
-    jassert (ended && ! requestedArguments.isEmpty());
+    jassert (ended && ! arguments.isEmpty());
 
-    // The read end stays with the test, non-blocking for the last read after the end.
-    int ends[2] = { -1, -1 };
-    if (::pipe2 (ends, O_CLOEXEC) != 0)
+    const auto program = findProgram (arguments[0]);
+    if (program.empty())
         return false;
-    ::fcntl (ends[0], F_SETFL, O_NONBLOCK);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_adddup2 (&actions, ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2 (&actions, ends[1], STDERR_FILENO);
-
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init (&attributes);
-    sigset_t defaultActions;
-    sigemptyset (&defaultActions);
-    sigaddset (&defaultActions, SIGXFSZ);
-    posix_spawnattr_setsigdefault (&attributes, &defaultActions);
-    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
-
-    // util-linux's prlimit sets the limit and then becomes the program: the process id stays.
-    juce::StringArray arguments;
-    if (fileSizeLimit.has_value())
-        arguments.addArray ({ "prlimit", "--fsize=" + juce::String ((juce::uint64) *fileSizeLimit), "--" });
-    arguments.addArray (requestedArguments);
 
     std::vector<std::string> argumentTexts, environmentTexts;
     for (const auto& argument : arguments)
@@ -76,23 +78,85 @@ bool SpawnedProcess::start (const juce::StringArray& requestedArguments, const j
     auto argv = pointersTo (argumentTexts);
     auto envp = pointersTo (environmentTexts);
 
-    const int result = posix_spawnp (&id, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy (&attributes);
-    posix_spawn_file_actions_destroy (&actions);
-    ::close (ends[1]);
-
-    ended = result != 0;
-    if (ended)
+    // A file outlives the test, so a program that ends with the test can still write its last
+    // words there; under a file-size limit a pipe takes them instead (its read end stays with the
+    // test, non-blocking for the last read after the end).
+    int outputPipe[2] = { -1, -1 };
+    std::string outputPath;
+    outputFile.deleteFile();
+    outputFile = juce::File();
+    if (fileSizeLimit.has_value())
     {
-        id = 0;
-        ::close (ends[0]);
+        if (::pipe2 (outputPipe, O_CLOEXEC) != 0)
+            return false;
+        ::fcntl (outputPipe[0], F_SETFL, O_NONBLOCK);
+    }
+    else
+    {
+        outputFile = juce::File::createTempFile ("process-output");
+        outputPath = outputFile.getFullPathName().toStdString();
+    }
+
+    // Carries the reason to the parent when the program cannot be run; a successful exec closes it.
+    int failureReport[2];
+    if (::pipe2 (failureReport, O_CLOEXEC) != 0)
+        return false;
+
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        // Between fork and exec in a threaded process: only calls that are safe there. The check of
+        // the parent closes the gap in which it could have ended before the signal was asked for.
+        const bool lifetimeSet = lifetime == Lifetime::ownsItself
+                                 || (::prctl (PR_SET_PDEATHSIG, SIGTERM) == 0 && ::getppid() == parent);
+        struct sigaction defaultAction {};
+        defaultAction.sa_handler = SIG_DFL;
+        const rlimit limit { fileSizeLimit.value_or (RLIM_INFINITY), fileSizeLimit.value_or (RLIM_INFINITY) };
+        const int out = outputPipe[1] >= 0 ? outputPipe[1] : ::open (outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // Nothing of the test's but the output reaches the program: a pipe a test waits on (a
+        // death test's, say) must not stay open in a program that outlives the test.
+        if (lifetimeSet && out >= 0 && ::dup2 (out, STDOUT_FILENO) >= 0 && ::dup2 (out, STDERR_FILENO) >= 0
+            && ::sigaction (SIGXFSZ, &defaultAction, nullptr) == 0
+            && (! fileSizeLimit.has_value() || ::setrlimit (RLIMIT_FSIZE, &limit) == 0)
+            && ::close_range (STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+            ::execve (program.c_str(), argv.data(), envp.data());
+
+        const int error = errno;
+        [[maybe_unused]] const auto reported = ::write (failureReport[1], &error, sizeof error);
+        ::_exit (127);
+    }
+
+    ::close (failureReport[1]);
+    if (outputPipe[1] >= 0)
+        ::close (outputPipe[1]);
+
+    int error = 0;
+    ssize_t reported = 0;
+    do
+        reported = ::read (failureReport[0], &error, sizeof error);
+    while (reported < 0 && errno == EINTR);
+    ::close (failureReport[0]);
+
+    if (child < 0 || reported > 0)
+    {
+        if (child > 0)
+            ::waitpid (child, nullptr, 0);
+        if (outputPipe[0] >= 0)
+            ::close (outputPipe[0]);
         return false;
     }
 
+    id = child;
+    ended = false;
+
     output.clear();
-    outputReadEnd = ends[0];
-    stopReading = false;
-    outputReader = std::thread ([this] { readOutputUntilStopped(); });
+    if (outputPipe[0] >= 0)
+    {
+        outputReadEnd = outputPipe[0];
+        stopReading = false;
+        outputReader = std::thread ([this] { readOutputUntilStopped(); });
+    }
     return true;
 }
 
@@ -107,7 +171,7 @@ bool SpawnedProcess::waitForExit (int timeoutMs)
     while (! ended)
     {
         int status = 0;
-        if (waitpid (id, &status, WNOHANG) == id)
+        if (::waitpid (id, &status, WNOHANG) == id)
         {
             noteStatus (status);
             break;
@@ -129,6 +193,9 @@ void SpawnedProcess::noteStatus (int status)
 
 juce::String SpawnedProcess::readOutput() const
 {
+    if (outputFile != juce::File())
+        return outputFile.loadFileAsString();
+
     const std::lock_guard<std::mutex> lock (outputLock);
     return juce::String::fromUTF8 (output.data(), (int) output.size());
 }

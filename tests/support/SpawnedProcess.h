@@ -13,12 +13,22 @@
 namespace testsupport
 {
 // A program that a test starts and ends by its process id: the test can signal it, find its
-// window, and stop exactly what it started. Its standard output and error are gathered together
-// through a pipe, which no file-size limit of the program's can cut short. The destructor stops
-// a program that is still running.
+// window, and stop exactly what it started. Its standard output and error go together to one
+// temporary file, or, under a file-size limit, which would cut that file short, through a pipe.
+// The destructor stops a program that is still running.
 class SpawnedProcess
 {
 public:
+    // Whether the program outlives a test that ends without stopping it (an abort, or a kill such
+    // as ctest's time-out). One that ends with the test is sent SIGTERM by the system as soon as
+    // the thread that started it ends (start it from the test's own thread), so that it can end
+    // as it does when stopped; its output file is still written then.
+    enum class Lifetime
+    {
+        ownsItself,
+        endsWithStartingThread
+    };
+
     SpawnedProcess() = default;
     ~SpawnedProcess();
 
@@ -31,7 +41,7 @@ public:
     // limit (as `ulimit -f` sets one), a write that would make one of its files longer than
     // that many bytes then ends it unless it ignores the signal.
     bool start (const juce::StringArray& arguments, const juce::StringArray& extraEnvironment = {},
-                std::optional<rlim_t> fileSizeLimit = {});
+                Lifetime lifetime = Lifetime::ownsItself, std::optional<rlim_t> fileSizeLimit = {});
 
     pid_t getId() const noexcept { return id; }
     bool isRunning();
@@ -50,6 +60,8 @@ public:
 
     // What it wrote so far; all of it once it has ended.
     juce::String readOutput() const;
+    // Where its output goes; none when it comes through a pipe.
+    const juce::File& getOutputFile() const noexcept { return outputFile; }
 
 private:
     void noteStatus (int status);
@@ -62,6 +74,7 @@ private:
     int exitCode = -1;
     int endingSignal = 0;
 
+    juce::File outputFile;
     int outputReadEnd = -1;
     std::thread outputReader;
     std::atomic<bool> stopReading { false };
