@@ -4,15 +4,13 @@
 #include "PluginProcessor/ParameterTable.h"
 #include "PluginProcessor/PluginProcessor.h"
 #include "support/BenchHelpers.h"
+#include "support/CpuTime.h"
 #include "support/DesktopSession.h"
 
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <pthread.h>
-#include <sys/resource.h>
 #include <thread>
-#include <time.h>
 
 using namespace benchsupport;
 
@@ -33,29 +31,6 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace
 {
 constexpr double measuredSeconds = 10.0;
-
-double processCpuSeconds()
-{
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1e-6 + (double) usage.ru_stime.tv_sec
-           + (double) usage.ru_stime.tv_usec * 1e-6;
-}
-
-double clockSeconds (clockid_t clock)
-{
-    timespec t {};
-    clock_gettime (clock, &t);
-    return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
-}
-
-double threadCpuSeconds (juce::Thread& thread)
-{
-    clockid_t clock {};
-    if (pthread_getcpuclockid ((pthread_t) thread.getThreadId(), &clock) != 0)
-        return 0.0;
-    return clockSeconds (clock);
-}
 
 // A host playing the processor: one 512-sample stereo block every 512 samples of real time.
 class PlayingHost
@@ -90,7 +65,7 @@ private:
                 for (int i = 0; i < blockSize; ++i)
                     buffer.setSample (c, i, (float) source.buffer.getSample (c, i));
             processor.processBlock (buffer, midi);
-            audioCpuSeconds = clockSeconds (CLOCK_THREAD_CPUTIME_ID);
+            audioCpuSeconds = benchsupport::clockSeconds (CLOCK_THREAD_CPUTIME_ID);
             next += period;
             std::this_thread::sleep_until (next);
         }
@@ -171,7 +146,7 @@ struct FiveSpectra
     {
         double seconds = 0.0;
         for (auto* display : displays)
-            seconds += threadCpuSeconds (display->getAnalysisThread());
+            seconds += benchsupport::threadCpuSeconds (display->getAnalysisThread());
         return seconds;
     }
 
@@ -236,9 +211,9 @@ void runEditor (benchmark::State& state, bool withSpectra)
     for (auto _ : state)
     {
         const auto wallStart = std::chrono::steady_clock::now();
-        const auto processStart = processCpuSeconds();
+        const auto processStart = benchsupport::processCpuSeconds();
         const auto audioStart = host.cpuSeconds();
-        const auto messageStart = clockSeconds (CLOCK_THREAD_CPUTIME_ID);
+        const auto messageStart = benchsupport::clockSeconds (CLOCK_THREAD_CPUTIME_ID);
         const auto analysisStart = session.spectra->analysisCpuSeconds();
 
         // A message at least every 100 ms, so the loop looks at the clock even if nothing else runs.
@@ -255,8 +230,8 @@ void runEditor (benchmark::State& state, bool withSpectra)
         const auto analysis = session.spectra->analysisCpuSeconds() - analysisStart;
 
         state.SetIterationTime (wall);
-        state.counters["editor core%"] = 100.0 * ((processCpuSeconds() - processStart) - (host.cpuSeconds() - audioStart)) / wall;
-        state.counters["message core%"] = 100.0 * (clockSeconds (CLOCK_THREAD_CPUTIME_ID) - messageStart) / wall;
+        state.counters["editor core%"] = 100.0 * ((benchsupport::processCpuSeconds() - processStart) - (host.cpuSeconds() - audioStart)) / wall;
+        state.counters["message core%"] = 100.0 * (benchsupport::clockSeconds (CLOCK_THREAD_CPUTIME_ID) - messageStart) / wall;
         state.counters["analysis core%"] = 100.0 * analysis / wall;
         state.counters["audio core%"] = 100.0 * (host.cpuSeconds() - audioStart) / wall;
     }

@@ -2,6 +2,7 @@
 #include "PRM/Preferences.h"
 #include "PRM/PresetManager.h"
 #include "PRM/StateTestProcessor.h"
+#include "support/CpuTime.h"
 #include "support/DesktopWindows.h"
 #include "support/SpawnedProcess.h"
 
@@ -14,13 +15,6 @@
 
 namespace
 {
-double processCpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
-    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-}
-
 // A library of `count` presets, 100 to a category, made once per size and kept for the run. The
 // watcher never reads a preset's content, so one byte stands for it.
 juce::File libraryOf (int count)
@@ -79,9 +73,9 @@ void PresetWatcherAtRest (benchmark::State& state)
     for (auto _ : state)
     {
         const auto wallStart = juce::Time::getMillisecondCounterHiRes();
-        const auto cpuStart = processCpuSeconds();
+        const auto cpuStart = benchsupport::processCpuSeconds();
         juce::Thread::sleep (5000);
-        cpuSeconds += processCpuSeconds() - cpuStart;
+        cpuSeconds += benchsupport::processCpuSeconds() - cpuStart;
         wallSeconds += (juce::Time::getMillisecondCounterHiRes() - wallStart) * 0.001;
     }
 

@@ -2,6 +2,7 @@
 #include "GUI/Meters/Meters.h"
 #include "PluginProcessor/PluginProcessor.h"
 #include "support/ComponentTree.h"
+#include "support/CpuTime.h"
 #include "support/DesktopSession.h"
 
 #include <benchmark/benchmark.h>
@@ -11,13 +12,6 @@
 
 namespace
 {
-double processCpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
-    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-}
-
 // Ends the message loop after a while.
 struct StopLoopAfter : juce::Timer
 {
@@ -80,9 +74,9 @@ void runIdle (benchmark::State& state, bool withEditor)
     {
         const StopLoopAfter stop (5000);
         const auto wallStart = juce::Time::getMillisecondCounterHiRes();
-        const auto cpuStart = processCpuSeconds();
+        const auto cpuStart = benchsupport::processCpuSeconds();
         juce::MessageManager::getInstance()->runDispatchLoop();
-        cpuSeconds += processCpuSeconds() - cpuStart;
+        cpuSeconds += benchsupport::processCpuSeconds() - cpuStart;
         wallSeconds += (juce::Time::getMillisecondCounterHiRes() - wallStart) * 0.001;
     }
 

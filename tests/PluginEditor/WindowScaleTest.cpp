@@ -107,7 +107,9 @@ TEST (WindowScaleTest, TheShownSizeIsTheChosenOneWhereItFitsElseTheLargestThatDo
         EXPECT_EQ (shown, c.shown);
         // A size that is not the chosen one is at the design's aspect as the corner rounds it.
         if (shown != WindowScale::sizeAt (c.chosen))
+        {
             EXPECT_EQ (shown.x, juce::roundToInt (shown.y * WindowScale::aspectRatio()));
+        }
         EXPECT_LE (shown.y, WindowScale::maximumHeight);
         EXPECT_GE (shown.y, WindowScale::minimumHeight);
     }

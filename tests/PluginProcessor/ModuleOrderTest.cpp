@@ -15,24 +15,24 @@ namespace
 {
 using Type = PelboDspEffect::Type;
 using Order = std::array<int, 5>;
-constexpr double rate = 48000.0;
-constexpr int blockSize = 256;
+constexpr double orderRate = 48000.0;
+constexpr int orderBlockSize = 256;
 
 // A steady 55 Hz sine at half scale through a processor, continuous across blocks. A slow sine
 // makes small natural steps, so any jump from moving a sounding module stands out.
 struct SteadySine
 {
     static constexpr double frequency = 55.0;
-    static constexpr double naturalStep = 0.5 * 2.0 * juce::MathConstants<double>::pi * frequency / rate;
+    static constexpr double naturalStep = 0.5 * 2.0 * juce::MathConstants<double>::pi * frequency / orderRate;
 
     explicit SteadySine (QuarvoAudioProcessor& p) : processor (p) {}
 
     // Returns the largest sample-to-sample step of the output, the step into the block included.
     double processBlock()
     {
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < orderBlockSize; ++i)
         {
-            const auto x = (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (double) position++ / rate));
+            const auto x = (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (double) position++ / orderRate));
             buffer.setSample (0, i, x);
             buffer.setSample (1, i, x);
         }
@@ -46,7 +46,7 @@ struct SteadySine
         for (int c = 0; c < 2; ++c)
         {
             double previous = lastOut[(size_t) c];
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < orderBlockSize; ++i)
             {
                 const double y = buffer.getSample (c, i);
                 largestStep = std::max (largestStep, std::abs (y - previous));
@@ -55,7 +55,7 @@ struct SteadySine
             }
             lastOut[(size_t) c] = previous;
         }
-        numSamples += 2 * blockSize;
+        numSamples += 2 * orderBlockSize;
         return largestStep;
     }
 
@@ -69,7 +69,7 @@ struct SteadySine
     }
 
     QuarvoAudioProcessor& processor;
-    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::AudioBuffer<float> buffer { 2, orderBlockSize };
     juce::MidiBuffer midi;
     long long position = 0;
     std::array<double, 2> lastOut {};
@@ -80,7 +80,7 @@ struct SteadySine
 class ModuleOrderTest : public ::testing::Test
 {
 protected:
-    ModuleOrderTest() { processor.prepareToPlay (rate, blockSize); }
+    ModuleOrderTest() { processor.prepareToPlay (orderRate, orderBlockSize); }
 
     // As the editor does it: the new order is set under the order lock, on the message thread.
     void postOrder (const Order& order)
@@ -190,7 +190,7 @@ TEST_F (ModuleOrderTest, ReorderingASteadySineIsClickFreeAndTheAudioFollowsTheOr
     reference.getParameterManager().setValue ("format_output", -18.0f, true);
     reference.getParameterManager().setValue ("dirt_main_intensity", 100.0f, true);
     reference.getStateTree().setProperty (QuarvoAudioProcessor::processorOrderId, juce::Array<juce::var> { 4, 3, 2, 1, 0 }, nullptr);
-    reference.prepareToPlay (rate, blockSize);
+    reference.prepareToPlay (orderRate, orderBlockSize);
     SteadySine referenceSine { reference };
     for (int b = 0; b < 300; ++b)
         referenceSine.processBlock();
@@ -245,7 +245,7 @@ TEST_F (ModuleOrderTest, NoModuleMovesWhileItSoundsAndTheNewestOrderWins)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        processor.prepareToPlay (rate, blockSize);
+        processor.prepareToPlay (orderRate, orderBlockSize);
         postOrder (start);
         set ("format_power", 1.0f);
         set ("dirt_power", 1.0f);

@@ -14,9 +14,9 @@ namespace
 {
 using Type = PelboDspEffect::Type;
 
-constexpr double rate = 48000.0;
+constexpr double recoveryRate = 48000.0;
 // Two blocks are 85 ms: long enough for a fully wet reverb, started from silence, to sound.
-constexpr int blockSize = 2048;
+constexpr int recoveryBlockSize = 2048;
 const double badValues[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() };
 
 struct ModuleRow
@@ -42,7 +42,7 @@ protected:
             set (juce::String (row.prefix) + "_mix", 100.0f);
             set (juce::String (row.prefix) + "_main_intensity", 70.0f);
         }
-        processor.prepareToPlay (rate, blockSize);
+        processor.prepareToPlay (recoveryRate, recoveryBlockSize);
     }
 
     void set (const juce::String& id, float value) { processor.getParameterManager().setValue (id, value, true); }
@@ -68,9 +68,9 @@ protected:
     // One host block of tone through processBlock, allocation- and lock-free; the block is kept.
     void runBlock()
     {
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < recoveryBlockSize; ++i)
         {
-            const auto x = (float) (0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * (double) position++ / rate));
+            const auto x = (float) (0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * (double) position++ / recoveryRate));
             buffer.setSample (0, i, x);
             buffer.setSample (1, i, -0.8f * x);
         }
@@ -82,11 +82,11 @@ protected:
     // processes one block holding it, directly.
     void breakModule (Type type, double bad)
     {
-        testsupport::Block block (blockSize);
-        block.fillSine (330.0, rate, 0.25);
+        testsupport::Block block (recoveryBlockSize);
+        block.fillSine (330.0, recoveryRate, 0.25);
         block.channel (0)[100] = bad;
         block.channel (1)[200] = bad;
-        processor.getModule (type).process (block.channels(), 2, blockSize);
+        processor.getModule (type).process (block.channels(), 2, recoveryBlockSize);
     }
 
     // Each block finite, and the module's own output alive again within two blocks of its fresh
@@ -109,7 +109,7 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI gui;
     QuarvoAudioProcessor processor;
-    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::AudioBuffer<float> buffer { 2, recoveryBlockSize };
     juce::MidiBuffer midi;
     long long position = 0;
 };
@@ -130,7 +130,7 @@ TEST_F (NonFiniteRecovery, AModuleBrokenInsideIsMendedInEveryModeAndBandSetting)
             expectRecovery (row.type, "in the running rack", 1);
 
             breakModule (row.type, bad);
-            processor.prepareToPlay (rate, blockSize);
+            processor.prepareToPlay (recoveryRate, recoveryBlockSize);
             expectRecovery (row.type, "after prepareToPlay", 0);
         }
     });
@@ -151,9 +151,9 @@ TEST_F (NonFiniteRecovery, ARackStageBrokenInsideIsMended)
             Access::masterCut (processor).keepMidBand (left, right);
         },
         [&] {
-            testsupport::Block block (blockSize);
+            testsupport::Block block (recoveryBlockSize);
             block.fill (badValues[1]);
-            Access::smoother (processor).process (block.channels(), 2, blockSize);
+            Access::smoother (processor).process (block.channels(), 2, recoveryBlockSize);
         },
     };
     for (const auto& breakStage : breakers)
@@ -164,7 +164,7 @@ TEST_F (NonFiniteRecovery, ARackStageBrokenInsideIsMended)
             runBlock();
             ASSERT_TRUE (allFinite (buffer)) << "block " << b;
         }
-        EXPECT_GT (buffer.getMagnitude (0, blockSize), 0.05f);
+        EXPECT_GT (buffer.getMagnitude (0, recoveryBlockSize), 0.05f);
     }
 }
 
@@ -180,14 +180,14 @@ TEST_F (NonFiniteRecovery, PrepareAloneClearsABrokenModule)
             breakModule (row.type, bad);
 
             auto& module = processor.getModule (row.type);
-            module.prepare (rate, 2, blockSize);
+            module.prepare (recoveryRate, 2, recoveryBlockSize);
             for (int b = 0; b < 3; ++b)
             {
-                testsupport::Block block (blockSize);
-                block.fillSine (330.0, rate, 0.25, b * blockSize);
+                testsupport::Block block (recoveryBlockSize);
+                block.fillSine (330.0, recoveryRate, 0.25, b * recoveryBlockSize);
                 {
                     testsupport::RealtimeGuard guard;
-                    module.process (block.channels(), 2, blockSize);
+                    module.process (block.channels(), 2, recoveryBlockSize);
                 }
                 EXPECT_TRUE (allFinite (block.buffer)) << "block " << b;
             }
@@ -216,15 +216,15 @@ TEST_F (NonFiniteRecovery, TheLargestHostSamplesOverflowNoModule)
             auto& module = processor.getModule (row.type);
             for (int b = 0; b < 4; ++b)
             {
-                testsupport::Block block (blockSize);
-                block.fillSine (330.0, rate, 0.25, b * blockSize);
+                testsupport::Block block (recoveryBlockSize);
+                block.fillSine (330.0, recoveryRate, 0.25, b * recoveryBlockSize);
                 if (b == 0)
                 {
                     block.channel (0)[10] = boosted;
                     block.channel (1)[10] = -boosted;
                     block.channel (0)[11] = -boosted;
                 }
-                module.process (block.channels(), 2, blockSize);
+                module.process (block.channels(), 2, recoveryBlockSize);
                 ASSERT_TRUE (allFinite (block.buffer)) << "block " << b;
             }
         });
@@ -236,7 +236,7 @@ TEST_F (NonFiniteRecovery, TheLargestHostSamplesOverflowNoModule)
         runBlock();
     for (int b = 0; b < 4; ++b)
     {
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < recoveryBlockSize; ++i)
             buffer.setSample (0, i, 0.25f);
         buffer.setSample (0, 7, (float) largest);
         buffer.setSample (1, 7, (float) -largest);

@@ -21,7 +21,6 @@ namespace
 {
 using Access = QuarvoAudioProcessorTestAccess;
 using Type = PelboDspEffect::Type;
-constexpr Type allTypes[] = { Type::Format, Type::Dirt, Type::IR, Type::Width, Type::Space };
 
 // The all-pass coefficient of the dry-path alignment, as the crossovers compute it.
 double allPassCoefficient (double hz, double rate)
@@ -159,7 +158,7 @@ void appendModule (Bytes& bytes, const PelboDspEffect& module)
 std::array<Bytes, 6> snapshot (QuarvoAudioProcessor& p)
 {
     std::array<Bytes, 6> groups;
-    for (auto type : allTypes)
+    for (auto type : allModuleTypes)
     {
         auto& bytes = groups[(size_t) type];
         appendModule (bytes, p.getModule (type));
@@ -260,7 +259,7 @@ TEST_F (CallbacksTest, EveryParameterReachesItsOwnerInTheDefaultAndAShuffledOrde
 // the multiband switch then follows the module's own power.
 TEST_F (CallbacksTest, PowerSwitchesTheModuleWithItsAlignmentsOnly)
 {
-    for (auto type : allTypes)
+    for (auto type : allModuleTypes)
     {
         const char* prefixes[] = { "format", "dirt", "ir", "width", "space" };
         const juce::String prefix (prefixes[(int) type]);
@@ -272,7 +271,7 @@ TEST_F (CallbacksTest, PowerSwitchesTheModuleWithItsAlignmentsOnly)
 
         auto switched = [&] (MultibandAlign& align, bool isOwn) { EXPECT_EQ (align.getIsPowered(), ! isOwn); };
         EXPECT_FALSE (p.getModule (type).getIsPowered());
-        for (auto other : allTypes)
+        for (auto other : allModuleTypes)
         {
             switched (Access::moduleAlign (p, other), other == type);
             EXPECT_EQ (p.getModule (other).getIsPowered(), other != type);
@@ -287,7 +286,7 @@ TEST_F (CallbacksTest, PowerSwitchesTheModuleWithItsAlignmentsOnly)
         EXPECT_FALSE (Access::moduleAlign (p, type).getIsPowered());
 
         apply (p, prefix + "_power", 1.0f);
-        for (auto other : allTypes)
+        for (auto other : allModuleTypes)
             EXPECT_TRUE (Access::moduleAlign (p, other).getIsPowered());
         EXPECT_TRUE (Access::bassThroughAlign (p).getIsPowered());
         EXPECT_TRUE (Access::bassMonoAlign (p).getIsPowered());
@@ -302,7 +301,7 @@ TEST_F (CallbacksTest, AlignmentAllPassesFollowTheCrossoversAtTheDeviceRate)
     QuarvoAudioProcessor p;
 
     // As built: 200 Hz and 2000 Hz at 44.1 kHz.
-    for (auto type : allTypes)
+    for (auto type : allModuleTypes)
     {
         EXPECT_NEAR (Access::moduleAlign (p, type).allPassLo.getCoefficient(), -0.9719032383779077, 1e-15);
         EXPECT_NEAR (Access::moduleAlign (p, type).allPassHi.getCoefficient(), -0.749096013100494, 1e-15);
@@ -316,7 +315,7 @@ TEST_F (CallbacksTest, AlignmentAllPassesFollowTheCrossoversAtTheDeviceRate)
         SCOPED_TRACE (rate);
         const double expectedLo = rate == 44100.0 ? -0.9719032383779077 : -0.974156870922;
         const double expectedHi = rate == 44100.0 ? -0.749096013100494 : -0.767326987979;
-        for (auto type : allTypes)
+        for (auto type : allModuleTypes)
         {
             auto& align = Access::moduleAlign (p, type);
             EXPECT_NEAR (align.allPassLo.getCoefficient(), expectedLo, 1e-8);
@@ -418,7 +417,7 @@ TEST_F (CallbacksTest, FrequenciesAboveNyquistLeaveTheRackStable)
         EXPECT_LT (peak, 2.0f);
 
         auto stable = [] (const AllPassFirstOrderStereo& section) { return std::abs (section.getCoefficient()) < 1.0; };
-        for (auto type : allTypes)
+        for (auto type : allModuleTypes)
         {
             EXPECT_TRUE (stable (Access::moduleAlign (p, type).allPassLo)) << (int) type;
             EXPECT_TRUE (stable (Access::moduleAlign (p, type).allPassHi)) << (int) type;

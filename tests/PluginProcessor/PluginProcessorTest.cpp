@@ -18,7 +18,6 @@
 namespace
 {
 using Type = PelboDspEffect::Type;
-constexpr Type allTypes[] = { Type::Format, Type::Dirt, Type::IR, Type::Width, Type::Space };
 const char* const modulePrefixes[] = { "format", "dirt", "ir", "width", "space" };
 
 // A host block of single-precision audio and the signal that fills it, continuous across blocks.
@@ -63,7 +62,7 @@ protected:
     static void drainSpectrumQueues (QuarvoAudioProcessor& processor)
     {
         std::vector<float> sink (SampleFIFO<float>::capacity);
-        for (auto type : allTypes)
+        for (auto type : allModuleTypes)
             processor.getModule (type).fftFifo.pull (sink.data(), (int) sink.size());
     }
 
@@ -99,7 +98,7 @@ TEST_F (ProcessorTest, ConstructionMakesTheFoldersAndStartsOnTheTableDefaults)
     for (auto* parameter : processor.getParameters())
         EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (100);
 
-    for (auto type : allTypes)
+    for (auto type : allModuleTypes)
     {
         EXPECT_EQ (processor.getModule (type).getType(), type);
         EXPECT_EQ (processor.getModuleIndex (type), (int) type);
@@ -192,7 +191,7 @@ TEST_F (ProcessorTest, ProcessesEveryRateAndBlockSizeFeedingMetersCorrelationAnd
             // A meter shows the largest value of the last block, so short blocks are judged by
             // the highest reading over the run.
             float inL = -1.0f, outL = -1.0f, outR = -1.0f;
-            float moduleOutL[std::size (allTypes)] = { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
+            float moduleOutL[std::size (allModuleTypes)] = { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
             for (int b = 0; b < numBlocks; ++b)
             {
                 signal.fillTone (buffer);
@@ -201,7 +200,7 @@ TEST_F (ProcessorTest, ProcessesEveryRateAndBlockSizeFeedingMetersCorrelationAnd
                 inL = std::max (inL, (float) processor.inL);
                 outL = std::max (outL, (float) processor.outL);
                 outR = std::max (outR, (float) processor.outR);
-                for (auto type : allTypes)
+                for (auto type : allModuleTypes)
                     moduleOutL[(int) type] = std::max (moduleOutL[(int) type], (float) processor.getModule (type).outL);
             }
 
@@ -212,7 +211,7 @@ TEST_F (ProcessorTest, ProcessesEveryRateAndBlockSizeFeedingMetersCorrelationAnd
             EXPECT_GT (outL, 0.2f);
             EXPECT_GT (outR, 0.2f);
             EXPECT_GT (processor.getCorrelation(), 0.5) << "a tone on both sides is correlated";
-            for (auto type : allTypes)
+            for (auto type : allModuleTypes)
             {
                 EXPECT_GT (processor.getModule (type).fftFifo.getNumReady(), 0) << (int) type;
                 EXPECT_GT (moduleOutL[(int) type], 0.2f) << (int) type;

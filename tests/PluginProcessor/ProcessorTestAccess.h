@@ -7,6 +7,11 @@
 #include <atomic>
 #include <cstdint>
 
+// Every module type, in the default order.
+inline constexpr PelboDspEffect::Type allModuleTypes[] = { PelboDspEffect::Type::Format, PelboDspEffect::Type::Dirt,
+                                                           PelboDspEffect::Type::IR, PelboDspEffect::Type::Width,
+                                                           PelboDspEffect::Type::Space };
+
 // The processor's rack units and flags, for tests; a friend of the processor.
 struct QuarvoAudioProcessorTestAccess
 {

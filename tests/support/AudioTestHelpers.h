@@ -97,6 +97,15 @@ inline double rms (const double* x, int n)
     return n > 0 ? std::sqrt (sum / n) : 0.0;
 }
 
+// The index of the first sample that is not zero, -1 for none.
+inline int firstNonZero (const double* x, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (x[i] != 0.0)
+            return i;
+    return -1;
+}
+
 // A processed block measured against a reference block of the same input, over every channel
 // from sample `from` on.
 struct AgainstReference

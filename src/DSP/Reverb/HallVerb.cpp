@@ -26,16 +26,6 @@ __m128 wrappedPhases (__m128 phase) noexcept
     return _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
 }
 
-// fastSine on four lanes.
-__m128 fastSines (__m128 p) noexcept
-{
-    const __m128 signBit = _mm_set1_ps (-0.0f);
-    const __m128 x = _mm_andnot_ps (signBit, p);
-    const __m128 v = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (1.312236f), x), _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.417698f), x), x)),
-                                 _mm_set1_ps (0.96525097f));
-    return _mm_xor_ps (v, _mm_and_ps (_mm_cmplt_ps (p, _mm_setzero_ps()), signBit));
-}
-
 // A position below 0 wraps by the length.
 __m128i wrappedBelowZero (__m128i position, __m128i length) noexcept
 {
@@ -134,7 +124,7 @@ void HallVerb<C, S, P>::processPair (double& left, double& right) noexcept
     const __m128 offset = _mm_setr_ps (lfo.phaseOffset[0], lfo.phaseOffset[4], lfo.phaseOffset[8], lfo.phaseOffset[12]);
     const __m128 step = _mm_setr_ps (lfo.phaseInc[0], lfo.phaseInc[4], lfo.phaseInc[8], lfo.phaseInc[12]);
     alignas (16) float values[4], phases[4];
-    _mm_store_ps (values, fastSines (wrappedPhases (_mm_add_ps (offset, phase))));
+    _mm_store_ps (values, VazirEru::ReverbAlgo::fastSines (wrappedPhases (_mm_add_ps (offset, phase))));
     _mm_store_ps (phases, wrappedPhases (_mm_add_ps (phase, step)));
     for (size_t u = 0; u < 4; ++u)
     {

@@ -35,18 +35,6 @@ inline __m128 atLeastMasks (__m128 x, float limit) noexcept
     return _mm_castsi128_ps (_mm_xor_si128 (below, _mm_set1_epi32 (-1)));
 }
 
-// fastSine on four lanes.
-inline __m128 fastSines (__m128 p) noexcept
-{
-    const __m128 signBit = _mm_set1_ps (-0.0f);
-    const __m128 x = _mm_andnot_ps (signBit, p);
-    const __m128 v = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (1.312236f), x),
-                                             _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.417698f), x), x)),
-                                 _mm_set1_ps (0.96525097f));
-    // Negated where p < 0 (not at -0, as the scalar test).
-    return _mm_xor_ps (v, _mm_and_ps (_mm_cmplt_ps (p, _mm_setzero_ps()), signBit));
-}
-
 // wrapPhase on two lanes: the step is subtracted in double precision.
 inline __m128 wrapPhasePair (__m128 phase, __m128 mask) noexcept
 {
@@ -64,7 +52,7 @@ void ReverbFDN8::DetuneLfos::next (Lanes& values) noexcept
         const __m128 current = _mm_loadu_ps (&phase[k]);
         const __m128 q = _mm_add_ps (_mm_loadu_ps (&phaseOffset[k]), current);
         const __m128 wrappedQ = _mm_sub_ps (q, _mm_and_ps (_mm_set1_ps (2.0f * pi), atLeastMasks (q, pi)));
-        _mm_storeu_ps (&values[k], fastSines (wrappedQ));
+        _mm_storeu_ps (&values[k], VazirEru::ReverbAlgo::fastSines (wrappedQ));
 
         const __m128 stepped = _mm_add_ps (current, _mm_loadu_ps (&phaseInc[k]));
         const __m128 mask = atLeastMasks (stepped, 3.14159274f);

@@ -43,6 +43,17 @@ inline __m128d limitForFloatStage (__m128d x) noexcept
     return _mm_min_pd (_mm_max_pd (x, _mm_sub_pd (_mm_setzero_pd(), limit)), limit);
 }
 
+// fastSine on four lanes: negated where p < 0 (not at -0, as the scalar test).
+inline __m128 fastSines (__m128 p) noexcept
+{
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    const __m128 x = _mm_andnot_ps (signBit, p);
+    const __m128 v = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (1.312236f), x),
+                                             _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (0.417698f), x), x)),
+                                 _mm_set1_ps (0.96525097f));
+    return _mm_xor_ps (v, _mm_and_ps (_mm_cmplt_ps (p, _mm_setzero_ps()), signBit));
+}
+
 // tailToFloat on two doubles: two floats in the low lanes.
 inline __m128 tailToFloat (__m128d x) noexcept
 {

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <utility>
 
-namespace G = SpeakerSelectGeometry;
+namespace SpeakerGeometry = SpeakerSelectGeometry;
 
 SpeakerSelectBox::SpkButton::SpkButton (const juce::String& buttonText)
     : juce::ToggleButton (buttonText),
@@ -58,7 +58,7 @@ SpeakerSelectBox::SpeakerSelectBox()
     addItem ("2", 3);
     // Quietly: a pending notification would write this first choice over the parameter once the
     // owner has bound the box.
-    setSelectedItemIndex (G::off, juce::dontSendNotification);
+    setSelectedItemIndex (SpeakerGeometry::off, juce::dontSendNotification);
     helpText = {};
 
     speakerOffImage = EmbeddedPictures::image ("Speaker_Off_png");
@@ -68,7 +68,7 @@ SpeakerSelectBox::SpeakerSelectBox()
     const std::pair<SpkButton*, const juce::String*> buttons[] { { &button1, &Stylesheet::REAMP_SPK1_STR },
                                                                  { &button2, &Stylesheet::REAMP_SPK2_STR },
                                                                  { &buttonOff, &Stylesheet::REAMP_SPKOFF_STR } };
-    const int itemIndices[] { G::small, G::large, G::off };
+    const int itemIndices[] { SpeakerGeometry::small, SpeakerGeometry::large, SpeakerGeometry::off };
     for (size_t i = 0; i < std::size (buttons); ++i)
     {
         auto& button = *buttons[i].first;
@@ -95,7 +95,7 @@ void SpeakerSelectBox::buttonStateChanged (SpkButton& button, int itemIndex)
 
 void SpeakerSelectBox::showSpeaker (int itemIndex)
 {
-    const auto lit = G::litButtons (itemIndex);
+    const auto lit = SpeakerGeometry::litButtons (itemIndex);
     button1.setToggleState (lit[0], juce::dontSendNotification);
     button2.setToggleState (lit[1], juce::dontSendNotification);
     buttonOff.setToggleState (lit[2], juce::dontSendNotification);
@@ -105,21 +105,21 @@ const juce::Image& SpeakerSelectBox::getSpeakerImage() const noexcept
 {
     switch (getSelectedItemIndex())
     {
-        case G::off: return speakerOffImage;
-        case G::small: return speaker1Image;
+        case SpeakerGeometry::off: return speakerOffImage;
+        case SpeakerGeometry::small: return speaker1Image;
         default: return speaker2Image;
     }
 }
 
 bool SpeakerSelectBox::hitTest (int x, int y)
 {
-    return G::takesPointer (x, y, getWidth(), getHeight());
+    return SpeakerGeometry::takesPointer (x, y, getWidth(), getHeight());
 }
 
 void SpeakerSelectBox::resized()
 {
     // The framework's own layout (its text label) is not used.
-    const auto areas = G::buttonAreas (scaleFactor);
+    const auto areas = SpeakerGeometry::buttonAreas (scaleFactor);
     font = font.withPointHeight (13.0f * scaleFactor);
     button1.setBounds (areas.one.toNearestInt());
     button2.setBounds (areas.two.toNearestInt());
@@ -130,9 +130,9 @@ void SpeakerSelectBox::paint (juce::Graphics& g)
 {
     g.setFont (font);
     g.setColour (Stylesheet::LABEL_COLOR);
-    g.drawFittedText ("Speaker", G::labelArea (getWidth(), getHeight()), juce::Justification::centred, 1);
+    g.drawFittedText ("Speaker", SpeakerGeometry::labelArea (getWidth(), getHeight()), juce::Justification::centred, 1);
 
     const auto& picture = getSpeakerImage();
-    g.drawImage (picture, G::pictureArea (getWidth(), getHeight(), scaleFactor, { picture.getWidth(), picture.getHeight() }),
+    g.drawImage (picture, SpeakerGeometry::pictureArea (getWidth(), getHeight(), scaleFactor, { picture.getWidth(), picture.getHeight() }),
                  juce::RectanglePlacement::centred);
 }

@@ -17,7 +17,7 @@ PeakFollower frameFollower()
 }
 
 // The meters of panels right of this fraction of the content's width lie under the open browser.
-constexpr float coveredFraction = 0.35f;
+constexpr float meterCoveredFraction = 0.35f;
 } // namespace
 
 // --- SmallMeter -----------------------------------------------------------------------------
@@ -174,7 +174,7 @@ void SmallMeter::endHolds()
 
 void SmallMeter::timerCallback (int timerID)
 {
-    if (isUnderOpenPresetBrowser (*this, coveredFraction))
+    if (isUnderOpenPresetBrowser (*this, meterCoveredFraction))
         return;
 
     switch (timerID)

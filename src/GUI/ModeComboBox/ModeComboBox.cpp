@@ -5,7 +5,7 @@
 #include "GUI/StepArrows.h"
 #include "GUI/Stylesheet.h"
 
-namespace G = ModeComboGeometry;
+namespace ComboGeometry = ModeComboGeometry;
 
 // --- ModeComboPopup -------------------------------------------------------------------------
 
@@ -20,7 +20,7 @@ ModeComboBox::ModeComboPopup::ModeComboPopup (ModeComboBox& owner)
 
 int ModeComboBox::ModeComboPopup::rowAt (juce::Point<float> position) const
 {
-    return G::rowAt (position, getWidth(), getHeight(), scaleFactor, selector.getNumItems());
+    return ComboGeometry::rowAt (position, getWidth(), getHeight(), scaleFactor, selector.getNumItems());
 }
 
 void ModeComboBox::ModeComboPopup::mouseEnter (const juce::MouseEvent& e)
@@ -55,7 +55,7 @@ void ModeComboBox::ModeComboPopup::mouseDown (const juce::MouseEvent& e)
 
 bool ModeComboBox::ModeComboPopup::hitTest (int x, int y)
 {
-    return G::listCardArea (getWidth(), getHeight()).contains ((float) x, (float) y);
+    return ComboGeometry::listCardArea (getWidth(), getHeight()).contains ((float) x, (float) y);
 }
 
 void ModeComboBox::ModeComboPopup::paint (juce::Graphics& g)
@@ -71,7 +71,7 @@ void ModeComboBox::ModeComboPopup::paint (juce::Graphics& g)
 
     for (int i = 0; i < numItems; ++i)
     {
-        const auto row = G::rowBounds (getWidth(), getHeight(), scaleFactor, numItems, i);
+        const auto row = ComboGeometry::rowBounds (getWidth(), getHeight(), scaleFactor, numItems, i);
         if (i == selected)
             g.setColour (juce::Colours::black);
         else if (pointer.has_value() && row.contains (*pointer))
@@ -82,7 +82,7 @@ void ModeComboBox::ModeComboPopup::paint (juce::Graphics& g)
         g.drawFittedText (selector.getItemText (i), row.toNearestInt(), juce::Justification::centred, 1);
 
         if (i == selected)
-            g.drawImage (checkmark, G::checkmarkBox (row, scaleFactor), juce::RectanglePlacement::centred);
+            g.drawImage (checkmark, ComboGeometry::checkmarkBox (row, scaleFactor), juce::RectanglePlacement::centred);
     }
 }
 
@@ -149,7 +149,7 @@ bool ModeComboBox::pointerIsIn (juce::Rectangle<int> area) const
 
 juce::String ModeComboBox::getHelpText() const
 {
-    if (pointerIsIn (G::activeArea (leftArrowArea)) || pointerIsIn (G::activeArea (rightArrowArea)))
+    if (pointerIsIn (ComboGeometry::activeArea (leftArrowArea)) || pointerIsIn (ComboGeometry::activeArea (rightArrowArea)))
         return Stylesheet::MOD_ARROWS;
 
     const auto index = getSelectedItemIndex();
@@ -160,7 +160,7 @@ juce::String ModeComboBox::getHelpText() const
 
 bool ModeComboBox::isArrowLit (Arrow arrow) const
 {
-    const auto area = G::activeArea (arrow == Arrow::left ? leftArrowArea : rightArrowArea);
+    const auto area = ComboGeometry::activeArea (arrow == Arrow::left ? leftArrowArea : rightArrowArea);
     return pointerIsIn (area) && ! isMouseButtonDown() && isEnabled();
 }
 
@@ -203,15 +203,15 @@ void ModeComboBox::mouseDown (const juce::MouseEvent& e)
     if (! isEnabled())
         return;
 
-    if (G::activeArea (rightArrowArea).contains (position))
+    if (ComboGeometry::activeArea (rightArrowArea).contains (position))
     {
-        selectIndex (G::nextIndex (getSelectedItemIndex(), getNumItems()));
+        selectIndex (ComboGeometry::nextIndex (getSelectedItemIndex(), getNumItems()));
     }
-    else if (G::activeArea (leftArrowArea).contains (position))
+    else if (ComboGeometry::activeArea (leftArrowArea).contains (position))
     {
-        selectIndex (G::previousIndex (getSelectedItemIndex(), getNumItems()));
+        selectIndex (ComboGeometry::previousIndex (getSelectedItemIndex(), getNumItems()));
     }
-    else if (G::middleArea (getWidth(), getHeight(), scaleFactor).contains (position))
+    else if (ComboGeometry::middleArea (getWidth(), getHeight(), scaleFactor).contains (position))
     {
         popup.setVisible (! popup.isVisible());
         popup.toFront (true);
@@ -237,24 +237,24 @@ void ModeComboBox::paint (juce::Graphics& g)
 {
     g.setFont (font);
     g.setColour (Stylesheet::LABEL_COLOR);
-    g.drawFittedText (getText(), G::textArea (getWidth(), getHeight(), scaleFactor), juce::Justification::centred, 1);
+    g.drawFittedText (getText(), ComboGeometry::textArea (getWidth(), getHeight(), scaleFactor), juce::Justification::centred, 1);
 
     g.drawImage (isArrowLit (Arrow::left) ? leftArrowLit : leftArrow, leftArrowArea.toFloat(), juce::RectanglePlacement::centred);
     g.drawImage (isArrowLit (Arrow::right) ? rightArrowLit : rightArrow, rightArrowArea.toFloat(),
                  juce::RectanglePlacement::centred);
 
-    for (const auto& dot : G::dots (getWidth(), getHeight(), scaleFactor, getSelectedItemIndex()))
+    for (const auto& dot : ComboGeometry::dots (getWidth(), getHeight(), scaleFactor, getSelectedItemIndex()))
         g.drawImage (dot.large ? largeDot : smallDot, dot.box, juce::RectanglePlacement::centred);
 }
 
 void ModeComboBox::resized()
 {
     // The framework's layout is left out: its text label is not used.
-    const auto arrows = G::arrowAreas (scaleFactor);
+    const auto arrows = ComboGeometry::arrowAreas (scaleFactor);
     leftArrowArea = arrows.left;
     rightArrowArea = arrows.right;
     font = font.withPointHeight (13.0f * scaleFactor);
-    popup.setBounds (G::listBounds (getBounds(), scaleFactor));
+    popup.setBounds (ComboGeometry::listBounds (getBounds(), scaleFactor));
 }
 
 void ModeComboBox::showPopup()

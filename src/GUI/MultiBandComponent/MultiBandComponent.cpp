@@ -5,7 +5,7 @@
 
 namespace
 {
-namespace G = MultiBandGeometry;
+namespace BandGeometry = MultiBandGeometry;
 
 const juce::Colour columnFill (0x33ffffff);
 const juce::Colour bottomStripFill (0x80ffffff);
@@ -54,12 +54,12 @@ juce::String MultiBandComponent::getHelpText() const
 {
     switch (hoverRegion)
     {
-        case G::lowBand:
-        case G::midBand:
-        case G::highBand:
+        case BandGeometry::lowBand:
+        case BandGeometry::midBand:
+        case BandGeometry::highBand:
             return bandHelpText;
-        case G::lowCrossover:
-        case G::highCrossover:
+        case BandGeometry::lowCrossover:
+        case BandGeometry::highCrossover:
             return Stylesheet::MULTI_FRQ_STR;
         default:
             return {};
@@ -149,7 +149,7 @@ void MultiBandComponent::mouseMove (const juce::MouseEvent& e)
     if (! isEnabled())
         return;
 
-    const auto region = G::regionAt (getLayout(), state, e.position);
+    const auto region = BandGeometry::regionAt (getLayout(), state, e.position);
     if (region != hoverRegion)
     {
         hoverRegion = region;
@@ -159,7 +159,7 @@ void MultiBandComponent::mouseMove (const juce::MouseEvent& e)
 
 void MultiBandComponent::mouseExit (const juce::MouseEvent&)
 {
-    hoverRegion = G::nothing;
+    hoverRegion = BandGeometry::nothing;
 }
 
 void MultiBandComponent::mouseDown (const juce::MouseEvent& e)
@@ -168,7 +168,7 @@ void MultiBandComponent::mouseDown (const juce::MouseEvent& e)
         return;
 
     const auto layout = getLayout();
-    const auto handle = G::handleAt (layout, e.getPosition());
+    const auto handle = BandGeometry::handleAt (layout, e.getPosition());
     if (handle < 0)
         return;
 
@@ -184,8 +184,8 @@ void MultiBandComponent::mouseDrag (const juce::MouseEvent& e)
         return;
 
     const auto centre = e.position - dragOffset;
-    const bool isCrossover = draggedHandle == G::lowCrossoverHandle || draggedHandle == G::highCrossoverHandle;
-    const auto normalised = isCrossover ? G::crossoverAt ((float) getWidth(), centre.x) : G::bandValueAt (getLayout(), centre.y);
+    const bool isCrossover = draggedHandle == BandGeometry::lowCrossoverHandle || draggedHandle == BandGeometry::highCrossoverHandle;
+    const auto normalised = isCrossover ? BandGeometry::crossoverAt ((float) getWidth(), centre.x) : BandGeometry::bandValueAt (getLayout(), centre.y);
 
     // The crossover parameters keep the bands apart themselves; the snapped value comes back
     // through parameterChanged.
@@ -205,7 +205,7 @@ void MultiBandComponent::mouseDoubleClick (const juce::MouseEvent& e)
     if (! isEnabled())
         return;
 
-    const auto handle = G::handleAt (getLayout(), e.getPosition());
+    const auto handle = BandGeometry::handleAt (getLayout(), e.getPosition());
     if (handle >= 0)
         draggedHandle = handle;
     if (draggedHandle < 0)
@@ -247,30 +247,30 @@ void MultiBandComponent::paint (juce::Graphics& g)
 
     g.setColour (accentColour);
     g.fillRect (l.bands[0].withHeight (s));
-    g.fillRect (G::separator (l, s, false));
+    g.fillRect (BandGeometry::separator (l, s, false));
     g.fillRect (l.bands[1].withHeight (s));
-    g.fillRect (G::separator (l, s, true));
+    g.fillRect (BandGeometry::separator (l, s, true));
     g.fillRect (l.bands[2].withHeight (s));
 
     const auto hover = hoverRegion;
-    if (hover == G::lowBand || hover == G::midBand || hover == G::lowCrossover)
-        g.fillEllipse (l.handles[G::lowCrossoverHandle]);
-    if (hover == G::midBand || hover == G::highBand || hover == G::highCrossover)
-        g.fillEllipse (l.handles[G::highCrossoverHandle]);
-    if (hover >= G::lowBand && hover <= G::highBand)
+    if (hover == BandGeometry::lowBand || hover == BandGeometry::midBand || hover == BandGeometry::lowCrossover)
+        g.fillEllipse (l.handles[BandGeometry::lowCrossoverHandle]);
+    if (hover == BandGeometry::midBand || hover == BandGeometry::highBand || hover == BandGeometry::highCrossover)
+        g.fillEllipse (l.handles[BandGeometry::highCrossoverHandle]);
+    if (hover >= BandGeometry::lowBand && hover <= BandGeometry::highBand)
     {
-        const auto band = hover - G::lowBand;
+        const auto band = hover - BandGeometry::lowBand;
         juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (G::capClip (l, s, band).toNearestInt());
+        g.reduceClipRegion (BandGeometry::capClip (l, s, band).toNearestInt());
         g.fillRoundedRectangle (l.handles[(size_t) (2 * band)], capCorner * s);
     }
 
     static constexpr Record textRecords[] { numRecords, lowBandRecord, midBandRecord, highBandRecord, lowCrossoverRecord,
                                             highCrossoverRecord };
-    if (hover > G::nothing && hover <= G::highCrossover)
+    if (hover > BandGeometry::nothing && hover <= BandGeometry::highCrossover)
     {
         g.setFont (textFont);
-        g.drawFittedText (valueText (textRecords[hover]), G::textArea (l, (G::Region) hover),
+        g.drawFittedText (valueText (textRecords[hover]), BandGeometry::textArea (l, (BandGeometry::Region) hover),
                           juce::Justification::centredBottom, 1);
     }
 

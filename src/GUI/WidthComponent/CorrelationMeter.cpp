@@ -10,7 +10,7 @@ namespace
 const juce::Colour tickColour (0xff929292);
 
 // The Width panel's display lies under the open browser right of this fraction of the content.
-constexpr float coveredFraction = 0.48f;
+constexpr float displayCoveredFraction = 0.48f;
 } // namespace
 
 CorrelationMeter::CorrelationMeter (std::function<double()> readValue)
@@ -72,6 +72,6 @@ void CorrelationMeter::paint (juce::Graphics& g)
 
 void CorrelationMeter::timerCallback()
 {
-    if (! isUnderOpenPresetBrowser (*this, coveredFraction) && frameChanged())
+    if (! isUnderOpenPresetBrowser (*this, displayCoveredFraction) && frameChanged())
         repaint();
 }

@@ -47,7 +47,7 @@ public:
 
 using testsupport::CapturingLogger;
 
-constexpr double rate = 44100.0;
+constexpr double unitRate = 44100.0;
 constexpr int rampSteps = 1543; // floor (0.035 * 44100)
 } // namespace
 
@@ -94,7 +94,7 @@ TEST (MixableEffectBase, MetersTakeTheLargestMagnitudeOfEachChannel)
 TEST (MixableEffectBase, SwitchingOffRampsInDecibelsOverTheRampLength)
 {
     ProbeUnit unit;
-    unit.prepare (rate, 2, 4096);
+    unit.prepare (unitRate, 2, 4096);
     unit.setIsPowered (false);
 
     Block block (rampSteps);
@@ -124,7 +124,7 @@ TEST (MixableEffectBase, SwitchingOffRampsInDecibelsOverTheRampLength)
 TEST (MixableEffectBase, MixZeroSettlesLikeOff)
 {
     ProbeUnit unit;
-    unit.prepare (rate, 2, 4096);
+    unit.prepare (unitRate, 2, 4096);
     unit.setMix (0.0);
     Block block (2048);
     unit.process (block.channels(), 2, 2048);
@@ -151,7 +151,7 @@ TEST (MixableEffectBase, HalfMixIsAnEqualBlendOfWetAndDry)
 TEST (MixableEffectBase, RampRetargetingFollowsTheCurrentLevel)
 {
     ProbeUnit unit;
-    unit.prepare (rate, 2, 4096);
+    unit.prepare (unitRate, 2, 4096);
     unit.setIsPowered (false);
     Block block (500);
     unit.process (block.channels(), 2, 500);
@@ -173,7 +173,7 @@ TEST (MixableEffectBase, RampRetargetingFollowsTheCurrentLevel)
 TEST (MixableEffectBase, FullyWetAndSettledRunsOnlyTheWetPath)
 {
     ProbeUnit unit;
-    unit.prepare (rate, 2, 64); // the dry copy starts silent
+    unit.prepare (unitRate, 2, 64); // the dry copy starts silent
 
     Block block (64);
     block.fill (0.3);
@@ -189,8 +189,8 @@ TEST (MixableEffectBase, FullyWetAndSettledRunsOnlyTheWetPath)
 TEST (MixableEffectBase, BlocksLongerThanPreparedAreSlicedWithoutAllocating)
 {
     ProbeUnit sliced, whole;
-    sliced.prepare (rate, 2, 512);
-    whole.prepare (rate, 2, 5000);
+    sliced.prepare (unitRate, 2, 512);
+    whole.prepare (unitRate, 2, 5000);
     for (auto* u : { &sliced, &whole })
         u->setMix (30.0);
 
@@ -230,7 +230,7 @@ TEST (MixableEffectBase, PrepareSizesTheBuffersThenInitialisesOnce)
                                                         ToneFilter, VolumeStereo, DynamicSmoother, ModuleShellBase,
                                                         VazirEru::Compression::SafetyLimiterStereoMixable<100>>);
     ProbeUnit unit;
-    unit.prepare (rate, 2, 300);
+    unit.prepare (unitRate, 2, 300);
     EXPECT_EQ (unit.initialised, 1);
     EXPECT_EQ (unit.getMaxBlockSize(), 300);
     EXPECT_EQ (unit.getDryBuffer().getNumSamples(), 300);

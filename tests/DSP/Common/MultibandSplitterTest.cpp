@@ -12,7 +12,7 @@ using testsupport::Block;
 
 namespace
 {
-constexpr double rate = 44100.0;
+constexpr double splitterRate = 44100.0;
 
 struct Crossovers
 {
@@ -21,7 +21,7 @@ struct Crossovers
 
 void prepareSplitter (MultibandSplitter& s, Crossovers x, int capacity = 4096)
 {
-    s.prepare (rate, 2, capacity);
+    s.prepare (splitterRate, 2, capacity);
     s.setLoFreq (x.lo);
     s.setHiFreq (x.hi);
 }
@@ -88,13 +88,13 @@ TEST (MultibandSplitter, AsAUnitItsWetPathIsTheAlignmentLikeMultibandAlign)
     MultibandSplitter split;
     prepareSplitter (split, { 150.0, 5000.0 });
     MultibandAlign align;
-    align.prepare (rate, 2, 4096);
+    align.prepare (splitterRate, 2, 4096);
     align.setLoFreq (150.0);
     align.setHiFreq (5000.0);
 
     Block a (1000), b (1000);
-    a.fillSine (321.0, rate);
-    b.fillSine (321.0, rate);
+    a.fillSine (321.0, splitterRate);
+    b.fillSine (321.0, splitterRate);
     {
         testsupport::RealtimeGuard guard;
         split.process (a.channels(), 2, 1000);
@@ -109,7 +109,7 @@ TEST (MultibandSplitter, MonoBlockSplitsChannelZeroIntoBothBandChannels)
     MultibandSplitter split;
     prepareSplitter (split, { 200.0, 2000.0 });
     Block block (256, 2);
-    block.fillSine (500.0, rate);
+    block.fillSine (500.0, splitterRate);
     block.channel (1)[0] = 99.0; // must stay untouched by a one-channel combine
     for (int i = 1; i < 256; ++i)
         block.channel (1)[i] = 99.0;
@@ -129,7 +129,7 @@ TEST (MultibandSplitter, MidBandIsInvertedAndCrossoverMovesStayContinuous)
     const double centre = std::sqrt (200.0 * 2000.0);
 
     Block block (8820);
-    block.fillSine (centre, rate);
+    block.fillSine (centre, splitterRate);
     double correlation = 0.0;
     split.processInBands (block.channels(), 2, 8820, [&] (juce::AudioBuffer<double>* bands, int n) {
         // The block still holds the input here; the bands' sum replaces it afterwards.
@@ -141,7 +141,7 @@ TEST (MultibandSplitter, MidBandIsInvertedAndCrossoverMovesStayContinuous)
     // Moving a crossover mid-signal keeps the filter memory: no jump in the summed output. The
     // move comes near a crest of the sine, where cleared filters would jump by most of it.
     Block sine (4000);
-    sine.fillSine (100.0, rate);
+    sine.fillSine (100.0, splitterRate);
     double previous = 0.0, largestStep = 0.0;
     for (int i = 0; i < 4000; ++i)
     {
@@ -167,8 +167,8 @@ TEST (MultibandSplitter, BlocksLongerThanTheBandBuffersAreProcessedInSlices)
     prepareSplitter (whole, { 250.0, 2500.0 }, 3000);
 
     Block a (3000), b (3000);
-    a.fillSine (1234.0, rate);
-    b.fillSine (1234.0, rate);
+    a.fillSine (1234.0, splitterRate);
+    b.fillSine (1234.0, splitterRate);
     auto gainBands = [] (juce::AudioBuffer<double>* bands, int n) {
         bands[MultibandSplitter::low].applyGain (0, n, 0.5);
         bands[MultibandSplitter::high].applyGain (0, n, 2.0);
@@ -249,7 +249,7 @@ TEST (MultibandSplitter, BypassWhileTheBandsAreIdleKeepsTheSumAndTheBands)
         for (int start = 0; start < 51200; start += 256)
         {
             a.fillNoise (0.5);
-            a.fillSine (97.0 + start % 7, rate, 0.3, start);
+            a.fillSine (97.0 + start % 7, splitterRate, 0.3, start);
             b.buffer.makeCopyOf (a.buffer);
             if (start == c.retuneAt)
             {

@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr double rate = 44100.0;
+constexpr double multiDirtRate = 44100.0;
 
 double toDb (double gain)
 {
@@ -19,7 +19,7 @@ double toDb (double gain)
 // A MultiDirt in one mode, prepared as its module prepares it.
 struct DirtUnit
 {
-    explicit DirtUnit (int mode, double intensity, double sampleRate = rate)
+    explicit DirtUnit (int mode, double intensity, double sampleRate = multiDirtRate)
     {
         dirt.setMode (mode);
         dirt.setIntensity (intensity);
@@ -152,7 +152,7 @@ TEST (MultiDirt, TubeToFuzzCrossfadesBothUnitsInSeriesFor1543Samples)
     DirtUnit unit (0, 60.0);
     auto& d = unit.dirt;
 
-    auto block = dirttest::programme (8192, rate);
+    auto block = dirttest::programme (8192, multiDirtRate);
     testsupport::runInChunks (d, block);
     ASSERT_EQ (d.tube.getCurrentLevelDb(), 0.0);
     ASSERT_EQ (d.fuzz.getCurrentLevelDb(), MixableEffectBase::floorDb);
@@ -160,7 +160,7 @@ TEST (MultiDirt, TubeToFuzzCrossfadesBothUnitsInSeriesFor1543Samples)
     d.setMode (MultiDirt::fuzzMode);
     d.setMode (MultiDirt::fuzzMode); // the same mode again changes nothing
 
-    auto next = dirttest::programme (4096, rate);
+    auto next = dirttest::programme (4096, multiDirtRate);
     for (int i = 0; i < 1543; ++i)
     {
         double* channels[2] = { next.channel (0) + i, next.channel (1) + i };
@@ -201,11 +201,11 @@ TEST (MultiDirt, TubeToFuzzCrossfadesBothUnitsInSeriesFor1543Samples)
 TEST (MultiDirt, TapeAtZeroIntensityOnlyHighPassesAt20Hz)
 {
     DirtUnit unit (1, 0.0);
-    auto block = dirttest::programme (8192, rate);
+    auto block = dirttest::programme (8192, multiDirtRate);
     juce::AudioBuffer<double> input (block.buffer);
     testsupport::runInChunks (unit.dirt, block);
 
-    BiquadRBJ hp { VazirEru::FilterIIR::highPass, 20.0, 0.5, 0.0, rate };
+    BiquadRBJ hp { VazirEru::FilterIIR::highPass, 20.0, 0.5, 0.0, multiDirtRate };
     for (int i = 0; i < block.numSamples(); ++i)
     {
         double l = input.getSample (0, i), r = input.getSample (1, i);
@@ -218,7 +218,7 @@ TEST (MultiDirt, TapeAtZeroIntensityOnlyHighPassesAt20Hz)
 TEST (MultiDirt, RectifyAtZeroIntensityIsDry)
 {
     DirtUnit unit (2, 0.0);
-    auto block = dirttest::programme (4096, rate);
+    auto block = dirttest::programme (4096, multiDirtRate);
     juce::AudioBuffer<double> input (block.buffer);
     testsupport::runInChunks (unit.dirt, block);
 
@@ -231,13 +231,13 @@ TEST (MultiDirt, RectifyAtZeroIntensityIsDry)
 // linear, with instant followers and the stage's smoothers already at their targets.
 struct QuietRectify : DirtUnit
 {
-    QuietRectify() : DirtUnit (MultiDirt::rectifyMode, 100.0), block ((int) rate)
+    QuietRectify() : DirtUnit (MultiDirt::rectifyMode, 100.0), block ((int) multiDirtRate)
     {
         dirt.setSmoothing (0.0);
         dirt.setDynamics (0.0);
         dirt.rectify.saturator.driveSmoother.current = 1.0;
         dirt.rectify.saturator.mixSmoother.current = 1.0;
-        block.fillSine (frequency, rate, 0.01);
+        block.fillSine (frequency, multiDirtRate, 0.01);
         testsupport::runInChunks (dirt, block);
     }
 
@@ -255,19 +255,19 @@ TEST (MultiDirt, RectifyFoldsTheNegativeHalfWavesOfASteadySine)
     // fold is not quite complete and some fundamental remains.
     const int n = 4410;
     const double* tail = r.block.channel (0) + r.block.numSamples() - n;
-    const double fundamental = dirttest::toneMagnitude (tail, n, r.frequency, rate);
-    const double octave = dirttest::toneMagnitude (tail, n, 2.0 * r.frequency, rate);
+    const double fundamental = dirttest::toneMagnitude (tail, n, r.frequency, multiDirtRate);
+    const double octave = dirttest::toneMagnitude (tail, n, 2.0 * r.frequency, multiDirtRate);
     EXPECT_GT (octave, 2.0 * fundamental);
 }
 
 // Correlation coefficient of the output with the input sine over one cycle from start.
 double correlationWithSine (const QuietRectify& r, int start)
 {
-    const int n = (int) (rate / r.frequency);
+    const int n = (int) (multiDirtRate / r.frequency);
     double xy = 0.0, xx = 0.0, yy = 0.0;
     for (int i = start; i < start + n; ++i)
     {
-        const double x = std::sin (juce::MathConstants<double>::twoPi * r.frequency * i / rate);
+        const double x = std::sin (juce::MathConstants<double>::twoPi * r.frequency * i / multiDirtRate);
         const double y = r.block.buffer.getSample (0, i);
         xy += x * y;
         xx += x * x;

@@ -9,13 +9,13 @@
 
 namespace
 {
-constexpr double rate = 44100.0;
+constexpr double tubeRate = 44100.0;
 
 using dirttest::toneMagnitude;
 
 testsupport::Block programme (int numSamples, double amplitude)
 {
-    return dirttest::programme (numSamples, rate, amplitude);
+    return dirttest::programme (numSamples, tubeRate, amplitude);
 }
 
 void processGuarded (MixableEffectBase& unit, testsupport::Block& block)
@@ -30,7 +30,7 @@ TEST (TubeSaturator, WetSignalTakesTheCurvesMagnitudeWithInstantFollowers)
     for (double x : inputs)
     {
         Tube::Saturator sat;
-        sat.initialize (rate);
+        sat.initialize (tubeRate);
         sat.drive = sat.mix = 1.0;
         sat.driveSmoother.current = sat.mixSmoother.current = 1.0;
 
@@ -53,7 +53,7 @@ TEST (TubeSaturator, WetSignalTakesTheCurvesMagnitudeWithInstantFollowers)
 TEST (TubeSaturator, NegativeExcursionsBiasTheShaperDownwards)
 {
     Tube::Saturator sat;
-    sat.initialize (rate);
+    sat.initialize (tubeRate);
     sat.drive = sat.mix = 1.0;
     sat.driveSmoother.current = sat.mixSmoother.current = 1.0;
     const double g = Tube::Saturator::preGain (1.0);
@@ -77,14 +77,14 @@ TEST (TubeSaturator, NegativeExcursionsBiasTheShaperDownwards)
 TEST (Tube, AtZeroDrivePassesTheInputThroughItsFilters)
 {
     Tube tube;
-    tube.prepare (rate, 2, 512);
+    tube.prepare (tubeRate, 2, 512);
 
     auto block = programme (4096, 0.5);
     juce::AudioBuffer<double> input (block.buffer);
     processGuarded (tube, block);
 
-    BiquadRBJ hp { VazirEru::FilterIIR::highPass, 20.0, 0.5, 0.0, rate };
-    BiquadRBJ lp { VazirEru::FilterIIR::lowPass, 20000.0, 0.5, 0.0, rate };
+    BiquadRBJ hp { VazirEru::FilterIIR::highPass, 20.0, 0.5, 0.0, tubeRate };
+    BiquadRBJ lp { VazirEru::FilterIIR::lowPass, 20000.0, 0.5, 0.0, tubeRate };
     for (int i = 0; i < block.numSamples(); ++i)
     {
         double l = input.getSample (0, i), r = input.getSample (1, i);
@@ -107,13 +107,13 @@ TEST (FuzzPedal, ClipperOfOrderThree)
 TEST (FuzzPedal, AtZeroDrivePassesTheInputThroughTheDcBlocker)
 {
     FuzzPedal fuzz;
-    fuzz.prepare (rate, 2, 512);
+    fuzz.prepare (tubeRate, 2, 512);
 
     auto block = programme (4096, 0.5);
     juce::AudioBuffer<double> input (block.buffer);
     processGuarded (fuzz, block);
 
-    BiquadRBJ hp { VazirEru::FilterIIR::highPass, 20.0, 0.5, 0.0, rate };
+    BiquadRBJ hp { VazirEru::FilterIIR::highPass, 20.0, 0.5, 0.0, tubeRate };
     for (int i = 0; i < block.numSamples(); ++i)
     {
         double l = input.getSample (0, i), r = input.getSample (1, i);
@@ -126,7 +126,7 @@ TEST (FuzzPedal, AtZeroDrivePassesTheInputThroughTheDcBlocker)
 TEST (FuzzPedal, SilenceAtFullDriveStaysSilentAndFinite)
 {
     FuzzPedal fuzz;
-    fuzz.prepare (rate, 2, 512);
+    fuzz.prepare (tubeRate, 2, 512);
     fuzz.drive = 1.0;
     fuzz.setAttackShare (1.0);
     fuzz.setReleaseShare (1.0);
@@ -137,7 +137,7 @@ TEST (FuzzPedal, SilenceAtFullDriveStaysSilentAndFinite)
         ASSERT_EQ (block.channel (0)[i], 0.0) << i;
 
     // A sine that starts abruptly after the silence stays bounded.
-    block.fillSine (220.0, rate, 0.8);
+    block.fillSine (220.0, tubeRate, 0.8);
     processGuarded (fuzz, block);
     EXPECT_TRUE (testsupport::allFinite (block.buffer));
     EXPECT_LT (block.buffer.getMagnitude (0, block.numSamples()), 4.0);
@@ -146,27 +146,27 @@ TEST (FuzzPedal, SilenceAtFullDriveStaysSilentAndFinite)
 TEST (FuzzPedal, EnvelopeOffsetMakesTheClippingAsymmetric)
 {
     FuzzPedal fuzz;
-    fuzz.prepare (rate, 2, 512);
+    fuzz.prepare (tubeRate, 2, 512);
     fuzz.drive = 1.0;
     fuzz.driveSmoother.current = 1.0;
 
     testsupport::Block block (44100);
-    block.fillSine (200.0, rate, 0.5);
+    block.fillSine (200.0, tubeRate, 0.5);
     processGuarded (fuzz, block);
 
     const double* tail = block.channel (0) + 22050;
-    const double fundamental = toneMagnitude (tail, 22050, 200.0, rate);
-    const double second = toneMagnitude (tail, 22050, 400.0, rate);
+    const double fundamental = toneMagnitude (tail, 22050, 200.0, tubeRate);
+    const double second = toneMagnitude (tail, 22050, 400.0, tubeRate);
     EXPECT_GT (second, 0.05 * fundamental) << "even harmonics come from the offset";
 
     // Without the offset the clipper is symmetric and adds no even harmonics.
     FuzzPedal symmetric;
-    symmetric.prepare (rate, 2, 512);
+    symmetric.prepare (tubeRate, 2, 512);
     symmetric.drive = 1.0;
     symmetric.driveSmoother.current = 1.0;
     symmetric.bias = 0.0;
-    block.fillSine (200.0, rate, 0.5);
+    block.fillSine (200.0, tubeRate, 0.5);
     processGuarded (symmetric, block);
-    EXPECT_LT (toneMagnitude (tail, 22050, 400.0, rate), 1e-3 * fundamental);
+    EXPECT_LT (toneMagnitude (tail, 22050, 400.0, tubeRate), 1e-3 * fundamental);
 }
 } // namespace

@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double ageRate = 48000.0;
 
 // The generator the age stage draws from, written out: state = state * 0x5DEECE66D + 11 mod 2^48,
 // the value bits 16..47 over 2^32.
@@ -37,9 +37,9 @@ struct OpenAgeUnit
     explicit OpenAgeUnit (double agePercent)
     {
         unit.setIntensity (agePercent);
-        unit.prepare (rate, 2, 512);
+        unit.prepare (ageRate, 2, 512);
         age().setMix (100.0);
-        age().prepare (rate, 2, 512);
+        age().prepare (ageRate, 2, 512);
         const VazirEru::FilterIIR::BiquadCoefficients wire;
         age().highPass.setCoefficients (wire);
         age().lowPass.setCoefficients (wire);
@@ -143,7 +143,7 @@ TEST (AgeFilter, DropoutFallsToItsDepthAndRecoversBeforeTheNextOne)
     const int n = 9600;
     const auto block = unit.run (n);
 
-    const double coefficient = 1.0 - std::exp (-4.605 / (1.5 * 0.001 * rate));
+    const double coefficient = 1.0 - std::exp (-4.605 / (1.5 * 0.001 * ageRate));
     std::vector<int> bottoms, tops;
     for (int i = 0; i < n; ++i)
     {
@@ -179,7 +179,7 @@ TEST (MultiIR, AgeZeroSettlesOffAndStopsDrawing)
 {
     MultiIR unit;
     unit.setIntensity (50.0);
-    unit.prepare (rate, 2, 512);
+    unit.prepare (ageRate, 2, 512);
     unit.setIntensity (0.0);
 
     testsupport::Block block (4096);

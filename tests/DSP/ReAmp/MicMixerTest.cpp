@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double micRate = 48000.0;
 
 // The close distance sets the close reverb's size, time, damping and mix.
 TEST (MicMixer, CloseDistanceMapsOntoTheCloseReverb)
@@ -44,7 +44,7 @@ testsupport::Block record (MicMixer& mics, double closeGain, double roomGain)
     mics.roomVerb.needsUpdate = true;
     mics.closeGain.setGainLinear (closeGain);
     mics.roomGain.setGainLinear (roomGain);
-    mics.prepare (rate, 2, 512);
+    mics.prepare (micRate, 2, 512);
 
     testsupport::Block block (9600);
     block.fillNoise (0.5);
@@ -81,7 +81,7 @@ TEST (MicMixer, OutputIsTheCloseAndRoomPathsBehindTheirGains)
     const auto room = record (roomOnly, 0.0, 1.5);
     MicMixer::Reverb reference;
     reference.time = 30.0;
-    reference.prepare (rate, 2, 512);
+    reference.prepare (micRate, 2, 512);
     testsupport::Block expected (input.numSamples());
     expected.buffer.makeCopyOf (input.buffer);
     for (int start = 0; start < expected.numSamples(); start += 512)

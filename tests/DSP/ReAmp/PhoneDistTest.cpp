@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double phoneRate = 48000.0;
 
 double dB (double gain)
 {
@@ -48,9 +48,9 @@ testsupport::Block drive (double percent, double peak, double rightShare = 1.0)
 {
     PhoneDist unit;
     unit.setIntensity (percent);
-    unit.prepare (rate, 2, 512);
+    unit.prepare (phoneRate, 2, 512);
     testsupport::Block block (24000);
-    block.fillSine (1000.0, rate, peak);
+    block.fillSine (1000.0, phoneRate, peak);
     juce::FloatVectorOperations::multiply (block.channel (1), rightShare, block.numSamples());
     for (int start = 0; start < block.numSamples(); start += 512)
     {
@@ -84,7 +84,7 @@ TEST (PhoneDist, FullDriveLiftsQuietAndHoldsBackLoudSignalsWithOneGainForBothSid
 
     auto untouched = drive (0.0, loud);
     testsupport::Block input (24000);
-    input.fillSine (1000.0, rate, loud);
+    input.fillSine (1000.0, phoneRate, loud);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < input.numSamples(); ++i)
             ASSERT_EQ (untouched.channel (c)[i], input.channel (c)[i]) << i;

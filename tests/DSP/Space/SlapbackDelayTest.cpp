@@ -17,14 +17,6 @@ void run (SlapbackDelay& slap, testsupport::Block& block)
     slap.process (block.channels(), block.numChannels(), block.numSamples());
 }
 
-int firstNonZero (const double* x, int n)
-{
-    for (int i = 0; i < n; ++i)
-        if (x[i] != 0.0)
-            return i;
-    return -1;
-}
-
 // The Space time sets the left delay (0 to 100 ms), the spread makes the right one up to 10 %
 // longer, and below a time of 20 the panner leans right by the difference.
 TEST (SlapbackDelay, TimeAndSpreadSetTheDelaysAndThePan)
@@ -74,8 +66,8 @@ TEST (SlapbackDelay, EchoesComeAtTheDelayTimesWithTheFeedbackInsideTheLines)
         run (slap, block);
 
         const int left = (int) (0.050 * fs), right = (int) (0.055 * fs);
-        EXPECT_EQ (firstNonZero (block.channel (0), n), left);
-        EXPECT_EQ (firstNonZero (block.channel (1), n), right);
+        EXPECT_EQ (testsupport::firstNonZero (block.channel (0), n), left);
+        EXPECT_EQ (testsupport::firstNonZero (block.channel (1), n), right);
         EXPECT_NEAR (block.channel (0)[2 * left] / block.channel (0)[left], feedback, 1e-6);
         EXPECT_NEAR (block.channel (1)[2 * right] / block.channel (1)[right], feedback, 1e-6);
     }

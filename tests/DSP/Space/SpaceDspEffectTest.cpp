@@ -38,14 +38,6 @@ double rmsOver (testsupport::Block& block, int start, int n)
     return std::sqrt (sum / (n * block.numChannels()));
 }
 
-int firstNonZero (const double* x, int n)
-{
-    for (int i = 0; i < n; ++i)
-        if (x[i] != 0.0)
-            return i;
-    return -1;
-}
-
 // The module as the processor's first parameter update leaves it at the table defaults (size 50,
 // stereo 100, no duck, cuts at 20 Hz and 20 kHz), fully wet, at the given time; then prepared.
 struct SpaceModule
@@ -250,7 +242,7 @@ TEST (SpaceDspEffect, PredelayAddsToTheEchoAndGlides)
         block.channel (0)[0] = block.channel (1)[0] = 0.5;
         rig.run (block);
         for (int c = 0; c < 2; ++c)
-            EXPECT_EQ (firstNonZero (block.channel (c), n), (int) std::lround ((20.0 + predelayMs) * 0.001 * rate));
+            EXPECT_EQ (testsupport::firstNonZero (block.channel (c), n), (int) std::lround ((20.0 + predelayMs) * 0.001 * rate));
     }
 
     SpaceModule rig (rate, MultiVerb::slapMode, false, 20.0);

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double chorusRate = 48000.0;
 
 // A voice with its sweep stopped adds the input, high-passed and low-passed, at the shortest
 // delay: out = x + LP(HP(x)) delayed by 10 ms.
@@ -21,11 +21,11 @@ TEST (ChorusFiltered, AddsTheBandLimitedInputDelayed)
     voice.depth = 0.0;
     voice.highPass.setFreq (100.0);
     voice.lowPass.setFreq (5000.0);
-    voice.init (rate);
+    voice.init (chorusRate);
     EXPECT_EQ (voice.delayLine.getSize(), 3840); // 80 ms
 
-    VazirEru::FilterIIR::BiquadRBJ highPass { VazirEru::FilterIIR::highPass, 100.0, 0.5, 0.0, rate };
-    VazirEru::FilterIIR::BiquadRBJ lowPass { VazirEru::FilterIIR::lowPass, 5000.0, 0.5, 0.0, rate };
+    VazirEru::FilterIIR::BiquadRBJ highPass { VazirEru::FilterIIR::highPass, 100.0, 0.5, 0.0, chorusRate };
+    VazirEru::FilterIIR::BiquadRBJ lowPass { VazirEru::FilterIIR::lowPass, 5000.0, 0.5, 0.0, chorusRate };
 
     testsupport::Block input (4000, 1);
     input.fillNoise (0.7);
@@ -62,7 +62,7 @@ TEST (ChorusFiltered, BlocksMatchSingleSamples)
         v->setLfoRate (3.0);
         v->highPass.setFreq (150.0);
         v->lowPass.setFreq (3000.0);
-        v->init (rate);
+        v->init (chorusRate);
     }
     testsupport::Block input (20000, 1);
     input.fillNoise (0.5);
@@ -84,9 +84,9 @@ TEST (ChorusFiltered, BlocksMatchSingleSamples)
 TEST (Chorus, VoicesSweepTenToSeventeenAndAHalfMillisecondsAQuarterPeriodApart)
 {
     Chorus chorus;
-    chorus.prepare (rate, 2, 4096);
+    chorus.prepare (chorusRate, 2, 4096);
 
-    const int period = (int) (2.0 * rate);
+    const int period = (int) (2.0 * chorusRate);
     const int quarter = period / 4;
     std::vector<double> left, right;
     double x = 0.0;
@@ -112,7 +112,7 @@ TEST (Chorus, VoicesSweepTenToSeventeenAndAHalfMillisecondsAQuarterPeriodApart)
 TEST (Chorus, FirstTenMillisecondsAndSteadyInputPassUnchanged)
 {
     Chorus chorus;
-    chorus.prepare (rate, 2, 4096);
+    chorus.prepare (chorusRate, 2, 4096);
 
     testsupport::Block noise (480);
     noise.fillNoise (0.8);
@@ -125,7 +125,7 @@ TEST (Chorus, FirstTenMillisecondsAndSteadyInputPassUnchanged)
         for (int i = 0; i < 480; ++i)
             ASSERT_EQ (noise.channel (ch)[i], input.getSample (ch, i)) << i;
 
-    testsupport::Block steady ((int) rate);
+    testsupport::Block steady ((int) chorusRate);
     steady.fill (1.0);
     for (int start = 0; start < steady.numSamples(); start += 512)
     {
@@ -141,8 +141,8 @@ TEST (Chorus, FirstTenMillisecondsAndSteadyInputPassUnchanged)
 TEST (Chorus, OneChannelKeepsTheRightVoice)
 {
     Chorus chorus, reference;
-    chorus.prepare (rate, 1, 4096);
-    reference.prepare (rate, 2, 4096);
+    chorus.prepare (chorusRate, 1, 4096);
+    reference.prepare (chorusRate, 2, 4096);
 
     testsupport::Block mono (4096, 1), stereo (4096);
     mono.fillNoise (0.6);

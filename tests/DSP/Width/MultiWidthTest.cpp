@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double multiWidthRate = 48000.0;
 
 // A MultiWidth in one mode and width, prepared as its module prepares it; its smoothers are
 // given half a second of silence to settle unless asked not to.
@@ -18,10 +18,10 @@ struct WidthUnit
     {
         unit.setMode (mode);
         unit.setIntensity (width);
-        unit.prepare (rate, 2, 4096);
+        unit.prepare (multiWidthRate, 2, 4096);
         if (settle)
         {
-            testsupport::Block silence ((int) (0.5 * rate));
+            testsupport::Block silence ((int) (0.5 * multiWidthRate));
             testsupport::runInChunks (unit, silence);
         }
     }
@@ -71,7 +71,7 @@ TEST (Haas, RightChannelLagsByTenToThirtyMillisecondsAlongWidthSquared)
 TEST (Haas, DelayFollowsWidthSquaredThroughAThirtyMillisecondSmoother)
 {
     WidthUnit w (MultiWidth::haasMode, 100.0, false);
-    const double coef = 1.0 - std::exp (-4.605 / (30.0 * 0.001 * rate));
+    const double coef = 1.0 - std::exp (-4.605 / (30.0 * 0.001 * multiWidthRate));
 
     testsupport::Block block (1440);
     block.fillNoise (0.5);

@@ -1,6 +1,7 @@
 #include "GUI/FFTComponent/FFTComponent.h"
 
 #include "GUI/ControlWindow.h"
+#include "GUI/PaintOf.h"
 #include "GUI/PresetBrowserCover.h"
 #include "PRM/ParameterTestProcessor.h"
 #include "PluginProcessor/PluginProcessor.h"
@@ -39,14 +40,6 @@ struct RateOnly : testsupport::ParameterTestProcessor
 {
     explicit RateOnly (double sampleRate) { setRateAndBufferSizeDetails (sampleRate, block); }
 };
-
-juce::Image paintOf (juce::Component& display)
-{
-    juce::Image canvas (juce::Image::ARGB, juce::jmax (1, display.getWidth()), juce::jmax (1, display.getHeight()), true);
-    juce::Graphics g (canvas);
-    display.paint (g);
-    return canvas;
-}
 
 bool samePixels (const juce::Image& a, const juce::Image& b)
 {
@@ -218,7 +211,7 @@ TEST_F (FFTComponentTest, SilenceAndAnUnpreparedProcessorShowOnlyTheWellAndNothi
         d->getAnalysisThread().stopThread (-1);
         d->setBounds (0, 0, 160, 92);
     }
-    EXPECT_TRUE (samePixels (paintOf (display), paintOf (notYet)));
+    EXPECT_TRUE (samePixels (guitest::paintOf (display), guitest::paintOf (notYet)));
     EXPECT_TRUE (notYet.getCurve().isEmpty());
     EXPECT_FALSE (display.getCurve().isEmpty());
     EXPECT_GE (display.getCurve().getBounds().getY(), 92.0f);
@@ -226,7 +219,7 @@ TEST_F (FFTComponentTest, SilenceAndAnUnpreparedProcessorShowOnlyTheWellAndNothi
     // A size of nothing keeps no picture and paints nothing amiss.
     display.setBounds (0, 0, 0, 0);
     display.setBounds (0, 0, 160, 0);
-    paintOf (display);
+    guitest::paintOf (display);
     EXPECT_FALSE (log.sawAssertion()) << log.messages.joinIntoString ("\n");
 }
 
@@ -243,7 +236,7 @@ TEST_F (FFTComponentTest, OpaqueItCoversEveryPixelOfItsBoundsAtEveryScale)
     for (const auto scale : { 0.5f, 0.75f, 1.0f, 1.37f, 2.0f })
     {
         display.setBounds (0, 0, juce::roundToInt (160.0f * scale), juce::roundToInt (92.0f * scale));
-        const auto painted = paintOf (display);
+        const auto painted = guitest::paintOf (display);
         int uncovered = 0;
         for (int y = 0; y < painted.getHeight(); ++y)
             for (int x = 0; x < painted.getWidth(); ++x)
@@ -260,7 +253,7 @@ TEST_F (FFTComponentTest, AFullScaleSineThroughTheProcessorReachesTheTopEdgeAtTh
     FFTComponent display (processor, *processor.getProcessorFFTFifo (Type::Format), 30);
     display.getAnalysisThread().stopThread (-1);
     display.setBounds (0, 0, 160, 92);
-    const auto silence = paintOf (display);
+    const auto silence = guitest::paintOf (display);
 
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
@@ -284,15 +277,15 @@ TEST_F (FFTComponentTest, AFullScaleSineThroughTheProcessorReachesTheTopEdgeAtTh
     }
 
     EXPECT_LT (SpectrumCurve::yOfMagnitude (display.getAnalyser().getMagnitudes()[16], 92.0f, 1.0f), 0.5f);
-    const auto peak = paintOf (display);
+    const auto peak = guitest::paintOf (display);
     EXPECT_NE (peak.getPixelAt (100, 0), silence.getPixelAt (100, 0)); // bin 16 at x 100 reaches the top
     EXPECT_EQ (peak.getPixelAt (20, 40), silence.getPixelAt (20, 40));  // nothing at 50 Hz
 }
 
 // The editor content's stand-in: one panel at a given x across 982 pixels, and the browser switch.
-struct Content : juce::Component, PresetBrowserHost
+struct OnePanelContent : juce::Component, PresetBrowserHost
 {
-    Content() { addAndMakeVisible (panel); }
+    OnePanelContent() { addAndMakeVisible (panel); }
     bool presetWindowIsVisible() const override { return browserOpen; }
 
     bool browserOpen = false;
@@ -305,7 +298,7 @@ TEST_F (FFTComponentTest, TheOpenBrowserStopsTheRepaintsOfCoveredDisplaysAndClip
     RateOnly processor (rate);
     FFTComponent display (processor, queue, 30);
     display.getAnalysisThread().stopThread (-1);
-    Content content;
+    OnePanelContent content;
     content.panel.addAndMakeVisible (display);
 
     struct Case
@@ -417,12 +410,12 @@ TEST_F (FFTComponentTest, OnlyOnScreenDoesItAnalyseAndItRepaintsOnlyACurveThatCh
     // From here the test runs the passes itself: each one changes the curve until the average of
     // a steady tone has settled; the curve drawn, the same average asks for no repaint.
     display.getAnalysisThread().stopThread (-1);
-    paintOf (display);
+    guitest::paintOf (display);
     EXPECT_FALSE (display.frameChanged());
     pushSine (queue, block, 16);
     display.getAnalyser().runPass (true);
     EXPECT_TRUE (display.frameChanged());
-    paintOf (display);
+    guitest::paintOf (display);
     EXPECT_FALSE (display.frameChanged());
 
     // Silence: the average decays below the display's floor, and then nothing changes anymore.
@@ -431,7 +424,7 @@ TEST_F (FFTComponentTest, OnlyOnScreenDoesItAnalyseAndItRepaintsOnlyACurveThatCh
     {
         display.getAnalyser().runPass (true);
         if (display.frameChanged())
-            paintOf (display);
+            guitest::paintOf (display);
         else
             settled = true;
     }
@@ -445,7 +438,7 @@ TEST_F (FFTComponentTest, OnlyOnScreenDoesItAnalyseAndItRepaintsOnlyACurveThatCh
     // A new colour is a change; so is a switched-off module's display only by its colours.
     display.lineColour = juce::Colours::red;
     EXPECT_TRUE (display.frameChanged());
-    paintOf (display);
+    guitest::paintOf (display);
     window.content().setEnabled (false);
     pushSine (queue, block, 16);
     display.getAnalyser().runPass (true);

@@ -12,8 +12,6 @@ namespace gallery
 {
 namespace
 {
-const juce::Colour cardFace (0xfffdfdfd); // the master column's card
-
 float gainOf (float db)
 {
     return std::pow (10.0f, db / 20.0f);

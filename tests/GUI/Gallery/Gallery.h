@@ -35,6 +35,9 @@ struct Entry
     juce::Colour backdrop { 0xfff6f6f6 }; // the panel face the control sits on
 };
 
+// The backdrop of the controls that sit on the master column's card.
+inline const juce::Colour cardFace { 0xfffdfdfd };
+
 // Where the controls are rendered: a window with a pointer, and the effect's parameter tree for
 // controls that are bound to a parameter.
 class Stage

@@ -13,8 +13,6 @@ namespace gallery
 {
 namespace
 {
-const juce::Colour cardFace (0xfffdfdfd); // the master column's card
-
 // A module slider bound to its parameter as its panel binds it, so it shows the real value texts.
 struct BoundSlider : DruboModuleSlider
 {

@@ -15,25 +15,25 @@ namespace
 {
 using juce::Point;
 using juce::Rectangle;
-namespace G = SpeakerSelectGeometry;
+namespace SpeakerGeometry = SpeakerSelectGeometry;
 
 TEST (SpeakerSelectGeometryTest, ButtonsLabelPictureAndPointerArea)
 {
-    const auto one = G::buttonAreas (1.0f);
+    const auto one = SpeakerGeometry::buttonAreas (1.0f);
     EXPECT_EQ (one.one, (Rectangle<float> (75, 0, 15, 15)));
     EXPECT_EQ (one.two, (Rectangle<float> (93, 0, 15, 15)));
     EXPECT_EQ (one.off, (Rectangle<float> (112, 0, 34, 15)));
-    EXPECT_EQ (G::buttonAreas (2.0f).off, (Rectangle<float> (224, 0, 68, 30)));
+    EXPECT_EQ (SpeakerGeometry::buttonAreas (2.0f).off, (Rectangle<float> (224, 0, 68, 30)));
 
-    EXPECT_EQ (G::labelArea (160, 46), (Rectangle<int> (0, 0, 69, 15)));
-    EXPECT_EQ (G::labelArea (320, 92), (Rectangle<int> (0, 0, 138, 30)));
+    EXPECT_EQ (SpeakerGeometry::labelArea (160, 46), (Rectangle<int> (0, 0, 69, 15)));
+    EXPECT_EQ (SpeakerGeometry::labelArea (320, 92), (Rectangle<int> (0, 0, 138, 30)));
 
     // Half the picture's pixels times the scale, centred across and in the bottom 24 units.
-    EXPECT_EQ (G::pictureArea (160, 46, 1.0f, { 48, 44 }), (Rectangle<float> (68, 23, 24, 22)));
-    EXPECT_EQ (G::pictureArea (160, 46, 1.0f, { 37, 34 }), (Rectangle<float> (70.75f, 25.5f, 18.5f, 17)));
-    EXPECT_EQ (G::pictureArea (320, 92, 2.0f, { 48, 44 }), (Rectangle<float> (136, 46, 48, 44)));
+    EXPECT_EQ (SpeakerGeometry::pictureArea (160, 46, 1.0f, { 48, 44 }), (Rectangle<float> (68, 23, 24, 22)));
+    EXPECT_EQ (SpeakerGeometry::pictureArea (160, 46, 1.0f, { 37, 34 }), (Rectangle<float> (70.75f, 25.5f, 18.5f, 17)));
+    EXPECT_EQ (SpeakerGeometry::pictureArea (320, 92, 2.0f, { 48, 44 }), (Rectangle<float> (136, 46, 48, 44)));
     // A box lower than the band keeps the picture inside it.
-    EXPECT_EQ (G::pictureArea (160, 20, 1.0f, { 48, 44 }), (Rectangle<float> (68, -1, 24, 22)));
+    EXPECT_EQ (SpeakerGeometry::pictureArea (160, 20, 1.0f, { 48, 44 }), (Rectangle<float> (68, -1, 24, 22)));
 
     struct Case
     {
@@ -42,7 +42,7 @@ TEST (SpeakerSelectGeometryTest, ButtonsLabelPictureAndPointerArea)
     };
     for (const auto& c : { Case { 0, 0, true }, Case { 159, 22, true }, Case { 10, 23, false }, Case { 160, 5, false },
                            Case { -1, 5, false }, Case { 5, -1, false } })
-        EXPECT_EQ (G::takesPointer (c.x, c.y, 160, 46), c.takes) << c.x << ", " << c.y;
+        EXPECT_EQ (SpeakerGeometry::takesPointer (c.x, c.y, 160, 46), c.takes) << c.x << ", " << c.y;
 }
 
 TEST (SpeakerSelectGeometryTest, ParameterValuesSelectOneSpeakerAndLightOnlyItsButton)
@@ -57,10 +57,10 @@ TEST (SpeakerSelectGeometryTest, ParameterValuesSelectOneSpeakerAndLightOnlyItsB
                            Case { 2.0f, 2, { false, true, false } }, Case { 7.0f, 2, { false, true, false } },
                            Case { -3.0f, 0, { false, false, true } } })
     {
-        EXPECT_EQ (G::speakerOf (c.value), c.speaker) << c.value;
-        EXPECT_EQ (G::litButtons (G::speakerOf (c.value)), c.lit) << c.value;
+        EXPECT_EQ (SpeakerGeometry::speakerOf (c.value), c.speaker) << c.value;
+        EXPECT_EQ (SpeakerGeometry::litButtons (SpeakerGeometry::speakerOf (c.value)), c.lit) << c.value;
     }
-    EXPECT_EQ (G::litButtons (-1), (std::array<bool, 3> { false, false, false }));
+    EXPECT_EQ (SpeakerGeometry::litButtons (-1), (std::array<bool, 3> { false, false, false }));
 }
 
 // The panel, counting the parameter changes that reach it on the message thread.
@@ -109,7 +109,7 @@ protected:
 
     bool lit (const std::array<const SpeakerSelectBox::SpkButton*, 3>& buttons, int speaker)
     {
-        const auto expected = G::litButtons (speaker);
+        const auto expected = SpeakerGeometry::litButtons (speaker);
         for (size_t i = 0; i < 3; ++i)
             if (buttons[i]->getToggleState() != expected[i])
                 return false;
@@ -159,25 +159,25 @@ TEST_F (IRComponentTest, SpeakerButtonsActAsARadioGroupAndSetTheParameterFromThe
     auto& box = p.getSpeakerSelectBox();
     const std::array<const SpeakerSelectBox::SpkButton*, 3> buttons { &box.button1, &box.button2, &box.buttonOff };
     ASSERT_EQ (valueOf ("ir_size"), 1.0f);
-    ASSERT_TRUE (lit (buttons, G::small));
+    ASSERT_TRUE (lit (buttons, SpeakerGeometry::small));
 
     // The lit button stays lit and nothing changes.
     window.click (centreOf (box.button1));
-    EXPECT_TRUE (lit (buttons, G::small));
-    EXPECT_EQ (box.getSelectedItemIndex(), G::small);
+    EXPECT_TRUE (lit (buttons, SpeakerGeometry::small));
+    EXPECT_EQ (box.getSelectedItemIndex(), SpeakerGeometry::small);
     testsupport::drainMessageLoop();
     EXPECT_EQ (valueOf ("ir_size"), 1.0f);
 
     // "2": lit and pictured at once, the parameter follows from the message loop.
     window.click (centreOf (box.button2));
-    EXPECT_TRUE (lit (buttons, G::large));
+    EXPECT_TRUE (lit (buttons, SpeakerGeometry::large));
     EXPECT_EQ (box.getSpeakerImage(), EmbeddedPictures::image ("Speaker_2_png"));
     EXPECT_EQ (valueOf ("ir_size"), 1.0f);
     EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return valueOf ("ir_size") == 2.0f; }));
 
     window.click (centreOf (box.buttonOff));
     EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return valueOf ("ir_size") == 0.0f; }));
-    EXPECT_TRUE (lit (buttons, G::off));
+    EXPECT_TRUE (lit (buttons, SpeakerGeometry::off));
     EXPECT_EQ (box.getSpeakerImage(), EmbeddedPictures::image ("Speaker_Off_png"));
 
     // The pointer over an unlit button fills it in the ReAmp colour; the choice stays.
@@ -187,7 +187,7 @@ TEST_F (IRComponentTest, SpeakerButtonsActAsARadioGroupAndSetTheParameterFromThe
     EXPECT_EQ (pillEdge(), Stylesheet::ORANGE_02);
     testsupport::drainMessageLoop();
     EXPECT_EQ (valueOf ("ir_size"), 0.0f);
-    EXPECT_TRUE (lit (buttons, G::off));
+    EXPECT_TRUE (lit (buttons, SpeakerGeometry::off));
 }
 
 TEST_F (IRComponentTest, SpeakerChangesFromPresetsOrOtherThreadsLightTheirButton)
@@ -198,13 +198,13 @@ TEST_F (IRComponentTest, SpeakerChangesFromPresetsOrOtherThreadsLightTheirButton
 
     // On the message thread the panel hears of the change before the box's attachment does.
     set ("ir_size", 2.0f);
-    EXPECT_TRUE (lit (buttons, G::large));
-    EXPECT_EQ (box.getSelectedItemIndex(), G::large);
+    EXPECT_TRUE (lit (buttons, SpeakerGeometry::large));
+    EXPECT_EQ (box.getSelectedItemIndex(), SpeakerGeometry::large);
 
     auto* size = processor.getParameterManager().getAPVTS()->getParameter ("ir_size");
     std::thread ([size] { size->setValueNotifyingHost (0.0f); }).join();
-    EXPECT_TRUE (lit (buttons, G::large));
-    EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return lit (buttons, G::off) && box.getSelectedItemIndex() == G::off; }));
+    EXPECT_TRUE (lit (buttons, SpeakerGeometry::large));
+    EXPECT_TRUE (guitest::ControlWindow::waitUntil ([&] { return lit (buttons, SpeakerGeometry::off) && box.getSelectedItemIndex() == SpeakerGeometry::off; }));
 }
 
 TEST_F (IRComponentTest, TheSelectorsLowerHalfLeavesClicksToTheMicrophoneSlidersAndNoClickOpensAList)

@@ -4,6 +4,7 @@
 #include "GUI/EffectParameters.h"
 #include "GUI/GlyphRecorder.h"
 #include "GUI/Meters/MeterScale.h"
+#include "GUI/PaintOf.h"
 #include "GUI/PresetBrowserCover.h"
 #include "GUI/RepaintCounter.h"
 #include "GUI/Stylesheet.h"
@@ -136,14 +137,6 @@ protected:
             meter.advanceFrame();
     }
 
-    static juce::Image frame (juce::Component& meter)
-    {
-        juce::Image canvas (juce::Image::ARGB, meter.getWidth(), meter.getHeight(), true);
-        juce::Graphics g (canvas);
-        meter.paint (g);
-        return canvas;
-    }
-
     juce::ScopedJuceInitialiser_GUI gui;
     MeterSource source;
 };
@@ -217,14 +210,14 @@ TEST_F (MetersTest, SmallMeterPaintsItsLitPartInTheFillColourAndReadsSilenceWhen
     source.outL = gainOf (-18.0f);
     source.outR = gainOf (-18.0f);
     frames (meter, 40);
-    auto image = frame (meter);
+    auto image = guitest::paintOf (meter);
     EXPECT_EQ (image.getPixelAt (2, 26), Stylesheet::RED_01);        // lower half lit
     EXPECT_EQ (image.getPixelAt (7, 8), Stylesheet::SMALL_METER_BG); // upper half empty
     EXPECT_EQ (image.getPixelAt (5, 20).getAlpha(), 0);              // nothing between the bars
 
     // A new colour reaches the lit part at the next frame; the empty part keeps its own.
     meter.setFillColor (Stylesheet::BLUE_01);
-    image = frame (meter);
+    image = guitest::paintOf (meter);
     EXPECT_EQ (image.getPixelAt (2, 26), Stylesheet::BLUE_01);
     EXPECT_EQ (image.getPixelAt (7, 8), Stylesheet::SMALL_METER_BG);
 
@@ -254,7 +247,7 @@ TEST_F (MetersTest, MainMeterLightsAboveZeroDecibelsInRedAndReadsTheHigherHeldPe
     source.inL = 0.0f;
     source.inR = 0.0f; // the input pair is not shown
     frames (meter, 40);
-    const auto image = frame (meter);
+    const auto image = guitest::paintOf (meter);
     const auto lit = Stylesheet::SMALL_METER_BG.overlaidWith (meter.getFillColour()); // drawn over the empty bar
     expectColour (image.getPixelAt (27, 60), Stylesheet::SMALL_METER_BG); // left: empty above 0 dB
     expectColour (image.getPixelAt (27, 120), lit);
@@ -411,9 +404,9 @@ TEST_F (MetersTest, OnScreenTheFrameTimerRunsAndRepaintsOnlyWhatChanged)
 }
 
 // The editor content's stand-in: five panel slots across 982 pixels and the browser switch.
-struct Content : juce::Component, PresetBrowserHost
+struct FivePanelContent : juce::Component, PresetBrowserHost
 {
-    Content()
+    FivePanelContent()
     {
         setSize (982, 520);
         for (int slot = 0; slot < 5; ++slot)
@@ -430,7 +423,7 @@ struct Content : juce::Component, PresetBrowserHost
 
 TEST_F (MetersTest, DisplaysRightOfTheirFractionFreezeWhileThePresetBrowserIsOpen)
 {
-    Content content;
+    FivePanelContent content;
     juce::Component display;
     const auto coveredSlots = [&] (float fraction)
     {

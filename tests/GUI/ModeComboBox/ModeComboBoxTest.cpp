@@ -11,25 +11,25 @@ namespace
 {
 using juce::Point;
 using juce::Rectangle;
-namespace G = ModeComboGeometry;
+namespace ComboGeometry = ModeComboGeometry;
 
 TEST (ModeComboGeometryTest, ArrowsListAndTextFollowTheScale)
 {
-    const auto one = G::arrowAreas (1.0f);
+    const auto one = ComboGeometry::arrowAreas (1.0f);
     EXPECT_EQ (one.left, (Rectangle<int> (12, 12, 5, 9)));
     EXPECT_EQ (one.right, (Rectangle<int> (147, 12, 5, 9)));
-    const auto two = G::arrowAreas (2.0f);
+    const auto two = ComboGeometry::arrowAreas (2.0f);
     EXPECT_EQ (two.left, (Rectangle<int> (24, 24, 10, 18)));
     EXPECT_EQ (two.right, (Rectangle<int> (294, 24, 10, 18)));
 
     // The left arrow reacts from x 10 to 18 and y 10 to 22, both inclusive.
-    EXPECT_EQ (G::activeArea (one.left), (Rectangle<int> (10, 10, 9, 13)));
+    EXPECT_EQ (ComboGeometry::activeArea (one.left), (Rectangle<int> (10, 10, 9, 13)));
 
-    EXPECT_EQ (G::listBounds ({ 0, 0, 160, 42 }, 1.0f), (Rectangle<int> (-12, 10, 185, 135)));
-    EXPECT_EQ (G::listBounds ({ 30, 50, 320, 84 }, 2.0f), (Rectangle<int> (5, 69, 370, 270)));
-    EXPECT_EQ (G::textArea (160, 42, 1.0f), (Rectangle<int> (0, 0, 160, 35)));
-    EXPECT_EQ (G::middleArea (160, 42, 1.0f), (Rectangle<int> (27, 0, 106, 42)));
-    EXPECT_EQ (G::middleArea (40, 42, 1.0f), (Rectangle<int> (27, 0, 0, 42)));
+    EXPECT_EQ (ComboGeometry::listBounds ({ 0, 0, 160, 42 }, 1.0f), (Rectangle<int> (-12, 10, 185, 135)));
+    EXPECT_EQ (ComboGeometry::listBounds ({ 30, 50, 320, 84 }, 2.0f), (Rectangle<int> (5, 69, 370, 270)));
+    EXPECT_EQ (ComboGeometry::textArea (160, 42, 1.0f), (Rectangle<int> (0, 0, 160, 35)));
+    EXPECT_EQ (ComboGeometry::middleArea (160, 42, 1.0f), (Rectangle<int> (27, 0, 106, 42)));
+    EXPECT_EQ (ComboGeometry::middleArea (40, 42, 1.0f), (Rectangle<int> (27, 0, 0, 42)));
 }
 
 TEST (ModeComboGeometryTest, FourDotsWithTheSelectedOneLarge)
@@ -37,7 +37,7 @@ TEST (ModeComboGeometryTest, FourDotsWithTheSelectedOneLarge)
     const float centres[] { 70.305f, 76.555f, 82.805f, 89.055f };
     for (int selected : { -1, 1, 3 })
     {
-        const auto dots = G::dots (160, 42, 1.0f, selected);
+        const auto dots = ComboGeometry::dots (160, 42, 1.0f, selected);
         for (int i = 0; i < 4; ++i)
         {
             SCOPED_TRACE (juce::String (selected) + ", dot " + juce::String (i));
@@ -48,7 +48,7 @@ TEST (ModeComboGeometryTest, FourDotsWithTheSelectedOneLarge)
             EXPECT_FLOAT_EQ (dot.box.getWidth(), i == selected ? 4.0f : 2.0f);
         }
     }
-    EXPECT_FLOAT_EQ (G::dots (320, 84, 2.0f, 0)[0].box.getWidth(), 8.0f);
+    EXPECT_FLOAT_EQ (ComboGeometry::dots (320, 84, 2.0f, 0)[0].box.getWidth(), 8.0f);
 }
 
 TEST (ModeComboGeometryTest, StepsWrapAndNeverLeaveTheList)
@@ -69,8 +69,8 @@ TEST (ModeComboGeometryTest, StepsWrapAndNeverLeaveTheList)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.selected) + " of " + juce::String (c.numItems));
-        EXPECT_EQ (G::nextIndex (c.selected, c.numItems), c.next);
-        EXPECT_EQ (G::previousIndex (c.selected, c.numItems), c.previous);
+        EXPECT_EQ (ComboGeometry::nextIndex (c.selected, c.numItems), c.next);
+        EXPECT_EQ (ComboGeometry::previousIndex (c.selected, c.numItems), c.previous);
     }
 }
 
@@ -78,10 +78,10 @@ TEST (ModeComboGeometryTest, ListRowsFillTheCardBetweenItsBands)
 {
     // At scale 1 in a 185 x 135 list four rows fill x 21 to 165 and y 23 to 105, 20.5 each.
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (G::rowBounds (185, 135, 1.0f, 4, i), (Rectangle<float> (21.0f, 23.0f + 20.5f * (float) i, 144.0f, 20.5f)));
-    EXPECT_TRUE (G::rowBounds (185, 135, 1.0f, 0, 0).isEmpty());
-    EXPECT_TRUE (G::rowBounds (185, 135, 1.0f, 4, 4).isEmpty());
-    EXPECT_EQ (G::rowBounds (370, 270, 2.0f, 4, 0), (Rectangle<float> (42.0f, 46.0f, 288.0f, 41.0f)));
+        EXPECT_EQ (ComboGeometry::rowBounds (185, 135, 1.0f, 4, i), (Rectangle<float> (21.0f, 23.0f + 20.5f * (float) i, 144.0f, 20.5f)));
+    EXPECT_TRUE (ComboGeometry::rowBounds (185, 135, 1.0f, 0, 0).isEmpty());
+    EXPECT_TRUE (ComboGeometry::rowBounds (185, 135, 1.0f, 4, 4).isEmpty());
+    EXPECT_EQ (ComboGeometry::rowBounds (370, 270, 2.0f, 4, 0), (Rectangle<float> (42.0f, 46.0f, 288.0f, 41.0f)));
 
     struct Case
     {
@@ -95,10 +95,10 @@ TEST (ModeComboGeometryTest, ListRowsFillTheCardBetweenItsBands)
         { { 20.9f, 50.0f }, -1 },  { { 165.0f, 50.0f }, -1 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (G::rowAt (c.at, 185, 135, 1.0f, 4), c.row) << c.at.toString();
+        EXPECT_EQ (ComboGeometry::rowAt (c.at, 185, 135, 1.0f, 4), c.row) << c.at.toString();
 
-    EXPECT_EQ (G::listCardArea (185, 135), (Rectangle<float> (21.0f, 17.0f, 144.0f, 94.0f)));
-    const auto mark = G::checkmarkBox (G::rowBounds (185, 135, 1.0f, 4, 1), 1.0f);
+    EXPECT_EQ (ComboGeometry::listCardArea (185, 135), (Rectangle<float> (21.0f, 17.0f, 144.0f, 94.0f)));
+    const auto mark = ComboGeometry::checkmarkBox (ComboGeometry::rowBounds (185, 135, 1.0f, 4, 1), 1.0f);
     EXPECT_NEAR (mark.getCentreX(), 144.575f, 1e-4f);
     EXPECT_NEAR (mark.getCentreY(), 53.75f, 1e-4f);
     EXPECT_NEAR (mark.getHeight(), 6.49f, 1e-4f);
@@ -291,7 +291,7 @@ TEST_F (ModeComboBoxTest, NoSelectionOrNoModesIsHarmless)
     window.move (onSelector (80.0f, 20.0f));
     EXPECT_EQ (selector().getHelpText(), "Mode");
     window.click (onSelector (80.0f, 20.0f));
-    const auto fifthRow = G::rowBounds (list().getWidth(), list().getHeight(), 1.0f, 5, 4).getCentre();
+    const auto fifthRow = ComboGeometry::rowBounds (list().getWidth(), list().getHeight(), 1.0f, 5, 4).getCentre();
     window.move (onList (fifthRow.x, fifthRow.y));
     EXPECT_EQ (list().getHelpText(), "");
     EXPECT_TRUE (panel.createComponentSnapshot (panel.getLocalBounds()).isValid());

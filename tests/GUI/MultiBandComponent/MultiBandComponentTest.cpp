@@ -3,6 +3,7 @@
 #include "GUI/ControlWindow.h"
 #include "GUI/EffectParameters.h"
 #include "GUI/GlyphRecorder.h"
+#include "GUI/PaintOf.h"
 #include "GUI/Stylesheet.h"
 #include "support/FileTestHelpers.h"
 
@@ -13,7 +14,7 @@
 
 namespace
 {
-namespace G = MultiBandGeometry;
+namespace BandGeometry = MultiBandGeometry;
 using juce::Rectangle;
 
 void expectRect (Rectangle<float> actual, Rectangle<float> expected)
@@ -24,9 +25,9 @@ void expectRect (Rectangle<float> actual, Rectangle<float> expected)
     EXPECT_NEAR (actual.getHeight(), expected.getHeight(), 0.01f) << actual.toString();
 }
 
-G::State panelEditor (float scale, std::array<float, 3> bands = { 1.0f, 1.0f, 1.0f })
+BandGeometry::State panelEditor (float scale, std::array<float, 3> bands = { 1.0f, 1.0f, 1.0f })
 {
-    G::State state;
+    BandGeometry::State state;
     state.width = 160.0f * scale;
     state.height = 92.0f * scale;
     state.scale = scale;
@@ -37,7 +38,7 @@ G::State panelEditor (float scale, std::array<float, 3> bands = { 1.0f, 1.0f, 1.
 TEST (MultiBandGeometryTest, ColumnsTrackAndHandlesOfThePanelsEditor)
 {
     const auto state = panelEditor (1.0f);
-    const auto l = G::layout (state);
+    const auto l = BandGeometry::layout (state);
     EXPECT_NEAR (l.bandTop, 27.6f, 1e-4f);
     EXPECT_NEAR (l.bandBottom, 91.0f, 1e-4f);
     EXPECT_NEAR (l.trackTop, 31.6f, 1e-4f);
@@ -49,68 +50,68 @@ TEST (MultiBandGeometryTest, ColumnsTrackAndHandlesOfThePanelsEditor)
     expectRect (l.bands[0], { 0.0f, 31.6f, 53.33f, 59.4f });
     expectRect (l.bands[1], { 53.33f, 31.6f, 53.33f, 59.4f });
     expectRect (l.bands[2], { 106.67f, 31.6f, 53.33f, 59.4f });
-    expectRect (l.handles[G::lowBandHandle], { 10.67f, 27.6f, 32.0f, 8.0f });
-    expectRect (l.handles[G::lowCrossoverHandle], { 48.83f, 61.3f, 9.0f, 9.0f });
-    expectRect (l.handles[G::midBandHandle], { 64.0f, 27.6f, 32.0f, 8.0f });
-    expectRect (l.handles[G::highCrossoverHandle], { 102.17f, 61.3f, 9.0f, 9.0f });
+    expectRect (l.handles[BandGeometry::lowBandHandle], { 10.67f, 27.6f, 32.0f, 8.0f });
+    expectRect (l.handles[BandGeometry::lowCrossoverHandle], { 48.83f, 61.3f, 9.0f, 9.0f });
+    expectRect (l.handles[BandGeometry::midBandHandle], { 64.0f, 27.6f, 32.0f, 8.0f });
+    expectRect (l.handles[BandGeometry::highCrossoverHandle], { 102.17f, 61.3f, 9.0f, 9.0f });
 
     // A band at 0 ends at 72.6; the separator runs from the taller neighbour, the crossover
     // handle sits at the middle of the shorter one.
-    const auto low = G::layout (panelEditor (1.0f, { 0.0f, 0.5f, 1.0f }));
+    const auto low = BandGeometry::layout (panelEditor (1.0f, { 0.0f, 0.5f, 1.0f }));
     EXPECT_NEAR (low.bandY[0], 72.6f, 1e-4f);
     EXPECT_NEAR (low.bandY[1], 52.1f, 1e-4f);
-    expectRect (G::separator (low, 1.0f, false), { 52.83f, 52.1f, 1.0f, 38.9f });
-    expectRect (G::separator (low, 1.0f, true), { 106.17f, 31.6f, 1.0f, 59.4f });
-    EXPECT_NEAR (low.handles[G::lowCrossoverHandle].getY(), 91.0f - 18.4f / 2.0f, 1e-4f);
-    EXPECT_NEAR (low.handles[G::highCrossoverHandle].getY(), 91.0f - 38.9f / 2.0f, 1e-4f);
+    expectRect (BandGeometry::separator (low, 1.0f, false), { 52.83f, 52.1f, 1.0f, 38.9f });
+    expectRect (BandGeometry::separator (low, 1.0f, true), { 106.17f, 31.6f, 1.0f, 59.4f });
+    EXPECT_NEAR (low.handles[BandGeometry::lowCrossoverHandle].getY(), 91.0f - 18.4f / 2.0f, 1e-4f);
+    EXPECT_NEAR (low.handles[BandGeometry::highCrossoverHandle].getY(), 91.0f - 38.9f / 2.0f, 1e-4f);
     // The hovered band's cap: from 4 above its top line to 1 below it, in whole pixels.
-    EXPECT_EQ (G::capClip (low, 1.0f, 1), (Rectangle<float> (64, 48, 32, 5)));
+    EXPECT_EQ (BandGeometry::capClip (low, 1.0f, 1), (Rectangle<float> (64, 48, 32, 5)));
 
     // Everything follows the scale.
-    const auto big = G::layout (panelEditor (2.0f));
+    const auto big = BandGeometry::layout (panelEditor (2.0f));
     EXPECT_NEAR (big.bandBottom, 182.0f, 1e-4f);
     EXPECT_NEAR (big.trackTop, 63.2f, 1e-4f);
     EXPECT_NEAR (big.trackLength, 82.0f, 1e-4f);
-    expectRect (big.handles[G::lowCrossoverHandle], { 97.67f, 122.6f, 18.0f, 18.0f });
-    EXPECT_EQ (big.handles[G::midBandHandle].getHeight(), 16.0f);
+    expectRect (big.handles[BandGeometry::lowCrossoverHandle], { 97.67f, 122.6f, 18.0f, 18.0f });
+    EXPECT_EQ (big.handles[BandGeometry::midBandHandle].getHeight(), 16.0f);
 }
 
 TEST (MultiBandGeometryTest, PointerPositionsFindRegionsHandlesAndValues)
 {
     const auto state = panelEditor (1.0f);
-    const auto l = G::layout (state);
+    const auto l = BandGeometry::layout (state);
     // The crossover handle's left and top edges belong to it, its right and bottom ones do not.
-    const auto handle = l.handles[G::lowCrossoverHandle];
+    const auto handle = l.handles[BandGeometry::lowCrossoverHandle];
     struct Case
     {
         juce::Point<float> at;
-        G::Region region;
+        BandGeometry::Region region;
     };
     const Case cases[] {
-        { handle.getTopLeft(), G::lowCrossover }, { { handle.getRight(), 65 }, G::midBand },
-        { { 52, handle.getBottom() }, G::lowBand },
-        { { 80, 10 }, G::nothing },  { { 80, 22.9f }, G::nothing }, { { 80, 60 }, G::midBand },
-        { { 0, 60 }, G::lowBand },   { { 53, 40 }, G::lowBand },    { { 53.4f, 40 }, G::midBand },
-        { { 150, 80 }, G::highBand }, { { 53.33f, 65 }, G::lowCrossover }, { { 106.67f, 69 }, G::highCrossover },
+        { handle.getTopLeft(), BandGeometry::lowCrossover }, { { handle.getRight(), 65 }, BandGeometry::midBand },
+        { { 52, handle.getBottom() }, BandGeometry::lowBand },
+        { { 80, 10 }, BandGeometry::nothing },  { { 80, 22.9f }, BandGeometry::nothing }, { { 80, 60 }, BandGeometry::midBand },
+        { { 0, 60 }, BandGeometry::lowBand },   { { 53, 40 }, BandGeometry::lowBand },    { { 53.4f, 40 }, BandGeometry::midBand },
+        { { 150, 80 }, BandGeometry::highBand }, { { 53.33f, 65 }, BandGeometry::lowCrossover }, { { 106.67f, 69 }, BandGeometry::highCrossover },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (G::regionAt (l, state, c.at), c.region) << c.at.toString();
+        EXPECT_EQ (BandGeometry::regionAt (l, state, c.at), c.region) << c.at.toString();
 
-    EXPECT_EQ (G::handleAt (l, { 26, 31 }), G::lowBandHandle);
-    EXPECT_EQ (G::handleAt (l, { 53, 65 }), G::lowCrossoverHandle);
-    EXPECT_EQ (G::handleAt (l, { 80, 50 }), -1); // the empty part of a band
+    EXPECT_EQ (BandGeometry::handleAt (l, { 26, 31 }), BandGeometry::lowBandHandle);
+    EXPECT_EQ (BandGeometry::handleAt (l, { 53, 65 }), BandGeometry::lowCrossoverHandle);
+    EXPECT_EQ (BandGeometry::handleAt (l, { 80, 50 }), -1); // the empty part of a band
 
     // A dragged handle's centre: the track's ends give the value's ends, and beyond them too.
-    EXPECT_EQ (G::bandValueAt (l, 31.6f), 1.0f);
-    EXPECT_EQ (G::bandValueAt (l, -500.0f), 1.0f);
-    EXPECT_NEAR (G::bandValueAt (l, 52.1f), 0.5f, 1e-6f);
-    EXPECT_EQ (G::bandValueAt (l, 72.6f), 0.0f);
-    EXPECT_EQ (G::bandValueAt (l, 900.0f), 0.0f);
-    EXPECT_EQ (G::crossoverAt (160.0f, 4.5f), 0.0f);
-    EXPECT_NEAR (G::crossoverAt (160.0f, 80.0f), 0.5f, 1e-6f);
-    EXPECT_EQ (G::crossoverAt (160.0f, 155.5f), 1.0f);
-    EXPECT_EQ (G::crossoverAt (160.0f, -40.0f), 0.0f);
-    EXPECT_EQ (G::crossoverAt (4.0f, 3.0f), 1.0f); // narrower than a handle: no division by nothing
+    EXPECT_EQ (BandGeometry::bandValueAt (l, 31.6f), 1.0f);
+    EXPECT_EQ (BandGeometry::bandValueAt (l, -500.0f), 1.0f);
+    EXPECT_NEAR (BandGeometry::bandValueAt (l, 52.1f), 0.5f, 1e-6f);
+    EXPECT_EQ (BandGeometry::bandValueAt (l, 72.6f), 0.0f);
+    EXPECT_EQ (BandGeometry::bandValueAt (l, 900.0f), 0.0f);
+    EXPECT_EQ (BandGeometry::crossoverAt (160.0f, 4.5f), 0.0f);
+    EXPECT_NEAR (BandGeometry::crossoverAt (160.0f, 80.0f), 0.5f, 1e-6f);
+    EXPECT_EQ (BandGeometry::crossoverAt (160.0f, 155.5f), 1.0f);
+    EXPECT_EQ (BandGeometry::crossoverAt (160.0f, -40.0f), 0.0f);
+    EXPECT_EQ (BandGeometry::crossoverAt (4.0f, 3.0f), 1.0f); // narrower than a handle: no division by nothing
 }
 
 TEST (MultiBandGeometryTest, OverlappingHandlesGoToTheEarlierInPressOrder)
@@ -120,16 +121,16 @@ TEST (MultiBandGeometryTest, OverlappingHandlesGoToTheEarlierInPressOrder)
     state.height = 20.0f;
     state.lowCrossover = 0.1f;
     state.highCrossover = 0.16f;
-    const auto l = G::layout (state);
+    const auto l = BandGeometry::layout (state);
     int overlaps = 0;
-    for (int first = 0; first < G::numHandles; ++first)
-        for (int second = first + 1; second < G::numHandles; ++second)
+    for (int first = 0; first < BandGeometry::numHandles; ++first)
+        for (int second = first + 1; second < BandGeometry::numHandles; ++second)
         {
             const auto both = l.handles[(size_t) first].getIntersection (l.handles[(size_t) second]).toNearestInt();
             if (both.isEmpty())
                 continue;
             ++overlaps;
-            EXPECT_EQ (G::handleAt (l, both.getTopLeft()), first) << first << " over " << second;
+            EXPECT_EQ (BandGeometry::handleAt (l, both.getTopLeft()), first) << first << " over " << second;
         }
     EXPECT_GE (overlaps, 3);
 }
@@ -193,25 +194,17 @@ protected:
     const juce::Point<int> origin { 20, 20 };
 };
 
-juce::Image paintOf (juce::Component& c)
-{
-    juce::Image canvas (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (canvas);
-    c.paint (g);
-    return canvas;
-}
-
 TEST_F (MultiBandComponentTest, HoveringAMiddleBandLightsBothCrossoversItsCapAndItsValue)
 {
     auto editor = makeEditor ("format", MultiBandComponent::BandValues::intensities);
     editor->setStrengthHelpText ("Adjusts the % of Crush for this frequency band");
     EXPECT_EQ (editor->getHelpText(), "");
-    const auto quiet = paintOf (*editor);
+    const auto quiet = guitest::paintOf (*editor);
 
     move ({ 80, 60 });
-    EXPECT_EQ (editor->getHoverRegion(), G::midBand);
+    EXPECT_EQ (editor->getHoverRegion(), BandGeometry::midBand);
     EXPECT_EQ (editor->getHelpText(), "Adjusts the % of Crush for this frequency band");
-    const auto lit = paintOf (*editor);
+    const auto lit = guitest::paintOf (*editor);
     const auto accent = Stylesheet::PURPLE_02;
     for (auto p : { juce::Point<int> (55, 65), juce::Point<int> (108, 65), juce::Point<int> (80, 29) })
     {
@@ -235,11 +228,11 @@ TEST_F (MultiBandComponentTest, HoveringAMiddleBandLightsBothCrossoversItsCapAnd
 
     // Over a crossover its frequency and the crossover help; above 23 pixels nothing.
     move ({ 53.33f, 65.0f });
-    EXPECT_EQ (editor->getHoverRegion(), G::lowCrossover);
+    EXPECT_EQ (editor->getHoverRegion(), BandGeometry::lowCrossover);
     EXPECT_EQ (editor->getHelpText(), Stylesheet::MULTI_FRQ_STR);
     EXPECT_EQ (guitest::recordText (*editor).text(), "200hz");
     move ({ 80, 10 });
-    EXPECT_EQ (editor->getHoverRegion(), G::nothing);
+    EXPECT_EQ (editor->getHoverRegion(), BandGeometry::nothing);
     EXPECT_EQ (editor->getHelpText(), "");
     EXPECT_TRUE (guitest::recordText (*editor).glyphs.empty());
 
@@ -248,7 +241,7 @@ TEST_F (MultiBandComponentTest, HoveringAMiddleBandLightsBothCrossoversItsCapAnd
     move ({ 80, 60 });
     EXPECT_EQ (gains->getHelpText(), Stylesheet::MULTI_GAIN_STR);
     window.moveAway();
-    EXPECT_EQ (gains->getHoverRegion(), G::nothing);
+    EXPECT_EQ (gains->getHoverRegion(), BandGeometry::nothing);
 }
 
 // Counts the change gestures a host would see.
@@ -275,7 +268,7 @@ TEST_F (MultiBandComponentTest, BandHandlesDragToTheEndsOfTheirRangeInOneGesture
         GestureCount gestures;
         manager().getParam (c.id)->addListener (&gestures);
 
-        const auto handle = [&] { return editor->getLayout().handles[G::midBandHandle].getCentre(); };
+        const auto handle = [&] { return editor->getLayout().handles[BandGeometry::midBandHandle].getCentre(); };
         dragFromTo (handle(), { 80, -300 });
         EXPECT_FLOAT_EQ (value (c.id), c.top);
         dragFromTo (handle(), { 80, 400 });
@@ -301,8 +294,8 @@ TEST_F (MultiBandComponentTest, BandHandlesDragToTheEndsOfTheirRangeInOneGesture
 TEST_F (MultiBandComponentTest, CrossoversFollowThePointerOnTheLogRangeAndStopWhereTheParametersSnap)
 {
     auto editor = makeEditor ("space", MultiBandComponent::BandValues::intensities);
-    const auto lowHandle = [&] { return editor->getLayout().handles[G::lowCrossoverHandle].getCentre(); };
-    const auto highHandle = [&] { return editor->getLayout().handles[G::highCrossoverHandle].getCentre(); };
+    const auto lowHandle = [&] { return editor->getLayout().handles[BandGeometry::lowCrossoverHandle].getCentre(); };
+    const auto highHandle = [&] { return editor->getLayout().handles[BandGeometry::highCrossoverHandle].getCentre(); };
 
     // Sideways on 20 Hz .. 20 kHz: a centre at x 60 is (60 - 4.5) / 151 of the way.
     dragFromTo (lowHandle(), { 60, 70 });
@@ -334,29 +327,29 @@ TEST_F (MultiBandComponentTest, DoubleClickSetsAHandleBackToItsDefault)
     GestureCount gestures;
     manager().getParam ("format_lofreq")->addListener (&gestures);
 
-    doubleClick (gains->getLayout().handles[G::midBandHandle].getCentre());
+    doubleClick (gains->getLayout().handles[BandGeometry::midBandHandle].getCentre());
     EXPECT_EQ (value ("format_makeup_mid"), 0.0f);
-    doubleClick (gains->getLayout().handles[G::lowCrossoverHandle].getCentre());
+    doubleClick (gains->getLayout().handles[BandGeometry::lowCrossoverHandle].getCentre());
     EXPECT_NEAR (value ("format_lofreq"), 200.0f, 0.01f);
     EXPECT_EQ (gestures.begun, gestures.ended);
-    doubleClick (gains->getLayout().handles[G::highCrossoverHandle].getCentre());
+    doubleClick (gains->getLayout().handles[BandGeometry::highCrossoverHandle].getCentre());
     EXPECT_NEAR (value ("format_hifreq"), 2000.0f, 0.1f);
     EXPECT_EQ (gains->getDraggedHandle(), -1);
     manager().getParam ("format_lofreq")->removeListener (&gestures);
 
     auto intensities = makeEditor ("format", MultiBandComponent::BandValues::intensities);
     set ("format_band_intensity_hi", 30.0f);
-    doubleClick (intensities->getLayout().handles[G::highBandHandle].getCentre());
+    doubleClick (intensities->getLayout().handles[BandGeometry::highBandHandle].getCentre());
     EXPECT_EQ (value ("format_band_intensity_hi"), 100.0f);
 
     // Switched off with its panel, the editor ignores the pointer.
     intensities->setEnabled (false);
     set ("format_band_intensity_hi", 30.0f);
-    doubleClick (intensities->getLayout().handles[G::highBandHandle].getCentre());
-    dragFromTo (intensities->getLayout().handles[G::highBandHandle].getCentre(), { 133, -300 });
+    doubleClick (intensities->getLayout().handles[BandGeometry::highBandHandle].getCentre());
+    dragFromTo (intensities->getLayout().handles[BandGeometry::highBandHandle].getCentre(), { 133, -300 });
     move ({ 80, 60 });
     EXPECT_EQ (value ("format_band_intensity_hi"), 30.0f);
-    EXPECT_EQ (intensities->getHoverRegion(), G::nothing);
+    EXPECT_EQ (intensities->getHoverRegion(), BandGeometry::nothing);
 }
 
 TEST_F (MultiBandComponentTest, ChangesFromOtherThreadsArriveOnTheMessageThreadAndNotAfterClosing)
