@@ -6,6 +6,8 @@ namespace
 {
 constexpr int lookIntervalMs = 1000;
 constexpr int shortLooksBeforeReopening = 2;
+// Re-opens of a device that plays some of its channels before it is left as it plays.
+constexpr int reopensWhilePlayingAtMost = 5;
 const juce::String jackTypeName { "JACK" };
 
 // The channels a side of the setup asks for, of those the device has: none without a device name;
@@ -86,6 +88,7 @@ bool JackChannelWatcher::check()
         watched = now;
         soundCame = false;
         shortLooks = 0;
+        reopensWhilePlaying = 0;
     }
 
     const auto complete = soundCame ? std::nullopt : startedJackDeviceIsComplete();
@@ -100,6 +103,15 @@ bool JackChannelWatcher::check()
 
     if (++shortLooks < shortLooksBeforeReopening)
         return false;
+
+    // Playing some of its channels, a device that stays short through several re-opens has one
+    // that no re-open connects (a port of another kind, say): re-opening it on and on would only
+    // break up what it plays.
+    if (callbacksCame && ++reopensWhilePlaying > reopensWhilePlayingAtMost)
+    {
+        soundCame = true;
+        return false;
+    }
 
     // Closed first: with the device still there, the manager finds the setup unchanged and keeps
     // it as it is. The restart opens a new device with the setup the manager holds.

@@ -20,7 +20,8 @@
 // framework's second look, posted to the message thread, has come by then). A re-open is the one
 // public way to have the device look again; it renews the connections the device makes, which
 // nobody has heard through yet. Once callbacks have come from the device with all its channels,
-// the watcher leaves it alone, so that a connection the user then changes by hand is kept; a
+// the watcher leaves it alone, so that a connection the user then changes by hand is kept; so it
+// does after a few re-opens that left the device playing some of its channels but not all. A
 // device opened afresh (another device chosen, or the type changed) is watched again.
 class JackChannelWatcher final : public juce::AudioIODeviceCallback,
                                  private juce::Timer
@@ -67,4 +68,5 @@ private:
     DeviceIdentity watched;
     bool soundCame = false;
     int shortLooks = 0;
+    int reopensWhilePlaying = 0;
 };

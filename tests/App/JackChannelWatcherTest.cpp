@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -202,6 +203,16 @@ TEST (JackChannelWatcher, ReopensAJackDeviceShortOfChannelsUntilItPlaysThenLeave
         EXPECT_EQ (devices.looks (4), std::vector<bool> (4, false));
         EXPECT_EQ (devices.opens(), 4);
     }
+}
+
+// A device that plays its inputs but never shows its outputs, however often it is opened (one of
+// its ports cannot be connected, say), is re-opened a few times and then left as it plays.
+TEST (JackChannelWatcher, LeavesAPlayingDeviceThatReopensDoNotComplete)
+{
+    WatchedDevices devices ("JACK", 1000, true);
+    const auto reopened = devices.looks (20);
+    EXPECT_EQ (std::count (reopened.begin(), reopened.end(), true), 5);
+    EXPECT_EQ (std::vector<bool> (reopened.end() - 8, reopened.end()), std::vector<bool> (8, false));
 }
 
 // Another device chosen afterwards may be made at the address of the one it replaces; it is
