@@ -4,6 +4,7 @@
 #include "support/FileTestHelpers.h"
 #include "support/SpawnedProcess.h"
 
+#include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -343,19 +345,37 @@ std::map<juce::String, juce::String> filesBelow (const juce::File& folder)
     return files;
 }
 
-// The editor shows an alert as a dark box over its middle, which is light otherwise.
+// JACK keeps one store per user under /dev/shm, made by the first JACK program of the user that
+// looks for a server (the app does as it starts) and removed when a server ends. An app under a
+// file-size limit that made it would leave it empty, and every JACK program of the user would then
+// wait minutes on it, until a server ends. So the store is made by this process before the app
+// starts, and ctest keeps the tests that run a JACK server from ending one meanwhile.
+juce::File jackStoreRegion()
+{
+    return juce::File ("/dev/shm/jack_db-" + juce::String ((int) getuid())).getChildFile ("__db.001");
+}
+
+void makeTheJackStore()
+{
+    if (const std::unique_ptr<juce::AudioIODeviceType> jack { juce::AudioIODeviceType::createAudioIODeviceType_JACK() })
+        jack->scanForDevices();
+}
+
+// The editor shows an alert as a dark box over its middle, which is light otherwise. Its lines
+// of light text (a path, which differs from run to run) pass through the middle, so the test is
+// that most pixels there are dark, not their mean brightness.
 bool alertCoversTheMiddle (testsupport::ForeignWindows& windows, unsigned long window)
 {
     const auto middle = windows.topLeftOf (window) + windows.sizeOf (window) / 2;
-    const auto image = windows.grabScreen ({ middle.x - 20, middle.y - 10, 40, 20 });
+    const auto image = windows.grabScreen ({ middle.x - 20, middle.y - 30, 40, 60 });
     if (! image.isValid())
         return false;
 
-    float brightness = 0.0f;
+    int darkPixels = 0;
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
-            brightness += image.getPixelAt (x, y).getPerceivedBrightness();
-    return brightness / (float) (image.getWidth() * image.getHeight()) < 0.3f;
+            darkPixels += image.getPixelAt (x, y).getPerceivedBrightness() < 0.3f ? 1 : 0;
+    return darkPixels * 2 > image.getWidth() * image.getHeight();
 }
 } // namespace
 
@@ -364,7 +384,7 @@ bool alertCoversTheMiddle (testsupport::ForeignWindows& windows, unsigned long w
 // preferences' first write, before the window shows, fails and is told in the window; with a
 // data folder the first write is the session's on the way out. Either way the app says on its
 // error output what it could not save and why, ends with status 1, and leaves every file as it
-// was, without a temporary one.
+// was, without a temporary one, and JACK's store as it was.
 TEST (StandaloneApp, WritesPastAFileSizeLimitFailAsOnAFullDisk)
 {
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
@@ -384,6 +404,7 @@ TEST (StandaloneApp, WritesPastAFileSizeLimitFailAsOnAFullDisk)
         }
 
         const auto before = filesBelow (config);
+        makeTheJackStore();
         bool alertShown = false;
         const auto run = runApp ([&] (testsupport::SpawnedProcess& app, testsupport::ForeignWindows& windows, unsigned long window)
         {
@@ -401,7 +422,9 @@ TEST (StandaloneApp, WritesPastAFileSizeLimitFailAsOnAFullDisk)
         EXPECT_TRUE (run.output.contains ("The session could not be saved in \"" + wrapperSettingsFile().getFullPathName()
                                           + "\": File too large")) << run.output;
         EXPECT_FALSE (run.output.contains ("JUCE Assertion failure")) << run.output;
-        EXPECT_TRUE (alertShown || ! fresh) << "the failed write of the preferences was not told in the window";
+        EXPECT_TRUE (alertShown || ! fresh) << "the failed write of the preferences was not told in the window:\n" << run.output;
         EXPECT_EQ (filesBelow (config), before);
+        EXPECT_TRUE (! jackStoreRegion().exists() || jackStoreRegion().getSize() > 0)
+            << "the app under the limit left JACK's store empty: " << jackStoreRegion().getFullPathName();
     }
 }
