@@ -42,13 +42,18 @@ drawing_only='^([A-Za-z]+/)?(ButtonGeometryTest|ControlsGalleryTest|CorrelationM
 # the driver is unloaded, so their stacks carry no name a suppression could match.
 unnamed_leaks='^EditorOpenGLTest\.'
 
+# Left out of the ThreadSanitizer run: its runtime writes a file of its own before the program
+# starts, which the file-size limit this test sets ends with SIGXFSZ before the app can ignore it.
+# The test command and the AddressSanitizer run keep it.
+under_file_size_limit='^StandaloneApp\.WritesPastAFileSizeLimitFailAsOnAFullDisk$'
+
 # Runs alone, after the others, as in the test command.
 jack_round_trip='^([A-Za-z]+/)?JackEndToEnd\.'
 
 for kind in "${kinds[@]}"; do
     case "$kind" in
         address) build_dir=build-asan; select=(-E "$unnamed_leaks|$drawing_only|$jack_round_trip") ;;
-        thread) build_dir=build-tsan; select=(-R "$thread_suites") ;;
+        thread) build_dir=build-tsan; select=(-R "$thread_suites" -E "$under_file_size_limit") ;;
         *) echo "sanitize.sh: unknown sanitizer \"$kind\" (address or thread)" >&2; exit 2 ;;
     esac
 

@@ -55,8 +55,13 @@ bool waitFor (const std::atomic<bool>& flag, int boundMs)
     sigemptyset (&action.sa_mask);
     ::sigaction (holdSignal, &action, nullptr);
 
-    if (! thread.isThreadRunning() || ::pthread_kill ((pthread_t) thread.getThreadId(), holdSignal) != 0
-        || ! waitFor (held, 60000))
+    if (! thread.isThreadRunning() || ::pthread_kill ((pthread_t) thread.getThreadId(), holdSignal) != 0)
+        return ::testing::AssertionFailure() << "the thread could not be held";
+
+    // ThreadSanitizer runs a thread's signal handler only once the call it waits in returns: a
+    // thread asleep until notified is woken, and goes back to sleep after the hold.
+    thread.notify();
+    if (! waitFor (held, 60000))
         return ::testing::AssertionFailure() << "the thread could not be held";
 
     CapturingLogger log;
