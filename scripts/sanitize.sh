@@ -43,9 +43,9 @@ drawing_only='^([A-Za-z]+/)?(ButtonGeometryTest|ControlsGalleryTest|CorrelationM
 unnamed_leaks='^EditorOpenGLTest\.'
 
 # Left out of the ThreadSanitizer run: its runtime writes a file of its own before the program
-# starts, which the file-size limit this test sets ends with SIGXFSZ before the app can ignore it.
-# The test command and the AddressSanitizer run keep it.
-under_file_size_limit='^StandaloneApp\.WritesPastAFileSizeLimitFailAsOnAFullDisk$'
+# starts, which the file-size limit of 0 these tests set ends with SIGXFSZ before the app can
+# ignore it. The test command and the AddressSanitizer run keep them.
+under_file_size_limit='^StandaloneApp\.(WritesPastAFileSizeLimitFailAsOnAFullDisk|UnderAFileSizeLimitLeavesJacksStoreAsItFoundIt)$'
 
 # Runs alone, after the others, as in the test command.
 jack_round_trip='^([A-Za-z]+/)?JackEndToEnd\.'

@@ -4,11 +4,29 @@
 
 namespace
 {
-constexpr int lookIntervalMs = 1000;
-constexpr int shortLooksBeforeReopening = 2;
-// Re-opens of a device that plays some of its channels before it is left as it plays.
-constexpr int reopensWhilePlayingAtMost = 5;
+// Looks while a device is short come often enough to hear it within a moment of its connections
+// showing; otherwise once a second.
+constexpr int busyLookIntervalMs = 250;
+constexpr int idleLookIntervalMs = 1000;
+constexpr int shortLooksBeforeActing = 2;
+// A connection shows from the first cycle that begins after it is made. The probe's count at that
+// moment may already include a cycle that began before, so two more make sure.
+constexpr int cyclesBeforeLooking = 2;
+constexpr int reopensAtMost = 3;
 const juce::String jackTypeName { "JACK" };
+
+// Looks had after the device's connections were last made before it is re-opened, backing off:
+// 2, 4, 8, then 16 before it is left as it plays.
+int nudgesBeforeReopening (int reopens)
+{
+    return 2 << reopens;
+}
+
+// Without a probe, the looks between re-opens: 1 s, 2 s, 4 s, then 8 s before it is left.
+int looksBetweenReopens (int reopens)
+{
+    return 4 << reopens;
+}
 
 // The channels a side of the setup asks for, of those the device has: none without a device name;
 // as many as the app asks for where the setup leaves them to the manager; else those it names.
@@ -27,18 +45,21 @@ int channelsAsked (const juce::String& deviceName, bool useDefaultChannels, cons
 }
 } // namespace
 
-JackChannelWatcher::JackChannelWatcher (juce::AudioDeviceManager& managerToWatch, int inputs, int outputs)
-    : manager (managerToWatch), inputsAsked (inputs), outputsAsked (outputs)
+JackChannelWatcher::JackChannelWatcher (juce::AudioDeviceManager& managerToWatch, int inputs, int outputs,
+                                        ProbeFactory probeFactory)
+    : manager (managerToWatch), inputsAsked (inputs), outputsAsked (outputs), makeProbe (std::move (probeFactory))
 {
     manager.addAudioCallback (this);
     watched = identityNow();
-    startTimer (lookIntervalMs);
+    startTimer (idleLookIntervalMs);
 }
 
 JackChannelWatcher::~JackChannelWatcher()
 {
     stopTimer();
     manager.removeAudioCallback (this);
+    probe = nullptr;
+    leavingProbes.clear();
 }
 
 void JackChannelWatcher::audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs,
@@ -50,6 +71,15 @@ void JackChannelWatcher::audioDeviceIOCallbackWithContext (const float* const*, 
             juce::FloatVectorOperations::clear (outputs[channel], numSamples);
 
     callbacksSinceLastLook.fetch_add (1, std::memory_order_relaxed);
+}
+
+void JackChannelWatcher::timerCallback()
+{
+    check();
+
+    const bool busy = shortLooks > 0 || probe != nullptr || ! leavingProbes.empty();
+    if (const int interval = busy ? busyLookIntervalMs : idleLookIntervalMs; getTimerInterval() != interval)
+        startTimer (interval);
 }
 
 bool JackChannelWatcher::DeviceIdentity::operator== (const DeviceIdentity& other) const
@@ -79,48 +109,109 @@ std::optional<bool> JackChannelWatcher::startedJackDeviceIsComplete() const
            && device->getActiveOutputChannels().countNumberOfSetBits() >= outputs;
 }
 
-bool JackChannelWatcher::check()
+void JackChannelWatcher::retireProbe()
+{
+    if (probe == nullptr)
+        return;
+    probe->finish();
+    leavingProbes.push_back (std::move (probe));
+}
+
+JackChannelWatcher::Action JackChannelWatcher::check()
 {
     const bool callbacksCame = callbacksSinceLastLook.exchange (0, std::memory_order_relaxed) > 0;
+    leavingProbes.erase (std::remove_if (leavingProbes.begin(), leavingProbes.end(),
+                                         [] (const auto& leaving) { return leaving->hasFinished(); }),
+                         leavingProbes.end());
+    ++looksSinceReopen;
 
     if (const auto now = identityNow(); ! (now == watched))
     {
+        // A probe's count may have begun before this device made its connections.
+        retireProbe();
         watched = now;
-        soundCame = false;
+        leftAlone = false;
         shortLooks = 0;
-        reopensWhilePlaying = 0;
+        reopens = 0;
+        looksSinceReopen = 0;
     }
 
-    const auto complete = soundCame ? std::nullopt : startedJackDeviceIsComplete();
+    const auto complete = leftAlone ? std::nullopt : startedJackDeviceIsComplete();
     if (! complete.has_value() || *complete)
     {
         // Complete, its callbacks may still wait for a late cycle; once they have come, it is left
         // alone for good.
-        soundCame = soundCame || (complete.has_value() && callbacksCame);
+        leftAlone = leftAlone || (complete.has_value() && callbacksCame);
         shortLooks = 0;
-        return false;
+        retireProbe();
+        return Action::none;
     }
 
-    if (++shortLooks < shortLooksBeforeReopening)
-        return false;
+    if (++shortLooks < shortLooksBeforeActing)
+        return Action::none;
 
-    // Playing some of its channels, a device that stays short through several re-opens has one
-    // that no re-open connects (a port of another kind, say): re-opening it on and on would only
-    // break up what it plays.
-    if (callbacksCame && ++reopensWhilePlaying > reopensWhilePlayingAtMost)
+    return lookAtShortDevice();
+}
+
+JackChannelWatcher::Action JackChannelWatcher::lookAtShortDevice()
+{
+    if (probe == nullptr)
     {
-        soundCame = true;
-        return false;
+        // Joined after the device made its connections: its count starts after them.
+        probe = makeProbe();
+        jassert (probe != nullptr);
+        connectionsMadeAtCycle = 0;
+        lastNudgeCycle = -1;
+        nudgesAwaited = 0;
+        nudgesSinceConnections = 0;
+        return Action::probeStarted;
+    }
+
+    if (probe->couldNotJoin())
+        return looksSinceReopen >= looksBetweenReopens (reopens) ? reopen() : Action::none;
+
+    // Joining, or a nudge under way: the device's look at it comes after it, and this look is left
+    // to it.
+    const int cycles = probe->cyclesCounted();
+    if (cycles < 0 || probe->nudgesDone() < nudgesAwaited)
+        return Action::none;
+    if (cycles < std::max (connectionsMadeAtCycle, lastNudgeCycle) + cyclesBeforeLooking)
+        return Action::none;
+
+    if (nudgesSinceConnections >= nudgesBeforeReopening (reopens))
+        return reopen();
+
+    nudgesAwaited = probe->nudgesDone() + 1;
+    probe->nudge();
+    ++nudgesSinceConnections;
+    lastNudgeCycle = cycles;
+    return Action::nudged;
+}
+
+JackChannelWatcher::Action JackChannelWatcher::reopen()
+{
+    if (reopens >= reopensAtMost)
+    {
+        // Whatever keeps it short, re-opening it on and on would only break up what it plays.
+        leftAlone = true;
+        retireProbe();
+        return Action::leftAsItPlays;
     }
 
     // Closed first: with the device still there, the manager finds the setup unchanged and keeps
-    // it as it is. The restart opens a new device with the setup the manager holds.
+    // it as it is. The restart opens a new device with the setup the manager holds, which makes
+    // its connections anew.
+    ++reopens;
     manager.closeAudioDevice();
     manager.restartLastAudioDevice();
 
-    // The device opened here counts as looked at once: the framework's second look at it, posted
-    // as it opened, comes long before the next look.
     watched = identityNow();
-    shortLooks = shortLooksBeforeReopening - 1;
-    return true;
+    looksSinceReopen = 0;
+    connectionsMadeAtCycle = probe != nullptr ? std::max (0, probe->cyclesCounted()) : 0;
+    lastNudgeCycle = -1;
+    nudgesSinceConnections = 0;
+    // The device opened here counts as looked at once: the framework's second look at it, posted
+    // as it opened, comes before the next look.
+    shortLooks = shortLooksBeforeActing - 1;
+    return Action::reopened;
 }

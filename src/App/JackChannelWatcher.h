@@ -4,40 +4,75 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // The framework's JACK device learns which of its channels are active by asking the server, once
 // when it opens (just after it connects its ports) and once more when told of a connection. With
 // JACK 2 a new connection shows to that question only from the server's next cycle on; when that
-// cycle comes late, both looks come too early and the device stays open and started with fewer
-// active channels than it connected (often none: then it never calls the audio callback),
-// although all its ports are connected.
+// cycle comes late (a loaded machine, a long export), both looks come too early and the device
+// stays open and started with fewer active channels than it connected (often none: then it never
+// calls the audio callback), although all its ports are connected.
 //
-// This watcher notices such a device and re-opens it, with the same setup, about once a second
-// until it plays on every channel it connected: a JACK device, open and started, with fewer active
-// channels on a side than the setup asks for there (as many as the app asks for where the setup
-// leaves them to the manager, at most as many as the device has), at two looks in a row (the
-// framework's second look, posted to the message thread, has come by then). A re-open is the one
-// public way to have the device look again; it renews the connections the device makes, which
-// nobody has heard through yet. Once callbacks have come from the device with all its channels,
-// the watcher leaves it alone, so that a connection the user then changes by hand is kept; so it
-// does after a few re-opens that left the device playing some of its channels but not all. A
-// device opened afresh (another device chosen, or the type changed) is watched again.
+// This watcher notices such a device (a JACK device, open and started, with fewer active channels
+// on a side than the setup asks for there, at two looks in a row, so that the framework's own
+// second look has come) and has it look again once the server has run a cycle since its
+// connections were made: a probe of the app's own (a client that counts the server's cycles)
+// connects two ports of its own and takes the connection away, which the server tells every
+// client, and the device then finds its connections. Nobody's routing changes. Only a device that
+// a few such looks leave short (a connection the open failed to make) is re-opened, which makes
+// its connections anew; each re-open is followed by looks after a cycle as above and by more of
+// them before the next (backing off), and after a few re-opens the device is left as it plays.
+// Where no probe can join the server, re-opens alone are tried, as far apart.
+//
+// Once callbacks have come from the device with all its channels, the watcher leaves it alone, so
+// that a connection the user then changes by hand is kept. A device opened afresh (another device
+// chosen, or the type changed) is watched again. The probe lives only while a device is short.
 class JackChannelWatcher final : public juce::AudioIODeviceCallback,
                                  private juce::Timer
 {
 public:
-    // Added to the manager's audio callbacks and looking once a second, until destroyed. The
-    // channel counts are those the app asks the manager for (the processor's main buses).
-    JackChannelWatcher (juce::AudioDeviceManager& manager, int inputsAsked, int outputsAsked);
+    // What the watcher needs of the server besides the device: a client of its own.
+    struct Probe
+    {
+        virtual ~Probe() = default;
+        // Cycles the server has run since the probe joined it; -1 until it has joined.
+        virtual int cyclesCounted() const = 0;
+        virtual bool couldNotJoin() const = 0;
+        // Asks for one connection made and taken away, in the background.
+        virtual void nudge() = 0;
+        virtual int nudgesDone() const = 0;
+        // Asks it to leave the server, in the background; hasFinished() once it has.
+        virtual void finish() = 0;
+        virtual bool hasFinished() const = 0;
+    };
+    using ProbeFactory = std::function<std::unique_ptr<Probe>()>;
+
+    // Added to the manager's audio callbacks and looking a few times a second while a device is
+    // short (once a second otherwise), until destroyed. The channel counts are those the app asks
+    // the manager for (the processor's main buses); makeProbe gives a new probe each time one is
+    // needed.
+    JackChannelWatcher (juce::AudioDeviceManager& manager, int inputsAsked, int outputsAsked, ProbeFactory makeProbe);
+    // Waits for the probes it made to leave the server.
     ~JackChannelWatcher() override;
 
     JackChannelWatcher (const JackChannelWatcher&) = delete;
     JackChannelWatcher& operator= (const JackChannelWatcher&) = delete;
 
-    // One look, as the timer takes it: re-opens the device when it is short of channels as above.
-    // True when it re-opened.
-    bool check();
+    // What a look did.
+    enum class Action
+    {
+        none,
+        probeStarted,
+        nudged,
+        reopened,
+        leftAsItPlays
+    };
+
+    // One look, as the timer takes it.
+    Action check();
 
     // Counts the device's callbacks; writes silence, which the manager adds to the output.
     void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
@@ -47,7 +82,7 @@ public:
     void audioDeviceStopped() override {}
 
 private:
-    void timerCallback() override { check(); }
+    void timerCallback() override;
 
     // What tells one opened device from the next: a device deleted and another made may share an
     // address, so the chosen type and names count too.
@@ -62,11 +97,26 @@ private:
     // empty when it is no started JACK device.
     std::optional<bool> startedJackDeviceIsComplete() const;
 
+    Action lookAtShortDevice();
+    Action reopen();
+    void retireProbe();
+
     juce::AudioDeviceManager& manager;
     const int inputsAsked, outputsAsked;
+    const ProbeFactory makeProbe;
     std::atomic<std::uint32_t> callbacksSinceLastLook { 0 };
+
+    // The device watched and how far its recovery has gone.
     DeviceIdentity watched;
-    bool soundCame = false;
+    bool leftAlone = false;       // sound came, or the re-opens gave up
     int shortLooks = 0;
-    int reopensWhilePlaying = 0;
+    int reopens = 0;
+    int nudgesSinceConnections = 0;
+    int connectionsMadeAtCycle = 0; // the probe's count when the device last made its connections
+    int lastNudgeCycle = -1;
+    int nudgesAwaited = 0;          // the probe's count of nudges done once the last one is
+    int looksSinceReopen = 0;
+
+    std::unique_ptr<Probe> probe;
+    std::vector<std::unique_ptr<Probe>> leavingProbes;
 };

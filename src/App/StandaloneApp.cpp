@@ -1,4 +1,8 @@
+#include "App/AppLog.h"
 #include "App/JackChannelWatcher.h"
+#include "App/JackGraphProbe.h"
+#include "App/JackLibrary.h"
+#include "App/JackUserStore.h"
 #include "App/QuitSignals.h"
 #include "App/WrapperSettings.h"
 #include "App/WindowSystemWatcher.h"
@@ -14,28 +18,10 @@
 
 #include <csignal>
 #include <cstdio>
-#include <dlfcn.h>
 #include <utility>
 
 namespace
 {
-// libjack reports a missing JACK server on stderr, five lines each time the framework looks for
-// one; on a machine that plays through ALSA that is no error. (Connected, the framework takes
-// the library's reports itself and keeps them quiet in a release build.) The library stays
-// loaded: it is the one the framework loads by the same name.
-void quietenJackLibrary()
-{
-    auto* library = dlopen ("libjack.so.0", RTLD_LAZY);
-    if (library == nullptr)
-        return;
-
-    using Report = void (*) (const char*);
-    using SetReport = void (*) (Report);
-    for (const char* setter : { "jack_set_error_function", "jack_set_info_function" })
-        if (auto* symbol = dlsym (library, setter))
-            reinterpret_cast<SetReport> (symbol) ([] (const char*) {});
-}
-
 // The wrapper's settings written as the framework writes them, but all or nothing and with the
 // reason when that fails: the framework's writer takes a short write (a full disk, a file-size
 // limit) for a whole one and puts the cut file in place of the good one.
@@ -174,8 +160,11 @@ public:
 
     void initialise (const juce::String&) override
     {
+        juce::Logger::setCurrentLogger (&log);
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
-        quietenJackLibrary();
+        // Before the window's audio devices look for JACK.
+        const JackUserStore jackStore;
+        JackLibrary::quieten();
 
         // What a killed save of the settings left beside them. The folder is shared with other
         // programs, so only the names this version gives are taken: no earlier one wrote here.
@@ -196,6 +185,7 @@ public:
                 if (window != nullptr)
                     window->saveSessionNow();
                 reportIfUnsaved (saveSettings());
+                return getApplicationReturnValue();
             });
         window->setVisible (true);
         // The channels the wrapper asked for: the processor's main buses as it declares them (the
@@ -206,8 +196,15 @@ public:
             const auto* bus = holder.processor->getBus (input, 0);
             return bus != nullptr ? bus->getDefaultLayout().size() : 0;
         };
-        jackChannelWatcher = std::make_unique<JackChannelWatcher> (holder.deviceManager, channelsOfMainBus (true),
-                                                                   channelsOfMainBus (false));
+        jackChannelWatcher = std::make_unique<JackChannelWatcher> (
+            holder.deviceManager, channelsOfMainBus (true), channelsOfMainBus (false),
+            [] { return std::make_unique<JackGraphProbe> (juce::String (JucePlugin_Name) + " (check)"); });
+
+        if (juce::String whyRemoved; jackStore.removeWhatThisStartLeftIncomplete (whyRemoved))
+        {
+            stopLookingForJack (holder.deviceManager);
+            juce::Logger::writeToLog (getApplicationName() + ": " + whyRemoved);
+        }
     }
 
     void shutdown() override
@@ -221,6 +218,7 @@ public:
         // connection lost on the way (the window's end talks to the X server) still saves them.
         windowSystemWatcher = nullptr;
         quitSignals = nullptr;
+        juce::Logger::setCurrentLogger (nullptr);
     }
 
     void systemRequestedQuit() override
@@ -243,6 +241,20 @@ public:
     }
 
 private:
+    // Each look for JACK devices (the settings' device list looks again) would make JACK's store
+    // anew. A device already open keeps playing.
+    static void stopLookingForJack (juce::AudioDeviceManager& devices)
+    {
+        for (auto* type : devices.getAvailableDeviceTypes())
+        {
+            if (type->getTypeName() == "JACK")
+            {
+                devices.removeAudioDeviceType (type);
+                return;
+            }
+        }
+    }
+
     // The wrapper's settings, once checked: null when the file must be neither read nor saved
     // over (the wrapper then starts afresh and keeps nothing), said once on the way.
     juce::PropertySet* checkedWrapperSettings()
@@ -346,6 +358,8 @@ private:
     bool settingsUnsaved = false;
     bool askingToQuitUnsaved = false;
     bool unsavedReported = false;
+    // Set as the framework's log for the app's lifetime; static, for lines from other threads as it ends.
+    inline static AppLog log { JucePlugin_Name };
     juce::ApplicationProperties properties;
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<AppWindow> window;

@@ -31,7 +31,7 @@ XIOErrorHandler previousIOErrorHandler = nullptr;
 } // namespace
 
 WindowSystemWatcher::WindowSystemWatcher (juce::Component& windowToWatch, std::function<void()> destroyed,
-                                          std::function<void()> lost)
+                                          std::function<int()> lost)
     : window (windowToWatch), onWindowDestroyed (std::move (destroyed)), onConnectionLost (std::move (lost))
 {
     jassert (activeWatcher == nullptr);
@@ -112,11 +112,10 @@ void WindowSystemWatcher::connectionLost()
         for (;;)
             std::this_thread::sleep_for (std::chrono::seconds (1));
 
-    if (activeWatcher != nullptr)
-        activeWatcher->onConnectionLost();
+    const int status = activeWatcher != nullptr ? activeWatcher->onConnectionLost() : 0;
 
     // Xlib would call exit(1) on return, and the framework's objects, still alive, would then
     // assert in the static destructors.
     std::fflush (nullptr);
-    std::_Exit (0);
+    std::_Exit (status);
 }

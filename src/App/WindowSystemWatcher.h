@@ -11,7 +11,7 @@
 // - the whole X connection closed (a window manager's "force quit", which kills the client, or
 //   the X server gone): Xlib ends the process once its handler returns. Reported from that
 //   handler, on the thread that met the loss (the message thread unless OpenGL draws), to save
-//   what is to be kept; the process then ends with status 0.
+//   what is to be kept; the process then ends with the status that call returns.
 // - the window minimised or brought back: the framework learns of it only when the window also
 //   moves or changes size, so the window is told (on the message thread) to look again, and the
 //   displays inside it stop and start their frames with it.
@@ -22,7 +22,7 @@ class WindowSystemWatcher
 {
 public:
     WindowSystemWatcher (juce::Component& window, std::function<void()> onWindowDestroyed,
-                         std::function<void()> onConnectionLost);
+                         std::function<int()> onConnectionLost);
     ~WindowSystemWatcher();
 
     WindowSystemWatcher (const WindowSystemWatcher&) = delete;
@@ -34,7 +34,8 @@ private:
     [[noreturn]] static void connectionLost();
 
     juce::Component& window;
-    std::function<void()> onWindowDestroyed, onConnectionLost;
+    std::function<void()> onWindowDestroyed;
+    std::function<int()> onConnectionLost;
     void* display = nullptr;
     unsigned long watched = 0;
     unsigned long windowStateAtom = 0;

@@ -159,8 +159,12 @@ bool QuarvoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
     const auto out = layouts.getMainOutputChannelSet();
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
+    // No channel at all: the stand-alone player asks for it while a device shows none of its
+    // channels yet (a JACK device before its connections show), and the processor idles.
+    const auto none = juce::AudioChannelSet::disabled();
 
-    return (in == mono && out == mono) || (in == stereo && out == stereo) || (in == mono && out == stereo);
+    return (in == mono && out == mono) || (in == stereo && out == stereo) || (in == mono && out == stereo)
+           || (in == none && out == none);
 }
 
 //==============================================================================
@@ -506,9 +510,10 @@ void QuarvoAudioProcessor::makePresetFolders()
     // Before anything else asks for them, so that a folder the system refuses is said here, once,
     // with the system's reason; where the root could not be made, the user folder in it is not
     // tried.
+    // A file in a folder's place counts as a failure here, named as that folder.
     for (const auto& folder : { presetRootPath(), presetUserPath() })
     {
-        if (const auto made = makeIfMissing (folder); made.failed())
+        if (const auto made = SafeFileWriter::makeFolder (folder); made.failed())
         {
             juce::Logger::writeToLog ("The preset folder \"" + folder.getFullPathName() + "\" could not be made: "
                                       + made.getErrorMessage() + ". Presets cannot be saved until it can be.");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -21,9 +22,10 @@
 // the loop's latency in whole cycles. The wrapper starts with its input muted and unmutes it, as
 // its settings ask, a moment later: the processor has then run some silent blocks, whose number
 // the comparison finds too (it matters: the hall's modulation runs on through silence). The server
-// freewheels, so a loaded machine only slows the run down. One case makes the server's cycles late
-// around the app's connection, so that the framework's looks at the app's connections come before
-// they show: the app must still play.
+// freewheels, so a loaded machine only slows the run down. Some cases make the server's cycles late
+// from the app's arrival, so that the framework's looks at the app's connections come before they
+// show: only around its connection, or on until it is heard (as a loaded machine keeps them late).
+// The app must still play, soon, and without opening its device over and over.
 namespace
 {
 using testsupport::JackServer;
@@ -33,9 +35,9 @@ constexpr int period = JackServer::period;
 constexpr int compareBlocks = 3 * sampleRate / period; // about three seconds
 constexpr int recordBlocks = 60 * sampleRate / period; // room for a slow start
 constexpr int probeBlocks = 12;                        // enough to tell every wrong candidate apart
-// Late cycles: each by this much, until a few cycles after the app has connected.
-constexpr double secondsLate = 2.5;
-constexpr int lateCyclesAfterConnection = 3;
+// With cycles late until it is heard, the app is heard within this much of the server's time
+// after it joined.
+constexpr double secondsToBeHeardInAtMost = 30.0;
 // A generous bound on the whole run, for an app that hangs: cycles are paced to the period at most.
 constexpr int maxWaitMs = 300000;
 // The app runs the same code on the same input as the offline render, so they agree to the bit;
@@ -68,7 +70,10 @@ struct Settings
     const char* name;
     std::function<void (ParameterManager&)> apply;
     bool audible; // must sound clearly unlike the defaults
-    bool lateCycles = false; // the server's cycles late around the app's connection
+    // The server's cycles late by this much from when the app joins (0: never late), until this
+    // many have been counted since its connection, or until it is heard.
+    double secondsLate = 0.0;
+    int lateCyclesAfterConnection = testsupport::JackLoopback::untilHeard;
 };
 
 juce::MemoryBlock stateWith (const Settings& settings)
@@ -186,8 +191,8 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
         return;
 
     testsupport::JackLoopback loop (testSignal (0), testSignal (1), recordBlocks);
-    if (GetParam().lateCycles)
-        loop.makeCyclesLateAround (appClientName, secondsLate, lateCyclesAfterConnection);
+    if (GetParam().secondsLate > 0.0)
+        loop.makeCyclesLateAround (appClientName, GetParam().secondsLate, GetParam().lateCyclesAfterConnection);
     juce::String refusal;
     ASSERT_TRUE (loop.start (server.getName(), clientName, refusal))
         << "the test's client could not join the JACK server: " << refusal << "\nThe server's last lines:\n"
@@ -248,7 +253,12 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
     const auto matched = renderOffline (state, loop, silentBlocks, firstHeard - latency, compareBlocks);
     const float difference = largestDifference (matched, recorded);
     const float level = rms (recorded);
-    std::cout << "JACK end-to-end, " << GetParam().name << ": " << compareBlocks << " blocks of " << period
+    // Each open of the app's device connects its four ports to this client.
+    const int opens = loop.connectionsMadeToThisClient() / 4;
+    std::cout << "JACK end-to-end, " << GetParam().name << ": heard " << loop.cyclesFromRegistrationToSound()
+              << " cycle(s), " << juce::String (loop.secondsFromRegistrationToSound(), 1)
+              << " s after the app joined (" << juce::String (loop.secondsFromLateCyclesEndToSound(), 2)
+              << " s after the late cycles ended), its device opened " << opens << " time(s); " << compareBlocks << " blocks of " << period
               << " frames at " << sampleRate << " Hz after " << silentBlocks << " muted block(s) (first heard in cycle "
               << firstHeard << ", connected since cycle " << connectedSince << "), loop latency "
               << latency << " cycle(s); output RMS " << juce::Decibels::gainToDecibels (level)
@@ -257,6 +267,16 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
               << " xrun(s)" << std::endl;
 
     EXPECT_GT (level, juce::Decibels::decibelsToGain (-30.0f)) << "the app's output is nearly silent";
+    if (GetParam().secondsLate > 0.0)
+    {
+        // A device that finds its connections late is made to look again, not re-opened: each
+        // open makes its connections anew, which on a slow server shows only later still.
+        EXPECT_EQ (opens, 1) << "the app opened its device " << opens << " times";
+        if (GetParam().lateCyclesAfterConnection == testsupport::JackLoopback::untilHeard)
+        {
+            EXPECT_LE (loop.cyclesFromRegistrationToSound() * GetParam().secondsLate, secondsToBeHeardInAtMost);
+        }
+    }
     EXPECT_LE (difference, tolerance) << "at a loop latency of " << latency << " cycle(s) after " << silentBlocks
                                       << " muted block(s); the server reported " << loop.xrunsSoFar() << " xrun(s)";
 
@@ -285,5 +305,48 @@ INSTANTIATE_TEST_SUITE_P (
                                       parameters.setValue ("space_mix", 35.0f, true);
                                   },
                                   true },
-                       Settings { "LateCyclesAtConnection", [] (ParameterManager&) {}, false, true }),
+                       Settings { "LateCyclesAtConnection", [] (ParameterManager&) {}, false, 2.5, 3 },
+                       Settings { "CyclesHalfASecondLateUntilHeard", [] (ParameterManager&) {}, false, 0.5 },
+                       Settings { "CyclesTwoAndAHalfSecondsLateUntilHeard", [] (ParameterManager&) {}, false, 2.5 }),
     [] (const ::testing::TestParamInfo<Settings>& settings) { return std::string (settings.param.name); });
+
+// The server going away while the app plays: the framework's device then reports it only as an
+// assertion line, which a user reads as a crash. The app says what happened in its own words,
+// once, plays on in silence and quits cleanly.
+TEST (JackServerGoingAway, IsSaidInTheAppsOwnWords)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    JackServer server;
+    if (! server.startForCase())
+        return;
+
+    testsupport::JackLoopback loop (testSignal (0), testSignal (1), recordBlocks);
+    juce::String refusal;
+    ASSERT_TRUE (loop.start (server.getName(), clientName, refusal)) << refusal;
+    writeWrapperSettings (stateWith ({ "Defaults", [] (ParameterManager&) {}, false }));
+
+    testsupport::SpawnedProcess app;
+    ASSERT_TRUE (app.start ({ QUARVO_APP_PATH }, { "JACK_DEFAULT_SERVER=" + server.getName() }));
+    juce::String silence;
+    ASSERT_GE (loop.waitForSound (1, maxWaitMs, [&app] { return app.isRunning(); }, "the app", silence), 0)
+        << silence << "; its output:\n" << app.readOutput();
+
+    server.stop();
+    const juce::String said { "Hovrin Tarmel: the JACK server stopped serving the app, which plays nothing until an "
+                              "audio device is chosen again under \"Options\", \"Audio/MIDI Settings...\"." };
+    // Said in its words, or in the framework's.
+    const auto told = [&] { return app.readOutput().contains (said) || app.readOutput().contains ("juce_linux_JackAudio"); };
+    for (int waited = 0; waited < maxWaitMs && ! told() && app.isRunning(); waited += 100)
+        juce::Thread::sleep (100);
+    ASSERT_TRUE (app.isRunning()) << app.readOutput();
+
+    app.sendSignal (SIGTERM);
+    ASSERT_TRUE (app.waitForExit (120000)) << app.readOutput();
+    const auto output = app.readOutput();
+    EXPECT_EQ (app.getExitCode(), 0) << output;
+    const auto lines = juce::StringArray::fromLines (output);
+    EXPECT_EQ (std::count (lines.begin(), lines.end(), said), 1) << output;
+    EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << output;
+}

@@ -258,6 +258,17 @@ WayOut sendSignal (int signal)
     return [signal] (testsupport::SpawnedProcess& app, testsupport::ForeignWindows&, unsigned long) { app.sendSignal (signal); };
 }
 
+// The window system takes the app's window away, or its whole X connection.
+void destroyWindow (testsupport::SpawnedProcess&, testsupport::ForeignWindows& windows, unsigned long window)
+{
+    windows.destroy (window);
+}
+
+void killXClient (testsupport::SpawnedProcess&, testsupport::ForeignWindows& windows, unsigned long window)
+{
+    windows.killClient (window);
+}
+
 void PrintTo (const OtherWayOut& wayOut, std::ostream* os)
 {
     *os << wayOut.name;
@@ -300,17 +311,14 @@ TEST_P (StandaloneAppWayOut, SavesTheStateAndQuitsCleanly)
 INSTANTIATE_TEST_SUITE_P (
     Quits, StandaloneAppWayOut,
     ::testing::Values (OtherWayOut { "SIGINT", sendSignal (SIGINT) }, OtherWayOut { "SIGTERM", sendSignal (SIGTERM) },
-                       OtherWayOut { "SIGHUP", sendSignal (SIGHUP) },
-                       OtherWayOut { "WindowDestroyed",
-                                     [] (testsupport::SpawnedProcess&, testsupport::ForeignWindows& windows,
-                                         unsigned long window) { windows.destroy (window); } },
-                       OtherWayOut { "ClientKilled",
-                                     [] (testsupport::SpawnedProcess&, testsupport::ForeignWindows& windows,
-                                         unsigned long window) { windows.killClient (window); } }),
+                       OtherWayOut { "SIGHUP", sendSignal (SIGHUP) }, OtherWayOut { "WindowDestroyed", destroyWindow },
+                       OtherWayOut { "ClientKilled", killXClient }),
     [] (const ::testing::TestParamInfo<OtherWayOut>& wayOut) { return std::string (wayOut.param.name); });
 
 // A session the disk cannot take at the way out is not passed off as saved: the app says what
-// could not be saved and why, ends with status 1, and the settings it saved before stay whole.
+// could not be saved and why, ends with status 1, and the settings it saved before stay whole;
+// however it is ended without its close button: a signal, the window system taking its window, or
+// its X connection.
 TEST (StandaloneApp, ASessionTheDiskCannotTakeIsReportedAndTheOldSettingsStay)
 {
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
@@ -324,14 +332,21 @@ TEST (StandaloneApp, ASessionTheDiskCannotTakeIsReportedAndTheOldSettingsStay)
     const auto before = wrapperSettingsFile().loadFileAsString();
     ASSERT_TRUE (before.isNotEmpty());
 
-    const auto run = runApp (sendSignal (SIGTERM), (rlim_t) before.getNumBytesAsUTF8() + 2048);
+    const OtherWayOut waysOut[] {
+        { "SIGTERM", sendSignal (SIGTERM) }, { "WindowDestroyed", destroyWindow }, { "ClientKilled", killXClient }
+    };
+    for (const auto& wayOut : waysOut)
+    {
+        SCOPED_TRACE (wayOut.name);
+        const auto run = runApp (wayOut.end, (rlim_t) before.getNumBytesAsUTF8() + 2048);
 
-    ASSERT_TRUE (run.finished) << run.output;
-    EXPECT_EQ (run.endingSignal, 0) << run.output;
-    EXPECT_EQ (run.exitCode, 1) << run.output;
-    EXPECT_TRUE (run.output.contains ("The session could not be saved in \"" + wrapperSettingsFile().getFullPathName()
-                                      + "\": File too large")) << run.output;
-    EXPECT_EQ (wrapperSettingsFile().loadFileAsString(), before);
+        ASSERT_TRUE (run.finished) << run.output;
+        EXPECT_EQ (run.endingSignal, 0) << run.output;
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_TRUE (run.output.contains ("The session could not be saved in \"" + wrapperSettingsFile().getFullPathName()
+                                          + "\": File too large")) << run.output;
+        EXPECT_EQ (wrapperSettingsFile().loadFileAsString(), before);
+    }
 }
 
 namespace
@@ -427,4 +442,30 @@ TEST (StandaloneApp, WritesPastAFileSizeLimitFailAsOnAFullDisk)
         EXPECT_TRUE (! jackStoreRegion().exists() || jackStoreRegion().getSize() > 0)
             << "the app under the limit left JACK's store empty: " << jackStoreRegion().getFullPathName();
     }
+}
+
+// Under a file-size limit too small for JACK's store, where there is no store yet, the framework's
+// look for JACK as the app starts begins one that it cannot complete. The app removes it and says
+// so, and offers no JACK device in that run: the next start (without the limit) finds no store
+// cut short to wait on, and makes a whole one.
+TEST (StandaloneApp, UnderAFileSizeLimitLeavesJacksStoreAsItFoundIt)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    juce::ScopedJuceInitialiser_GUI gui;
+    const auto store = jackStoreRegion().getParentDirectory();
+    // As a JACK server leaves it when it ends (ctest runs none meanwhile).
+    testsupport::removeFolderTree (store);
+
+    const auto run = runApp (sendSignal (SIGTERM), 0);
+    ASSERT_TRUE (run.finished) << run.output;
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_TRUE (run.output.contains ("Hovrin Tarmel: JACK's store for this user (\"" + store.getFullPathName()
+                                      + "\") could not be made under this start's file-size limit")) << run.output;
+    EXPECT_FALSE (store.exists()) << "left behind: " << store.getFullPathName();
+    EXPECT_FALSE (run.output.contains ("JUCE Assertion failure")) << run.output;
+
+    const auto next = runApp (closeWindow);
+    expectCleanRun (next);
+    EXPECT_FALSE (next.output.contains ("BDB")) << "the next start found JACK's store broken:\n" << next.output;
+    EXPECT_GT (jackStoreRegion().getSize(), 0);
 }

@@ -7,6 +7,8 @@
 #include "support/RealtimeGuard.h"
 #include "support/ThreadHold.h"
 
+#include <juce_audio_utils/juce_audio_utils.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -114,25 +116,29 @@ TEST_F (ProcessorTest, ConstructionMakesTheFoldersAndStartsOnTheTableDefaults)
     EXPECT_EQ (QuarvoAudioProcessor::getPresetUserDirectory(), dataFolder.getChildFile ("Presets").getChildFile ("User"));
 }
 
-// A preset folder the system will not make (a file stands where the data folder's parent should
-// be) is said once, with the folder and the system's reason, however often it is asked for.
+// A preset folder the system will not make (a file stands in its place, or where the data
+// folder's parent should be) is said once, with the folder and the system's reason, however often
+// it is asked for: the preset root, not the user folder inside it that was never tried.
 TEST_F (ProcessorTest, APresetFolderThatCannotBeMadeIsSaidOnceWithItsReason)
 {
     const auto dataFolder = QuarvoAudioProcessor::getDataDirectory();
-    const auto inTheWay = dataFolder.getParentDirectory();
-    testsupport::removeFolderTree (inTheWay);
-    ASSERT_TRUE (inTheWay.getParentDirectory().createDirectory());
-    ASSERT_TRUE (inTheWay.replaceWithText ("not a folder"));
-
-    testsupport::CapturingLogger log;
+    for (const auto& inTheWay : { dataFolder.getParentDirectory(), dataFolder.getChildFile ("Presets") })
     {
-        QuarvoAudioProcessor processor;
-        QuarvoAudioProcessor::getPresetUserDirectory();
-    }
-    inTheWay.deleteFile();
+        SCOPED_TRACE (inTheWay.getFullPathName());
+        testsupport::removeFolderTree (dataFolder.getParentDirectory());
+        ASSERT_TRUE (inTheWay.getParentDirectory().createDirectory());
+        ASSERT_TRUE (inTheWay.replaceWithText ("not a folder"));
 
-    EXPECT_EQ (log.messages.joinIntoString ("\n"), "The preset folder \"" + dataFolder.getChildFile ("Presets").getFullPathName()
-                                                       + "\" could not be made: Not a directory. Presets cannot be saved until it can be.");
+        testsupport::CapturingLogger log;
+        {
+            QuarvoAudioProcessor processor;
+            QuarvoAudioProcessor::getPresetUserDirectory();
+        }
+        inTheWay.deleteFile();
+
+        EXPECT_EQ (log.messages.joinIntoString ("\n"), "The preset folder \"" + dataFolder.getChildFile ("Presets").getFullPathName()
+                                                           + "\" could not be made: Not a directory. Presets cannot be saved until it can be.");
+    }
 }
 
 TEST_F (ProcessorTest, FindsParameterRecordsByIdentifier)
@@ -147,7 +153,7 @@ TEST_F (ProcessorTest, FindsParameterRecordsByIdentifier)
     EXPECT_TRUE (log.sawAssertion());
 }
 
-TEST_F (ProcessorTest, AcceptsMonoOrStereoInWithAsManyOrMoreOut)
+TEST_F (ProcessorTest, AcceptsMonoOrStereoInWithAsManyOrMoreOutOrNoChannelAtAll)
 {
     using Set = juce::AudioChannelSet;
     struct Case
@@ -159,13 +165,75 @@ TEST_F (ProcessorTest, AcceptsMonoOrStereoInWithAsManyOrMoreOut)
         { Set::mono(), Set::mono(), true },         { Set::stereo(), Set::stereo(), true },
         { Set::mono(), Set::stereo(), true },       { Set::stereo(), Set::mono(), false },
         { Set::disabled(), Set::stereo(), false },  { Set::stereo(), Set::disabled(), false },
-        { Set::create5point1(), Set::stereo(), false },
+        { Set::create5point1(), Set::stereo(), false }, { Set::disabled(), Set::disabled(), true },
     };
 
     QuarvoAudioProcessor processor;
     for (const auto& c : cases)
         EXPECT_EQ (processor.checkBusesLayoutSupported (layoutOf (c.in, c.out)), c.supported)
             << c.in.getDescription() << " -> " << c.out.getDescription();
+}
+
+namespace
+{
+// A device as the stand-alone player sees it: its rate, block size and active channels.
+class DeviceShowingChannels final : public juce::AudioIODevice
+{
+public:
+    explicit DeviceShowingChannels (int channels) : AudioIODevice ("device", "JACK"), active (channels) {}
+
+    juce::StringArray getOutputChannelNames() override { return { "out_1", "out_2" }; }
+    juce::StringArray getInputChannelNames() override { return { "in_1", "in_2" }; }
+    juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { 256 }; }
+    int getDefaultBufferSize() override { return 256; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
+    void close() override {}
+    bool isOpen() override { return true; }
+    void start (juce::AudioIODeviceCallback*) override {}
+    void stop() override {}
+    bool isPlaying() override { return true; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return 256; }
+    double getCurrentSampleRate() override { return 48000.0; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return (1 << active) - 1; }
+    juce::BigInteger getActiveInputChannels() const override { return (1 << active) - 1; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+private:
+    const int active;
+};
+} // namespace
+
+// A JACK device opens before its connections show: the stand-alone player prepares the processor
+// for no channel at all, then again for stereo once they show. Neither is misuse to report, and
+// the processor plays stereo after.
+TEST_F (ProcessorTest, ThePlayerPreparesItForADeviceShowingNoChannelYetWithoutAReport)
+{
+    QuarvoAudioProcessor processor;
+    juce::AudioProcessorPlayer player;
+    player.setProcessor (&processor);
+
+    testsupport::CapturingLogger log;
+    DeviceShowingChannels silent (0), connected (2);
+    player.audioDeviceAboutToStart (&silent);
+    player.audioDeviceStopped();
+    player.audioDeviceAboutToStart (&connected);
+    EXPECT_EQ (log.messages.joinIntoString ("\n"), "");
+
+    EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
+    juce::AudioBuffer<float> block (2, 256);
+    HostSignal signal;
+    signal.fillTone (block);
+    const float* inputs[] = { block.getReadPointer (0), block.getReadPointer (1) };
+    juce::AudioBuffer<float> out (2, 256);
+    player.audioDeviceIOCallbackWithContext (inputs, 2, out.getArrayOfWritePointers(), 2, 256, {});
+    EXPECT_GT (out.getMagnitude (0, 256), 0.0f);
+    player.audioDeviceStopped();
+    player.setProcessor (nullptr);
 }
 
 // Offline, the way a host drives it: every block size from one sample to longer than any unit's

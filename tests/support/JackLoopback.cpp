@@ -182,6 +182,7 @@ bool JackLoopback::start (const juce::String& serverName, const juce::String& cl
 
     jack_set_process_callback (client, process, this);
     jack_set_client_registration_callback (client, clientRegistered, this);
+    jack_set_port_connect_callback (client, portsConnected, this);
     jack_set_xrun_callback (client, countXrun, this);
     jack_set_freewheel_callback (client, freewheelChanged, this);
     if (const int error = jack_activate (client); error != 0)
@@ -231,7 +232,8 @@ int JackLoopback::portsConnected() const noexcept
 
 bool JackLoopback::blockHasSound (int block) const noexcept
 {
-    jassert (block < blocksRecorded());
+    // The block being recorded counts too, on the process thread.
+    jassert (block <= blocksRecorded());
     for (const auto& channel : recording)
         for (int i = 0; i < JackServer::period; ++i)
             if (channel[(size_t) block * JackServer::period + (size_t) i] != 0.0f)
@@ -290,6 +292,7 @@ int JackLoopback::process (unsigned int numFrames, void* self)
 
     if (loop.lateCycles.load (std::memory_order_relaxed))
         std::this_thread::sleep_for (std::chrono::duration<double> (loop.secondsLate));
+    const int cycleRun = loop.cyclesRun.fetch_add (1, std::memory_order_relaxed);
 
     const int connected = loop.portsConnected();
     if (! loop.counting.load (std::memory_order_relaxed) && connected == 0)
@@ -306,8 +309,8 @@ int JackLoopback::process (unsigned int numFrames, void* self)
     loop.portsConnectedBefore = connected;
 
     // Late until the cycles asked for have been counted since the other client first connected.
-    if (cycle + 1 >= loop.lateCyclesAfterConnection)
-        loop.lateCycles.store (false, std::memory_order_relaxed);
+    if (loop.lateCyclesAfterConnection != untilHeard && cycle + 1 >= loop.lateCyclesAfterConnection)
+        loop.endLateCycles();
 
     const auto first = (juce::int64) cycle * JackServer::period;
 
@@ -322,6 +325,15 @@ int JackLoopback::process (unsigned int numFrames, void* self)
             const auto* in = static_cast<const float*> (jack_port_get_buffer (loop.inputs[c], numFrames));
             std::copy (in, in + numFrames, loop.recording[(size_t) c].begin() + first);
         }
+    }
+
+    // Late until heard: until this block, which the other client played.
+    if (cycle < loop.maxCycles && loop.heardAtCycle.load() < 0 && loop.blockHasSound (cycle))
+    {
+        loop.heardAtTicks = juce::Time::getHighResolutionTicks();
+        loop.heardAtCycle = cycleRun;
+        if (loop.lateCyclesAfterConnection == untilHeard)
+            loop.endLateCycles();
     }
 
     loop.cycles.store (cycle + 1, std::memory_order_release);
@@ -344,6 +356,46 @@ void JackLoopback::clientRegistered (const char* name, int registering, void* se
     auto& loop = *static_cast<JackLoopback*> (self);
     if (registering != 0 && loop.lateAround.isNotEmpty() && loop.lateAround == name
         && ! loop.lateCyclesBegun.exchange (true))
+    {
+        loop.registeredAtTicks = juce::Time::getHighResolutionTicks();
+        loop.registeredAtCycle = loop.cyclesRun.load();
         loop.lateCycles = true;
+    }
+}
+
+void JackLoopback::portsConnected (jack_port_id_t a, jack_port_id_t b, int connecting, void* self)
+{
+    auto& loop = *static_cast<JackLoopback*> (self);
+    if (connecting == 0)
+        return;
+    for (const auto id : { a, b })
+        if (auto* port = jack_port_by_id (loop.client, id); port != nullptr && jack_port_is_mine (loop.client, port))
+            ++loop.connectionsMade;
+}
+
+void JackLoopback::endLateCycles() noexcept
+{
+    if (lateCycles.exchange (false, std::memory_order_relaxed))
+        lateCyclesEndedAtTicks = juce::Time::getHighResolutionTicks();
+}
+
+double JackLoopback::secondsFromLateCyclesEndToSound() const noexcept
+{
+    if (lateCyclesEndedAtTicks.load() == 0 || heardAtCycle.load() < 0)
+        return 0.0;
+    return juce::Time::highResolutionTicksToSeconds (heardAtTicks.load() - lateCyclesEndedAtTicks.load());
+}
+
+int JackLoopback::cyclesFromRegistrationToSound() const noexcept
+{
+    const int from = registeredAtCycle.load(), to = heardAtCycle.load();
+    return from >= 0 && to >= 0 ? to - from : -1;
+}
+
+double JackLoopback::secondsFromRegistrationToSound() const noexcept
+{
+    if (registeredAtCycle.load() < 0 || heardAtCycle.load() < 0)
+        return -1.0;
+    return juce::Time::highResolutionTicksToSeconds (heardAtTicks.load() - registeredAtTicks.load());
 }
 } // namespace testsupport

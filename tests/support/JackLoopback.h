@@ -9,8 +9,7 @@
 #include <functional>
 #include <vector>
 
-typedef struct _jack_client jack_client_t;
-typedef struct _jack_port jack_port_t;
+#include <jack/types.h>
 
 namespace testsupport
 {
@@ -39,6 +38,9 @@ public:
     // required (QUARVO_REQUIRE_JACK=1, as the test command and CI set it, which install it), the
     // case fails with why instead.
     static void reportNotStarted (const juce::String& whyNot);
+
+    // Ends the server as a user does, with SIGTERM, and waits for it.
+    void stop() { jackd.stop (60000); }
 
     const juce::String& getName() const noexcept { return name; }
     pid_t getProcessId() const noexcept { return jackd.getId(); }
@@ -70,12 +72,26 @@ public:
 
     // Makes the cycles late, each by secondsLate, from when the client of that name first registers
     // until cyclesAfterConnection cycles have been counted (from the first in which another client
-    // was connected to this one): a client that looks at its connections as it makes them, or
-    // when told of them, then looks before they show (a connection shows from the server's next
-    // cycle on). Each cycle is late by the same bounded time: a single hold of many seconds stalls
-    // the server's freewheeling. The count does not wait for the connections to stay, so that
-    // a client that keeps re-making them cannot keep the cycles late. Call before start().
+    // was connected to this one), or with untilHeard until a block with sound has been recorded
+    // (as a loaded machine keeps them late): a client that looks at its connections as it makes
+    // them, or when told of them, then looks before they show (a connection shows from the
+    // server's next cycle on). Each cycle is late by the same bounded time: a single hold of many
+    // seconds stalls the server's freewheeling. The count does not wait for the connections to
+    // stay, so that a client that keeps re-making them cannot keep the cycles late. Call before
+    // start().
+    static constexpr int untilHeard = -1;
     void makeCyclesLateAround (const juce::String& otherClientName, double secondsLate, int cyclesAfterConnection);
+
+    // From when the client named above registered to the first recorded block with sound: the
+    // cycles the server ran and the seconds that took; -1 while either has not happened.
+    int cyclesFromRegistrationToSound() const noexcept;
+    double secondsFromRegistrationToSound() const noexcept;
+    // From the end of the late cycles to the first recorded block with sound (less than 0 where it
+    // came before they ended); 0 where there were none or no sound.
+    double secondsFromLateCyclesEndToSound() const noexcept;
+
+    // Connections other clients made to this client's ports, each counted once.
+    int connectionsMadeToThisClient() const noexcept { return connectionsMade.load(); }
 
     // Opens the client on the server, starts it and has the server freewheel. When it cannot, says
     // why in whyNot (the JACK status and the library's messages).
@@ -114,7 +130,9 @@ private:
     static int countXrun (void* self);
     static void freewheelChanged (int starting, void* self);
     static void clientRegistered (const char* name, int registering, void* self);
+    static void portsConnected (jack_port_id_t a, jack_port_id_t b, int connecting, void* self);
     int portsConnected() const noexcept;
+    void endLateCycles() noexcept;
     bool blockHasSound (int block) const noexcept;
 
     std::vector<float> signal[2];
@@ -137,5 +155,10 @@ private:
     int lateCyclesAfterConnection = 0;
     std::atomic<bool> lateCycles { false };
     std::atomic<bool> lateCyclesBegun { false };
+
+    std::atomic<int> cyclesRun { 0 }; // every cycle, counted or not
+    std::atomic<int> registeredAtCycle { -1 }, heardAtCycle { -1 };
+    std::atomic<juce::int64> registeredAtTicks { 0 }, heardAtTicks { 0 }, lateCyclesEndedAtTicks { 0 };
+    std::atomic<int> connectionsMade { 0 };
 };
 } // namespace testsupport

@@ -1,5 +1,6 @@
 #include "support/FileTestHelpers.h"
 #include "support/JackLoopback.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -13,31 +14,7 @@
 // ends with the recording.
 namespace
 {
-// Sets an environment variable for a scope, and puts back what was there.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* variableName, const std::optional<juce::String>& value) : name (variableName)
-    {
-        if (const char* before = std::getenv (name))
-            previous = juce::String (before);
-        set (value);
-    }
-
-    ~ScopedEnvironment() { set (previous); }
-
-private:
-    void set (const std::optional<juce::String>& value)
-    {
-        if (value.has_value())
-            setenv (name, value->toRawUTF8(), 1);
-        else
-            unsetenv (name);
-    }
-
-    const char* name;
-    std::optional<juce::String> previous;
-};
+using testsupport::ScopedEnvironment;
 
 // The state of a process as /proc tells it ('R', 'S', 'Z', ...), or 0 once it is gone.
 char processState (pid_t pid)

@@ -1,0 +1,53 @@
+#include "App/JackLibrary.h"
+
+#include <dlfcn.h>
+
+namespace
+{
+template <typename Function>
+bool lookUp (void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function> (dlsym (library, name));
+    return function != nullptr;
+}
+
+JackLibrary load()
+{
+    JackLibrary jack;
+    // Kept loaded for good: the framework's device and our own clients use it until the end.
+    auto* library = dlopen ("libjack.so.0", RTLD_LAZY);
+    if (library == nullptr)
+        return jack;
+
+    const bool complete = lookUp (library, "jack_client_open", jack.clientOpen)
+                          && lookUp (library, "jack_client_close", jack.clientClose)
+                          && lookUp (library, "jack_activate", jack.activate)
+                          && lookUp (library, "jack_deactivate", jack.deactivate)
+                          && lookUp (library, "jack_set_process_callback", jack.setProcessCallback)
+                          && lookUp (library, "jack_on_shutdown", jack.onShutdown)
+                          && lookUp (library, "jack_port_register", jack.portRegister)
+                          && lookUp (library, "jack_port_name", jack.portName)
+                          && lookUp (library, "jack_connect", jack.connect)
+                          && lookUp (library, "jack_disconnect", jack.disconnect)
+                          && lookUp (library, "jack_set_error_function", jack.setErrorFunction)
+                          && lookUp (library, "jack_set_info_function", jack.setInfoFunction);
+    if (! complete)
+        jack.clientOpen = nullptr;
+    return jack;
+}
+} // namespace
+
+const JackLibrary* JackLibrary::get()
+{
+    static const JackLibrary library = load();
+    return library.clientOpen != nullptr ? &library : nullptr;
+}
+
+void JackLibrary::quieten()
+{
+    if (const auto* jack = get())
+    {
+        jack->setErrorFunction ([] (const char*) {});
+        jack->setInfoFunction ([] (const char*) {});
+    }
+}

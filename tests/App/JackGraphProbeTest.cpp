@@ -1,0 +1,101 @@
+#include "App/JackGraphProbe.h"
+
+#include "support/JackLoopback.h"
+#include "support/ScopedEnvironment.h"
+
+#include <jack/jack.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+
+// The probe on a real JACK server (the test's own, which runs its cycles at its period): it joins
+// the server the framework's device would (JACK_DEFAULT_SERVER), counts its cycles, and each
+// nudge is a connection made and taken away that every client hears of, leaving nothing
+// connected; it leaves the server when destroyed.
+namespace
+{
+constexpr int waitMs = 60000; // generous: only a hung server reaches it
+
+bool waitFor (const std::function<bool()>& condition)
+{
+    for (int waited = 0; waited < waitMs && ! condition(); waited += 10)
+        juce::Thread::sleep (10);
+    return condition();
+}
+
+// Another client of the server, which counts the connection notices it is given.
+struct ListeningClient
+{
+    explicit ListeningClient (const juce::String& serverName)
+    {
+        jack_status_t status {};
+        client = jack_client_open ("quarvo-listener", (jack_options_t) (JackNoStartServer | JackServerName), &status,
+                                   serverName.toRawUTF8());
+        if (client == nullptr)
+            return;
+        jack_set_port_connect_callback (client, [] (jack_port_id_t, jack_port_id_t, int connecting, void* self)
+        {
+            ++(connecting != 0 ? static_cast<ListeningClient*> (self)->connects : static_cast<ListeningClient*> (self)->disconnects);
+        }, this);
+        jack_activate (client);
+    }
+
+    ~ListeningClient()
+    {
+        if (client != nullptr)
+            jack_client_close (client);
+    }
+
+    bool hasPort (const char* name) const { return jack_port_by_name (client, name) != nullptr; }
+
+    int connectionsOf (const char* name) const
+    {
+        auto* port = jack_port_by_name (client, name);
+        return port != nullptr ? jack_port_connected (port) : -1;
+    }
+
+    jack_client_t* client = nullptr;
+    std::atomic<int> connects { 0 }, disconnects { 0 };
+};
+} // namespace
+
+TEST (JackGraphProbe, CountsTheServersCyclesAndItsNudgesReachEveryClient)
+{
+    testsupport::JackServer server;
+    if (! server.startForCase())
+        return;
+    const testsupport::ScopedEnvironment serverChosen ("JACK_DEFAULT_SERVER", server.getName());
+    ListeningClient listener (server.getName());
+    ASSERT_NE (listener.client, nullptr);
+
+    {
+        JackGraphProbe probe ("quarvo-probe");
+        ASSERT_TRUE (waitFor ([&] { return probe.cyclesCounted() >= 3 || probe.couldNotJoin(); }));
+        EXPECT_FALSE (probe.couldNotJoin());
+        EXPECT_TRUE (listener.hasPort ("quarvo-probe:out"));
+
+        for (const int nudge : { 1, 2 })
+        {
+            probe.nudge();
+            ASSERT_TRUE (waitFor ([&] { return probe.nudgesDone() == nudge && listener.disconnects == nudge; }))
+                << nudge << ": " << probe.nudgesDone() << " done, " << listener.disconnects << " heard";
+            EXPECT_EQ (listener.connects, nudge);
+        }
+        EXPECT_EQ (listener.connectionsOf ("quarvo-probe:out"), 0);
+        EXPECT_FALSE (probe.hasFinished());
+    }
+    EXPECT_TRUE (waitFor ([&] { return ! listener.hasPort ("quarvo-probe:out"); })) << "the probe stayed on the server";
+}
+
+// Where there is no server to join, the probe says so and its thread ends; asked to finish, it
+// ends without being destroyed.
+TEST (JackGraphProbe, SaysItCouldNotJoinWhereNoServerRuns)
+{
+    const testsupport::ScopedEnvironment noServer ("JACK_DEFAULT_SERVER", juce::String ("quarvo-no-such-server"));
+    JackGraphProbe probe ("quarvo-probe");
+    ASSERT_TRUE (waitFor ([&] { return probe.hasFinished(); }));
+    EXPECT_TRUE (probe.couldNotJoin());
+    EXPECT_EQ (probe.cyclesCounted(), -1);
+}
