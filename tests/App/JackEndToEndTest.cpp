@@ -171,6 +171,40 @@ float rms (const std::vector<float>& samples)
     return (float) std::sqrt (sum / (double) samples.size());
 }
 
+// A private server, the test's client on it and the app started on it with the given state and
+// the test's client as its device, as a user would set it up.
+struct AppOnJack
+{
+    // False where any of it did not start: the case then returns at once (skipped, or failed).
+    bool start (const juce::MemoryBlock& state, double secondsLate = 0.0, int lateCyclesAfterConnection = 0)
+    {
+        if (! server.startForCase())
+            return false;
+
+        if (secondsLate > 0.0)
+            loop.makeCyclesLateAround (appClientName, secondsLate, lateCyclesAfterConnection);
+        juce::String refusal;
+        if (! loop.start (server.getName(), clientName, refusal))
+        {
+            ADD_FAILURE() << "the test's client could not join the JACK server: " << refusal
+                          << "\nThe server's last lines:\n" << server.lastOutputLines();
+            return false;
+        }
+
+        writeWrapperSettings (state);
+        if (! app.start ({ QUARVO_APP_PATH }, { "JACK_DEFAULT_SERVER=" + server.getName() }))
+        {
+            ADD_FAILURE() << "cannot start " << QUARVO_APP_PATH;
+            return false;
+        }
+        return true;
+    }
+
+    testsupport::JackServer server;
+    testsupport::JackLoopback loop { testSignal (0), testSignal (1), recordBlocks };
+    testsupport::SpawnedProcess app;
+};
+
 class JackEndToEnd : public ::testing::TestWithParam<Settings>
 {
 };
@@ -186,23 +220,13 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
     juce::ScopedJuceInitialiser_GUI gui;
 
-    JackServer server;
-    if (! server.startForCase())
-        return;
-
-    testsupport::JackLoopback loop (testSignal (0), testSignal (1), recordBlocks);
-    if (GetParam().secondsLate > 0.0)
-        loop.makeCyclesLateAround (appClientName, GetParam().secondsLate, GetParam().lateCyclesAfterConnection);
-    juce::String refusal;
-    ASSERT_TRUE (loop.start (server.getName(), clientName, refusal))
-        << "the test's client could not join the JACK server: " << refusal << "\nThe server's last lines:\n"
-        << server.lastOutputLines();
-
     const auto state = stateWith (GetParam());
-    writeWrapperSettings (state);
-
-    testsupport::SpawnedProcess app;
-    ASSERT_TRUE (app.start ({ QUARVO_APP_PATH }, { "JACK_DEFAULT_SERVER=" + server.getName() }));
+    AppOnJack onJack;
+    if (! onJack.start (state, GetParam().secondsLate, GetParam().lateCyclesAfterConnection))
+        return;
+    auto& server = onJack.server;
+    auto& loop = onJack.loop;
+    auto& app = onJack.app;
 
     // The app's first processed block is the first one that comes back with sound: before it the
     // wrapper plays silence. The signal is never silent for a whole block.
@@ -255,10 +279,15 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
     const float level = rms (recorded);
     // Each open of the app's device connects its four ports to this client.
     const int opens = loop.connectionsMadeToThisClient() / 4;
-    std::cout << "JACK end-to-end, " << GetParam().name << ": heard " << loop.cyclesFromRegistrationToSound()
-              << " cycle(s), " << juce::String (loop.secondsFromRegistrationToSound(), 1)
-              << " s after the app joined (" << juce::String (loop.secondsFromLateCyclesEndToSound(), 2)
-              << " s after the late cycles ended), its device opened " << opens << " time(s); " << compareBlocks << " blocks of " << period
+    // How soon the app came through the late cycles.
+    const auto lateness = GetParam().secondsLate <= 0.0
+                              ? juce::String()
+                              : "heard " + juce::String (loop.cyclesFromRegistrationToSound()) + " cycle(s), "
+                                    + juce::String (loop.secondsFromRegistrationToSound(), 1) + " s after the app joined ("
+                                    + juce::String (loop.secondsFromLateCyclesEndToSound(), 2)
+                                    + " s after the late cycles ended), ";
+    std::cout << "JACK end-to-end, " << GetParam().name << ": " << lateness << "its device opened " << opens
+              << " time(s); " << compareBlocks << " blocks of " << period
               << " frames at " << sampleRate << " Hz after " << silentBlocks << " muted block(s) (first heard in cycle "
               << firstHeard << ", connected since cycle " << connectedSince << "), loop latency "
               << latency << " cycle(s); output RMS " << juce::Decibels::gainToDecibels (level)
@@ -318,17 +347,12 @@ TEST (JackServerGoingAway, IsSaidInTheAppsOwnWords)
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
     juce::ScopedJuceInitialiser_GUI gui;
 
-    JackServer server;
-    if (! server.startForCase())
+    AppOnJack onJack;
+    if (! onJack.start (stateWith ({ "Defaults", [] (ParameterManager&) {}, false })))
         return;
-
-    testsupport::JackLoopback loop (testSignal (0), testSignal (1), recordBlocks);
-    juce::String refusal;
-    ASSERT_TRUE (loop.start (server.getName(), clientName, refusal)) << refusal;
-    writeWrapperSettings (stateWith ({ "Defaults", [] (ParameterManager&) {}, false }));
-
-    testsupport::SpawnedProcess app;
-    ASSERT_TRUE (app.start ({ QUARVO_APP_PATH }, { "JACK_DEFAULT_SERVER=" + server.getName() }));
+    auto& server = onJack.server;
+    auto& loop = onJack.loop;
+    auto& app = onJack.app;
     juce::String silence;
     ASSERT_GE (loop.waitForSound (1, maxWaitMs, [&app] { return app.isRunning(); }, "the app", silence), 0)
         << silence << "; its output:\n" << app.readOutput();
