@@ -12,7 +12,7 @@ public:
     // The app's own lines begin with its name.
     explicit AppLog (const juce::String& appName) : name (appName) {}
 
-    // The line the message is written as.
+    // The line the message is written as; none (empty) where another line says it.
     juce::String lineFor (const juce::String& message) const;
 
     // Any thread may write, the JACK library's own among them.

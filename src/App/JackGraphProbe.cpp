@@ -72,6 +72,10 @@ void JackGraphProbe::leave (const JackLibrary& jack)
 
 void JackGraphProbe::run()
 {
+    // Finished before it began: no need to join a slow server only to leave it.
+    if (threadShouldExit())
+        return;
+
     const auto* jack = JackLibrary::get();
     if (jack == nullptr || ! join (*jack))
     {

@@ -242,13 +242,16 @@ public:
 
 private:
     // Each look for JACK devices (the settings' device list looks again) would make JACK's store
-    // anew. A device already open keeps playing.
+    // anew. A JACK device calls back into its type, so one that is open goes first (it could only
+    // be on a server that lost its store).
     static void stopLookingForJack (juce::AudioDeviceManager& devices)
     {
         for (auto* type : devices.getAvailableDeviceTypes())
         {
             if (type->getTypeName() == "JACK")
             {
+                if (auto* device = devices.getCurrentAudioDevice(); device != nullptr && device->getTypeName() == "JACK")
+                    devices.closeAudioDevice();
                 devices.removeAudioDeviceType (type);
                 return;
             }

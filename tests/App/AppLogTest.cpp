@@ -11,8 +11,13 @@ TEST (AppLog, SaysTheFrameworksKnownAssertionsInItsOwnWords)
         { "JUCE Assertion failure in juce_linux_JackAudio.cpp:549",
           "Hovrin Tarmel: the JACK server stopped serving the app, which plays nothing until an audio device is "
           "chosen again under \"Options\", \"Audio/MIDI Settings...\"." },
+        { "JUCE Assertion failure in juce_AudioProcessor.cpp:362",
+          "Hovrin Tarmel: the audio device's channels as chosen do not suit the effect, which takes one or two inputs "
+          "into as many or more outputs: choose them again under \"Options\", \"Audio/MIDI Settings...\"." },
+        { "JUCE Assertion failure in juce_AudioProcessor.cpp:349", "" },
+        { "JUCE Assertion failure in juce_AudioProcessor.cpp:355", "" },
         { "JUCE Assertion failure in juce_linux_JackAudio.cpp:550", "JUCE Assertion failure in juce_linux_JackAudio.cpp:550" },
-        { "JUCE Assertion failure in juce_AudioProcessor.cpp:349", "JUCE Assertion failure in juce_AudioProcessor.cpp:349" },
+        { "JUCE Assertion failure in juce_AudioProcessor.cpp:3620", "JUCE Assertion failure in juce_AudioProcessor.cpp:3620" },
         { "The saved session could not be used", "The saved session could not be used" },
         { "", "" },
     };

@@ -54,9 +54,22 @@ juce::String describeStatus (jack_status_t status)
 
 JackServer::~JackServer()
 {
+    stop();
+}
+
+void JackServer::stop()
+{
     // Given all the time it takes: a server killed before it has unregistered keeps its place in
     // the machine's JACK registry for good, and after a few such no server starts there at all.
     jackd.stop (60000);
+
+    // A server that ends with clients still on it leaves their semaphores in shared memory, named
+    // after it and them.
+    if (name.isNotEmpty())
+        for (const auto& left : juce::File ("/dev/shm").findChildFiles (juce::File::findFiles, false,
+                                                                      "jack_sem." + juce::String ((int) ::getuid()) + "_"
+                                                                          + name + "_*"))
+            left.deleteFile();
 }
 
 juce::String JackServer::lastOutputLines (int count) const

@@ -40,7 +40,7 @@ public:
     static void reportNotStarted (const juce::String& whyNot);
 
     // Ends the server as a user does, with SIGTERM, and waits for it.
-    void stop() { jackd.stop (60000); }
+    void stop();
 
     const juce::String& getName() const noexcept { return name; }
     pid_t getProcessId() const noexcept { return jackd.getId(); }
