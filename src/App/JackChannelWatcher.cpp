@@ -58,8 +58,6 @@ JackChannelWatcher::~JackChannelWatcher()
 {
     stopTimer();
     manager.removeAudioCallback (this);
-    probe = nullptr;
-    leavingProbes.clear();
 }
 
 void JackChannelWatcher::audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs,

@@ -15,7 +15,7 @@ struct JackLibrary;
 // its own to another and takes the connection away again. The server tells every client of that
 // connection, the framework's device too, which then looks at its own connections once more: the
 // one public way to have it look again without touching anybody's routing. It shows as a client
-// of its own ("Hovrin Tarmel check", say) for as long as it lives.
+// of its own (the app's "Hovrin Tarmel (check)") for as long as it lives.
 //
 // Every call to the server (joining, the connections, leaving) is made on the probe's own thread,
 // since on a slow server each waits for a cycle; the thread is asked to end and waited for.

@@ -27,8 +27,6 @@ public:
     // A store whose shared regions are all there and none is empty, with its database.
     static bool isComplete (const juce::File& storeFolder);
 
-    const juce::File& getFolder() const noexcept { return folder; }
-
 private:
     const juce::File folder;
     const bool mayBeLeftIncomplete;

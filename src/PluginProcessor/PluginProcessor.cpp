@@ -509,8 +509,7 @@ void QuarvoAudioProcessor::makePresetFolders()
 {
     // Before anything else asks for them, so that a folder the system refuses is said here, once,
     // with the system's reason; where the root could not be made, the user folder in it is not
-    // tried.
-    // A file in a folder's place counts as a failure here, named as that folder.
+    // tried. A file in a folder's place counts as a failure here, named as that folder.
     for (const auto& folder : { presetRootPath(), presetUserPath() })
     {
         if (const auto made = SafeFileWriter::makeFolder (folder); made.failed())

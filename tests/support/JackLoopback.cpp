@@ -195,7 +195,7 @@ bool JackLoopback::start (const juce::String& serverName, const juce::String& cl
 
     jack_set_process_callback (client, process, this);
     jack_set_client_registration_callback (client, clientRegistered, this);
-    jack_set_port_connect_callback (client, portsConnected, this);
+    jack_set_port_connect_callback (client, connectionNoticed, this);
     jack_set_xrun_callback (client, countXrun, this);
     jack_set_freewheel_callback (client, freewheelChanged, this);
     if (const int error = jack_activate (client); error != 0)
@@ -376,7 +376,7 @@ void JackLoopback::clientRegistered (const char* name, int registering, void* se
     }
 }
 
-void JackLoopback::portsConnected (jack_port_id_t a, jack_port_id_t b, int connecting, void* self)
+void JackLoopback::connectionNoticed (jack_port_id_t a, jack_port_id_t b, int connecting, void* self)
 {
     auto& loop = *static_cast<JackLoopback*> (self);
     if (connecting == 0)

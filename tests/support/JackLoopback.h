@@ -130,7 +130,7 @@ private:
     static int countXrun (void* self);
     static void freewheelChanged (int starting, void* self);
     static void clientRegistered (const char* name, int registering, void* self);
-    static void portsConnected (jack_port_id_t a, jack_port_id_t b, int connecting, void* self);
+    static void connectionNoticed (jack_port_id_t a, jack_port_id_t b, int connecting, void* self);
     int portsConnected() const noexcept;
     void endLateCycles() noexcept;
     bool blockHasSound (int block) const noexcept;
