@@ -1,4 +1,4 @@
-#include "App/JackChannelWatcher.h"
+#include "App/System/JackChannelWatcher.h"
 
 #include "support/RealtimeGuard.h"
 

@@ -1,4 +1,4 @@
-#include "App/JackGraphProbe.h"
+#include "App/System/JackGraphProbe.h"
 
 #include "support/JackLoopback.h"
 #include "support/ScopedEnvironment.h"

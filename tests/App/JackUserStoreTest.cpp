@@ -1,4 +1,4 @@
-#include "App/JackUserStore.h"
+#include "App/System/JackUserStore.h"
 
 #include "support/FileTestHelpers.h"
 

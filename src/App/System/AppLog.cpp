@@ -1,4 +1,4 @@
-#include "App/AppLog.h"
+#include "App/System/AppLog.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "App/JackLibrary.h"
+#include "App/System/JackLibrary.h"
 
 #include <dlfcn.h>
 

@@ -1,5 +1,5 @@
-#include "App/JackGraphProbe.h"
-#include "App/JackLibrary.h"
+#include "App/System/JackGraphProbe.h"
+#include "App/System/JackLibrary.h"
 
 #include <jack/jack.h>
 

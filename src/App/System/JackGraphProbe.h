@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/JackChannelWatcher.h"
+#include "App/System/JackChannelWatcher.h"
 
 #include <juce_core/juce_core.h>
 
