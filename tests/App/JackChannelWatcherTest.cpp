@@ -1,5 +1,6 @@
 #include "App/System/JackChannelWatcher.h"
 
+#include "support/FakeAudioDevice.h"
 #include "support/RealtimeGuard.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -10,134 +11,25 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
-// The watcher against a device that behaves as the framework's JACK device does when its looks at
-// the connections come too early: it opens and starts, but shows none of its channels (or only
-// its inputs), because a connection shows only from the server's next cycle on; a later look (a
-// probe's nudge) finds them once a cycle has run since they were made, if the open made them. It
-// calls its callback only while a channel is active. Each look is taken by calling the watcher's
-// check, and each server cycle by the test, so that no test waits on a timer.
+// The watcher against the fake device that shows its channels late, as the framework's JACK device
+// does when its looks at the connections come too early. Each look is taken by calling the
+// watcher's check, and each server cycle by the test, so that no test waits on a timer.
 namespace
 {
 using Action = JackChannelWatcher::Action;
-constexpr int blockSize = 64;
-
-// What the devices of one type share, as a server would: its cycles, which opens fail to make
-// their connections (all of them, or the outputs only), and what each open asked for.
-struct FakeServer
-{
-    int cycles = 0;
-    int opensFailingToConnect = 0;
-    bool failingOpensConnectInputs = false;
-    bool earlyLooksShowInputs = false;
-    std::vector<std::pair<juce::BigInteger, juce::BigInteger>> opensAsked; // inputs, outputs
-};
-
-class FakeDevice final : public juce::AudioIODevice
-{
-public:
-    FakeDevice (const juce::String& deviceName, const juce::String& type, FakeServer& serverToUse)
-        : AudioIODevice (deviceName, type), server (serverToUse)
-    {
-    }
-
-    ~FakeDevice() override { close(); }
-
-    juce::StringArray getOutputChannelNames() override { return { "out_1", "out_2" }; }
-    juce::StringArray getInputChannelNames() override { return { "in_1", "in_2" }; }
-    juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { blockSize }; }
-    int getDefaultBufferSize() override { return blockSize; }
-
-    juce::String open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double, int) override
-    {
-        close();
-        asked = { inputs, outputs };
-        server.opensAsked.push_back (asked);
-        opened = true;
-        connectedAtCycle = server.cycles;
-        const bool failing = (int) server.opensAsked.size() <= server.opensFailingToConnect;
-        connected = failing ? std::pair { server.failingOpensConnectInputs ? inputs : juce::BigInteger(), juce::BigInteger() }
-                            : asked;
-        // The look as it opens comes before the server's next cycle.
-        if (server.earlyLooksShowInputs)
-            active.first = connected.first;
-        return {};
-    }
-
-    void close() override
-    {
-        stop();
-        opened = false;
-        active = connected = {};
-    }
-
-    bool isOpen() override { return opened; }
-
-    void start (juce::AudioIODeviceCallback* newCallback) override
-    {
-        if (! opened || newCallback == callback)
-            return;
-        if (newCallback != nullptr)
-            newCallback->audioDeviceAboutToStart (this);
-        if (auto* old = std::exchange (callback, newCallback))
-            old->audioDeviceStopped();
-    }
-
-    void stop() override { start (nullptr); }
-    bool isPlaying() override { return callback != nullptr; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return blockSize; }
-    double getCurrentSampleRate() override { return 48000.0; }
-    int getCurrentBitDepth() override { return 32; }
-    juce::BigInteger getActiveInputChannels() const override { return active.first; }
-    juce::BigInteger getActiveOutputChannels() const override { return active.second; }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
-
-    // A later look at the connections, as a connection notice brings: it finds those the open
-    // made once a cycle has run since. The callback restarts with the new channels, as the
-    // framework's device restarts it.
-    void lookAgain()
-    {
-        auto* current = callback;
-        stop();
-        active = server.cycles > connectedAtCycle ? connected : std::pair<juce::BigInteger, juce::BigInteger> {};
-        start (current);
-    }
-
-    // Connections taken away by hand, and the device's look at that.
-    void disconnectByHand()
-    {
-        connected = {};
-        lookAgain();
-    }
-
-    // One cycle of the server: the callback runs only while a channel is active.
-    void runCycle()
-    {
-        if (callback == nullptr || (active.first.isZero() && active.second.isZero()))
-            return;
-        juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
-        in.clear();
-        callback->audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(), 2,
-                                                    blockSize, {});
-    }
-
-private:
-    FakeServer& server;
-    std::pair<juce::BigInteger, juce::BigInteger> asked, connected, active;
-    int connectedAtCycle = 0;
-    bool opened = false;
-    juce::AudioIODeviceCallback* callback = nullptr;
-};
+using testsupport::FakeAudioDevice;
+using testsupport::FakeAudioServer;
+using testsupport::jackTypeName;
+constexpr int blockSize = FakeAudioDevice::blockSize;
 
 class FakeDeviceType final : public juce::AudioIODeviceType
 {
 public:
-    FakeDeviceType (const juce::String& name, FakeServer& serverToUse) : AudioIODeviceType (name), server (serverToUse) {}
+    FakeDeviceType (const juce::String& name, FakeAudioServer& serverToUse) : AudioIODeviceType (name), server (serverToUse) {}
 
     void scanForDevices() override {}
     juce::StringArray getDeviceNames (bool) const override { return { "loop-a", "loop-b" }; }
@@ -150,61 +42,81 @@ public:
 
     juce::AudioIODevice* createDevice (const juce::String& output, const juce::String& input) override
     {
-        return new FakeDevice (output.isNotEmpty() ? output : input, getTypeName(), server);
+        return new FakeAudioDevice (output.isNotEmpty() ? output : input, getTypeName(), server);
     }
 
 private:
-    FakeServer& server;
+    FakeAudioServer& server;
 };
 
-// A probe on the fake server: it counts the cycles run since it joined, and its nudge has the
-// current device look again at once.
+// What the test sees of a probe, also once the watcher has let it go.
+struct ProbeRecord
+{
+    int nudgesAsked = 0, nudgesDone = 0;
+    bool askedToFinish = false, destroyed = false;
+};
+
+// A probe on the fake server: it counts the cycles run since it joined, and each nudge has the
+// current device look again, at once or, with nudges held, when the test lets them through.
 class FakeProbe final : public JackChannelWatcher::Probe
 {
 public:
-    FakeProbe (const FakeServer& serverToCount, std::function<void()> deviceLooksAgain, bool joins)
+    FakeProbe (const FakeAudioServer& serverToCount, std::function<void()> deviceLooksAgain, bool joins,
+               const bool& holdNudges, std::shared_ptr<ProbeRecord> recordToKeep)
         : server (serverToCount), nudgeReachesDevice (std::move (deviceLooksAgain)), joined (joins),
-          joinedAtCycle (serverToCount.cycles)
+          joinedAtCycle (serverToCount.cycles), nudgesHeld (holdNudges), record (std::move (recordToKeep))
     {
     }
+
+    ~FakeProbe() override { record->destroyed = true; }
 
     int cyclesCounted() const override { return joined ? server.cycles - joinedAtCycle : -1; }
     bool couldNotJoin() const override { return ! joined; }
     void nudge() override
     {
-        ++done;
-        nudgeReachesDevice();
+        ++record->nudgesAsked;
+        if (! nudgesHeld)
+            letNudgesThrough();
     }
-    int nudgesDone() const override { return done; }
-    void finish() override { finished = true; }
-    bool hasFinished() const override { return finished; }
+    int nudgesDone() const override { return record->nudgesDone; }
+    void finish() override { record->askedToFinish = true; }
+    bool hasFinished() const override { return record->askedToFinish; }
+
+    void letNudgesThrough()
+    {
+        for (; record->nudgesDone < record->nudgesAsked; ++record->nudgesDone)
+            nudgeReachesDevice();
+    }
 
 private:
-    const FakeServer& server;
+    const FakeAudioServer& server;
     std::function<void()> nudgeReachesDevice;
     const bool joined;
     const int joinedAtCycle;
-    int done = 0;
-    bool finished = false;
+    const bool& nudgesHeld;
+    std::shared_ptr<ProbeRecord> record;
 };
 
 // A manager with only the fake type (added before anything makes the default types), opened on
 // its first device for two inputs and two outputs on the server given, and watched.
 struct WatchedDevices
 {
-    explicit WatchedDevices (const char* typeName, FakeServer serverToRun = {}, bool probesJoin = true)
-        : server (std::move (serverToRun))
+    explicit WatchedDevices (const juce::String& typeName, FakeAudioServer serverToRun = {}, bool joining = true)
+        : server (std::move (serverToRun)), probesJoin (joining)
     {
         manager.addAudioDeviceType (std::make_unique<FakeDeviceType> (typeName, server));
         manager.initialise (2, 2, nullptr, false);
-        watcher = std::make_unique<JackChannelWatcher> (manager, 2, 2, [this, probesJoin]
+        watcher = std::make_unique<JackChannelWatcher> (manager, 2, 2, [this]
         {
-            ++probesMade;
-            return std::make_unique<FakeProbe> (server, [this] { device().lookAgain(); }, probesJoin);
+            probes.push_back (std::make_shared<ProbeRecord>());
+            auto probe = std::make_unique<FakeProbe> (server, [this] { device().lookAgain(); }, probesJoin, nudgesHeld,
+                                                      probes.back());
+            latestProbe = probe.get();
+            return probe;
         });
     }
 
-    FakeDevice& device() { return dynamic_cast<FakeDevice&> (*manager.getCurrentAudioDevice()); }
+    FakeAudioDevice& device() { return dynamic_cast<FakeAudioDevice&> (*manager.getCurrentAudioDevice()); }
 
     // The watcher's answers to a number of looks, each after a cycle of the server unless the
     // server runs none.
@@ -224,11 +136,27 @@ struct WatchedDevices
     }
 
     int opens() const { return (int) server.opensAsked.size(); }
+    int probesMade() const { return (int) probes.size(); }
+
+    // Every probe but the one in use was asked to leave, and once it had, let go.
+    void expectEveryProbeRetiredBut (const ProbeRecord* inUse)
+    {
+        for (const auto& probe : probes)
+        {
+            if (probe.get() == inUse)
+                continue;
+            EXPECT_TRUE (probe->askedToFinish);
+            EXPECT_TRUE (probe->destroyed);
+        }
+    }
 
     juce::ScopedJuceInitialiser_GUI gui;
-    FakeServer server;
+    FakeAudioServer server;
+    bool probesJoin;
+    bool nudgesHeld = false;
     juce::AudioDeviceManager manager;
-    int probesMade = 0;
+    std::vector<std::shared_ptr<ProbeRecord>> probes;
+    FakeProbe* latestProbe = nullptr;
     std::unique_ptr<JackChannelWatcher> watcher;
 };
 
@@ -249,9 +177,9 @@ TEST (JackChannelWatcher, HasAShortDeviceLookAgainOnceACycleHasRunAndLeavesItOnc
     for (const bool inputsShowEarly : { false, true })
     {
         SCOPED_TRACE (inputsShowEarly ? "the early looks show the inputs" : "the early looks show no channel");
-        FakeServer server;
+        FakeAudioServer server;
         server.earlyLooksShowInputs = inputsShowEarly;
-        WatchedDevices devices ("JACK", server);
+        WatchedDevices devices (jackTypeName, server);
         ASSERT_TRUE (devices.device().isPlaying());
 
         // The first look only notes the shortage, the second starts the probe, which must count
@@ -260,19 +188,38 @@ TEST (JackChannelWatcher, HasAShortDeviceLookAgainOnceACycleHasRunAndLeavesItOnc
                                                              Action::nudged, Action::none, Action::none }));
         EXPECT_EQ (devices.opens(), 1);
         EXPECT_FALSE (devices.device().getActiveOutputChannels().isZero());
+        // Its probe left the server once the device played.
+        devices.expectEveryProbeRetiredBut (nullptr);
 
         // Once sound has come, connections the user takes away by hand stay away.
         devices.device().disconnectByHand();
         EXPECT_EQ (devices.looks (4), std::vector<Action> (4, Action::none));
-        EXPECT_EQ (devices.probesMade, 1);
+        EXPECT_EQ (devices.probesMade(), 1);
     }
+}
+
+// A nudge under way (on a slow server each call to it waits for a cycle) is waited for, however
+// many cycles it takes: a nudge more would only come before the device's look at the first.
+TEST (JackChannelWatcher, WaitsForANudgeUnderWayBeforeAnother)
+{
+    WatchedDevices devices (jackTypeName);
+    devices.nudgesHeld = true;
+    EXPECT_EQ (devices.looks (4), (std::vector<Action> { Action::none, Action::probeStarted, Action::none, Action::nudged }));
+    EXPECT_EQ (devices.looks (20), std::vector<Action> (20, Action::none));
+    EXPECT_EQ (devices.probes.back()->nudgesAsked, 1);
+
+    devices.latestProbe->letNudgesThrough();
+    EXPECT_EQ (devices.looks (3), std::vector<Action> (3, Action::none));
+    EXPECT_FALSE (devices.device().getActiveOutputChannels().isZero());
+    EXPECT_EQ (devices.opens(), 1);
+    devices.expectEveryProbeRetiredBut (nullptr);
 }
 
 // A server whose cycles do not come has every look wait: no nudge before a cycle has passed, and
 // no re-open, which would only make the connections anew.
 TEST (JackChannelWatcher, WaitsForTheServersCyclesInsteadOfReopening)
 {
-    WatchedDevices devices ("JACK");
+    WatchedDevices devices (jackTypeName);
     const auto stalled = devices.looks (40, false);
     EXPECT_EQ (tally (stalled), (std::map<Action, int> { { Action::none, 39 }, { Action::probeStarted, 1 } }));
     EXPECT_EQ (devices.opens(), 1);
@@ -305,10 +252,10 @@ TEST (JackChannelWatcher, ReopensADeviceWhoseConnectionsAreMissingAFewTimesBacki
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        FakeServer server;
+        FakeAudioServer server;
         server.opensFailingToConnect = c.opensFailing;
         server.failingOpensConnectInputs = c.failingOpensConnectInputs;
-        WatchedDevices devices ("JACK", server);
+        WatchedDevices devices (jackTypeName, server);
 
         const auto actions = devices.looks (200);
         const auto counts = tally (actions);
@@ -339,31 +286,44 @@ TEST (JackChannelWatcher, ReopensADeviceWhoseConnectionsAreMissingAFewTimesBacki
     }
 }
 
-// Where no probe can join the server, the re-opens alone are tried, as far apart and as few.
-TEST (JackChannelWatcher, WithoutAProbeReopensAFewTimesBackingOff)
+// Where no probe can join the server (one whose cycles are so late that it refuses new clients),
+// a re-open would have its new open refused too and leave no device at all: the device is left
+// open as it plays, and a probe is tried again every few seconds until one joins, whose nudge has
+// it play.
+TEST (JackChannelWatcher, WithoutAProbeKeepsTheDeviceAndTriesAProbeAgain)
 {
-    WatchedDevices devices ("JACK", {}, false);
-    const auto actions = devices.looks (200);
-    std::vector<size_t> reopenedAt;
-    for (size_t i = 0; i < actions.size(); ++i)
-        if (actions[i] == Action::reopened || actions[i] == Action::leftAsItPlays)
-            reopenedAt.push_back (i);
+    WatchedDevices devices (jackTypeName, {}, false);
+    const auto refused = devices.looks (200);
+    EXPECT_EQ (tally (refused).count (Action::reopened), 0u);
+    EXPECT_EQ (tally (refused).count (Action::leftAsItPlays), 0u);
+    EXPECT_EQ (devices.opens(), 1);
+    ASSERT_TRUE (devices.device().isPlaying());
 
-    ASSERT_EQ (reopenedAt.size(), 4u);
-    EXPECT_EQ (actions[reopenedAt.back()], Action::leftAsItPlays);
-    for (size_t i = 2; i < reopenedAt.size(); ++i)
-        EXPECT_GT (reopenedAt[i] - reopenedAt[i - 1], reopenedAt[i - 1] - reopenedAt[i - 2]);
-    EXPECT_EQ (devices.opens(), 4);
-    EXPECT_EQ (devices.probesMade, 1);
+    // Tried again, a few seconds apart (16 looks and more): not at every look.
+    std::vector<size_t> probedAt;
+    for (size_t i = 0; i < refused.size(); ++i)
+        if (refused[i] == Action::probeStarted)
+            probedAt.push_back (i);
+    ASSERT_GE (probedAt.size(), 3u);
+    for (size_t i = 1; i < probedAt.size(); ++i)
+        EXPECT_GT (probedAt[i] - probedAt[i - 1], 16u);
+    devices.expectEveryProbeRetiredBut (devices.probes.back().get());
+
+    // The server takes clients again: the next probe joins and its nudge finds the connections.
+    devices.probesJoin = true;
+    const auto taken = devices.looks (40);
+    EXPECT_EQ (tally (taken).count (Action::nudged), 1u);
+    EXPECT_FALSE (devices.device().getActiveOutputChannels().isZero());
+    EXPECT_EQ (devices.opens(), 1);
 }
 
 // Another device chosen afterwards may be made at the address of the one it replaces; it is
 // watched afresh all the same, with a probe of its own.
 TEST (JackChannelWatcher, WatchesADeviceChosenAfterSoundCame)
 {
-    WatchedDevices devices ("JACK");
+    WatchedDevices devices (jackTypeName);
     devices.looks (6);
-    ASSERT_EQ (devices.probesMade, 1);
+    ASSERT_EQ (devices.probesMade(), 1);
 
     auto setup = devices.manager.getAudioDeviceSetup();
     setup.inputDeviceName = setup.outputDeviceName = "loop-b";
@@ -371,7 +331,7 @@ TEST (JackChannelWatcher, WatchesADeviceChosenAfterSoundCame)
     ASSERT_EQ (devices.device().getName(), "loop-b");
 
     EXPECT_EQ (devices.looks (4), (std::vector<Action> { Action::none, Action::probeStarted, Action::none, Action::nudged }));
-    EXPECT_EQ (devices.probesMade, 2);
+    EXPECT_EQ (devices.probesMade(), 2);
     EXPECT_FALSE (devices.device().getActiveOutputChannels().isZero());
 }
 
@@ -380,15 +340,15 @@ TEST (JackChannelWatcher, LeavesAloneOtherDevicesAndThoseWithTheirChannels)
     struct Case
     {
         const char* what;
-        const char* type;
-        std::function<void (FakeDevice&)> beforeTheSecondLook;
+        juce::String type;
+        std::function<void (FakeAudioDevice&)> beforeTheSecondLook;
     };
     // (The server runs no cycle: a device that shows its channels has called no callback yet.)
     const Case cases[] = {
-        { "a silent device of another type", "ALSA", [] (FakeDevice&) {} },
-        { "a JACK device whose later look found its channels", "JACK",
-          [] (FakeDevice& d) { d.runCycle(), d.lookAgain(); } },
-        { "a JACK device the manager stopped", "JACK", [] (FakeDevice& d) { d.stop(); } },
+        { "a silent device of another type", "ALSA", [] (FakeAudioDevice&) {} },
+        { "a JACK device whose later look found its channels", jackTypeName,
+          [] (FakeAudioDevice& d) { d.runCycle(), d.lookAgain(); } },
+        { "a JACK device the manager stopped", jackTypeName, [] (FakeAudioDevice& d) { d.stop(); } },
     };
 
     for (const auto& c : cases)
@@ -400,7 +360,7 @@ TEST (JackChannelWatcher, LeavesAloneOtherDevicesAndThoseWithTheirChannels)
         c.beforeTheSecondLook (devices.device());
         EXPECT_EQ (devices.looks (3, false), std::vector<Action> (3, Action::none));
         EXPECT_EQ (devices.opens(), 1);
-        EXPECT_EQ (devices.probesMade, 0);
+        EXPECT_EQ (devices.probesMade(), 0);
     }
 }
 
@@ -408,7 +368,7 @@ TEST (JackChannelWatcher, LeavesAloneOtherDevicesAndThoseWithTheirChannels)
 // manager, so it must be silence.
 TEST (JackChannelWatcher, CountsCallbacksInRealTimeAndAddsSilence)
 {
-    WatchedDevices devices ("JACK");
+    WatchedDevices devices (jackTypeName);
     ++devices.server.cycles;
     devices.device().lookAgain();
     juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
@@ -427,5 +387,5 @@ TEST (JackChannelWatcher, CountsCallbacksInRealTimeAndAddsSilence)
     devices.watcher->check();
     devices.device().disconnectByHand();
     EXPECT_EQ (devices.looks (3, false), std::vector<Action> (3, Action::none));
-    EXPECT_EQ (devices.probesMade, 0);
+    EXPECT_EQ (devices.probesMade(), 0);
 }

@@ -3,6 +3,7 @@
 #include "PluginProcessor/ProcessorTestAccess.h"
 #include "support/AudioTestHelpers.h"
 #include "support/CapturingLogger.h"
+#include "support/FakeAudioDevice.h"
 #include "support/FileTestHelpers.h"
 #include "support/RealtimeGuard.h"
 #include "support/ThreadHold.h"
@@ -174,39 +175,6 @@ TEST_F (ProcessorTest, AcceptsMonoOrStereoInWithAsManyOrMoreOutOrNoChannelAtAll)
             << c.in.getDescription() << " -> " << c.out.getDescription();
 }
 
-namespace
-{
-// A device as the stand-alone player sees it: its rate, block size and active channels.
-class DeviceShowingChannels final : public juce::AudioIODevice
-{
-public:
-    explicit DeviceShowingChannels (int channels) : AudioIODevice ("device", "JACK"), active (channels) {}
-
-    juce::StringArray getOutputChannelNames() override { return { "out_1", "out_2" }; }
-    juce::StringArray getInputChannelNames() override { return { "in_1", "in_2" }; }
-    juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { 256 }; }
-    int getDefaultBufferSize() override { return 256; }
-    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
-    void close() override {}
-    bool isOpen() override { return true; }
-    void start (juce::AudioIODeviceCallback*) override {}
-    void stop() override {}
-    bool isPlaying() override { return true; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return 256; }
-    double getCurrentSampleRate() override { return 48000.0; }
-    int getCurrentBitDepth() override { return 32; }
-    juce::BigInteger getActiveOutputChannels() const override { return (1 << active) - 1; }
-    juce::BigInteger getActiveInputChannels() const override { return (1 << active) - 1; }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
-
-private:
-    const int active;
-};
-} // namespace
-
 // A JACK device opens before its connections show: the stand-alone player prepares the processor
 // for no channel at all, then again for stereo once they show. Neither is misuse to report, and
 // the processor plays stereo after.
@@ -217,7 +185,14 @@ TEST_F (ProcessorTest, ThePlayerPreparesItForADeviceShowingNoChannelYetWithoutAR
     player.setProcessor (&processor);
 
     testsupport::CapturingLogger log;
-    DeviceShowingChannels silent (0), connected (2);
+    using testsupport::FakeAudioDevice;
+    testsupport::FakeAudioServer server;
+    FakeAudioDevice silent ("device", testsupport::jackTypeName, server), connected ("device", testsupport::jackTypeName, server);
+    const juce::BigInteger stereo (3);
+    silent.open (stereo, stereo, 48000.0, FakeAudioDevice::blockSize);
+    connected.open (stereo, stereo, 48000.0, FakeAudioDevice::blockSize);
+    ++server.cycles;
+    connected.lookAgain();
     player.audioDeviceAboutToStart (&silent);
     player.audioDeviceStopped();
     player.audioDeviceAboutToStart (&connected);
@@ -225,13 +200,14 @@ TEST_F (ProcessorTest, ThePlayerPreparesItForADeviceShowingNoChannelYetWithoutAR
 
     EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
-    juce::AudioBuffer<float> block (2, 256);
+    constexpr int blockSize = FakeAudioDevice::blockSize;
+    juce::AudioBuffer<float> block (2, blockSize);
     HostSignal signal;
     signal.fillTone (block);
     const float* inputs[] = { block.getReadPointer (0), block.getReadPointer (1) };
-    juce::AudioBuffer<float> out (2, 256);
-    player.audioDeviceIOCallbackWithContext (inputs, 2, out.getArrayOfWritePointers(), 2, 256, {});
-    EXPECT_GT (out.getMagnitude (0, 256), 0.0f);
+    juce::AudioBuffer<float> out (2, blockSize);
+    player.audioDeviceIOCallbackWithContext (inputs, 2, out.getArrayOfWritePointers(), 2, blockSize, {});
+    EXPECT_GT (out.getMagnitude (0, blockSize), 0.0f);
     player.audioDeviceStopped();
     player.setProcessor (nullptr);
 }

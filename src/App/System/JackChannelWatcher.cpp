@@ -22,11 +22,8 @@ int nudgesBeforeReopening (int reopens)
     return 2 << reopens;
 }
 
-// Without a probe, the looks between re-opens: 1 s, 2 s, 4 s, then 8 s before it is left.
-int looksBetweenReopens (int reopens)
-{
-    return 4 << reopens;
-}
+// After a probe that could not join, the looks before another is tried (4 s).
+constexpr int looksBetweenProbes = 16;
 
 // The channels a side of the setup asks for, of those the device has: none without a device name;
 // as many as the app asks for where the setup leaves them to the manager; else those it names.
@@ -75,7 +72,7 @@ void JackChannelWatcher::timerCallback()
 {
     check();
 
-    const bool busy = shortLooks > 0 || probe != nullptr || ! leavingProbes.empty();
+    const bool busy = recovery.shortLooks > 0 || probe != nullptr || ! leavingProbes.empty();
     if (const int interval = busy ? busyLookIntervalMs : idleLookIntervalMs; getTimerInterval() != interval)
         startTimer (interval);
 }
@@ -121,31 +118,27 @@ JackChannelWatcher::Action JackChannelWatcher::check()
     leavingProbes.erase (std::remove_if (leavingProbes.begin(), leavingProbes.end(),
                                          [] (const auto& leaving) { return leaving->hasFinished(); }),
                          leavingProbes.end());
-    ++looksSinceReopen;
 
     if (const auto now = identityNow(); ! (now == watched))
     {
         // A probe's count may have begun before this device made its connections.
         retireProbe();
         watched = now;
-        leftAlone = false;
-        shortLooks = 0;
-        reopens = 0;
-        looksSinceReopen = 0;
+        recovery.reset();
     }
 
-    const auto complete = leftAlone ? std::nullopt : startedJackDeviceIsComplete();
+    const auto complete = recovery.leftAlone ? std::nullopt : startedJackDeviceIsComplete();
     if (! complete.has_value() || *complete)
     {
         // Complete, its callbacks may still wait for a late cycle; once they have come, it is left
         // alone for good.
-        leftAlone = leftAlone || (complete.has_value() && callbacksCame);
-        shortLooks = 0;
+        recovery.leftAlone = recovery.leftAlone || (complete.has_value() && callbacksCame);
+        recovery.shortLooks = 0;
         retireProbe();
         return Action::none;
     }
 
-    if (++shortLooks < shortLooksBeforeActing)
+    if (++recovery.shortLooks < shortLooksBeforeActing)
         return Action::none;
 
     return lookAtShortDevice();
@@ -155,43 +148,58 @@ JackChannelWatcher::Action JackChannelWatcher::lookAtShortDevice()
 {
     if (probe == nullptr)
     {
+        if (recovery.looksBeforeNextProbe > 0)
+        {
+            --recovery.looksBeforeNextProbe;
+            return Action::none;
+        }
+
         // Joined after the device made its connections: its count starts after them.
         probe = makeProbe();
         jassert (probe != nullptr);
-        connectionsMadeAtCycle = 0;
-        lastNudgeCycle = -1;
-        nudgesAwaited = 0;
-        nudgesSinceConnections = 0;
+        recovery.connectionsMade (0);
         return Action::probeStarted;
     }
 
     if (probe->couldNotJoin())
-        return looksSinceReopen >= looksBetweenReopens (reopens) ? reopen() : Action::none;
+    {
+        // A server that refuses the probe would refuse the device's re-open too, which would leave
+        // no device at all: the device stays as it plays, and a probe is tried again later.
+        retireProbe();
+        recovery.looksBeforeNextProbe = looksBetweenProbes;
+        return Action::none;
+    }
 
+    return nudgeOrReopen();
+}
+
+JackChannelWatcher::Action JackChannelWatcher::nudgeOrReopen()
+{
     // Joining, or a nudge under way: the device's look at it comes after it, and this look is left
     // to it.
+    auto& since = recovery.sinceConnections;
     const int cycles = probe->cyclesCounted();
-    if (cycles < 0 || probe->nudgesDone() < nudgesAwaited)
+    if (cycles < 0 || probe->nudgesDone() < since.nudgesAwaited)
         return Action::none;
-    if (cycles < std::max (connectionsMadeAtCycle, lastNudgeCycle) + cyclesBeforeLooking)
+    if (cycles < std::max (since.madeAtCycle, since.lastNudgeCycle) + cyclesBeforeLooking)
         return Action::none;
 
-    if (nudgesSinceConnections >= nudgesBeforeReopening (reopens))
+    if (since.nudges >= nudgesBeforeReopening (recovery.reopens))
         return reopen();
 
-    nudgesAwaited = probe->nudgesDone() + 1;
+    since.nudgesAwaited = probe->nudgesDone() + 1;
     probe->nudge();
-    ++nudgesSinceConnections;
-    lastNudgeCycle = cycles;
+    ++since.nudges;
+    since.lastNudgeCycle = cycles;
     return Action::nudged;
 }
 
 JackChannelWatcher::Action JackChannelWatcher::reopen()
 {
-    if (reopens >= reopensAtMost)
+    if (recovery.reopens >= reopensAtMost)
     {
         // Whatever keeps it short, re-opening it on and on would only break up what it plays.
-        leftAlone = true;
+        recovery.leftAlone = true;
         retireProbe();
         return Action::leftAsItPlays;
     }
@@ -199,17 +207,14 @@ JackChannelWatcher::Action JackChannelWatcher::reopen()
     // Closed first: with the device still there, the manager finds the setup unchanged and keeps
     // it as it is. The restart opens a new device with the setup the manager holds, which makes
     // its connections anew.
-    ++reopens;
+    ++recovery.reopens;
     manager.closeAudioDevice();
     manager.restartLastAudioDevice();
 
     watched = identityNow();
-    looksSinceReopen = 0;
-    connectionsMadeAtCycle = probe != nullptr ? std::max (0, probe->cyclesCounted()) : 0;
-    lastNudgeCycle = -1;
-    nudgesSinceConnections = 0;
+    recovery.connectionsMade (std::max (0, probe->cyclesCounted()));
     // The device opened here counts as looked at once: the framework's second look at it, posted
     // as it opened, comes before the next look.
-    shortLooks = shortLooksBeforeActing - 1;
+    recovery.shortLooks = shortLooksBeforeActing - 1;
     return Action::reopened;
 }

@@ -25,7 +25,9 @@
 // a few such looks leave short (a connection the open failed to make) is re-opened, which makes
 // its connections anew; each re-open is followed by looks after a cycle as above and by more of
 // them before the next (backing off), and after a few re-opens the device is left as it plays.
-// Where no probe can join the server, re-opens alone are tried, as far apart.
+// Where no probe can join the server (one whose cycles come so late that it refuses new clients),
+// the device is left as it plays and a probe is tried again a few seconds later: a re-open there
+// would close the device and have its new open refused, leaving the app with no device at all.
 //
 // Once callbacks have come from the device with all its channels, the watcher leaves it alone, so
 // that a connection the user then changes by hand is kept. A device opened afresh (another device
@@ -98,6 +100,7 @@ private:
     std::optional<bool> startedJackDeviceIsComplete() const;
 
     Action lookAtShortDevice();
+    Action nudgeOrReopen();
     Action reopen();
     void retireProbe();
 
@@ -106,16 +109,29 @@ private:
     const ProbeFactory makeProbe;
     std::atomic<std::uint32_t> callbacksSinceLastLook { 0 };
 
-    // The device watched and how far its recovery has gone.
+    // How far the recovery of the device watched has gone; begun afresh for each device opened.
+    struct Recovery
+    {
+        bool leftAlone = false; // sound came, or the re-opens gave up
+        int shortLooks = 0;
+        int reopens = 0;
+        int looksBeforeNextProbe = 0; // after a probe that could not join
+
+        // Since the device last made its connections (or the probe counting them joined).
+        struct SinceConnections
+        {
+            int madeAtCycle = 0; // the probe's count when they were made
+            int nudges = 0;
+            int lastNudgeCycle = -1;
+            int nudgesAwaited = 0; // the probe's count of nudges done once the last one is
+        } sinceConnections;
+
+        void reset() { *this = {}; }
+        void connectionsMade (int atCycle) { sinceConnections = { atCycle }; }
+    };
+
     DeviceIdentity watched;
-    bool leftAlone = false;       // sound came, or the re-opens gave up
-    int shortLooks = 0;
-    int reopens = 0;
-    int nudgesSinceConnections = 0;
-    int connectionsMadeAtCycle = 0; // the probe's count when the device last made its connections
-    int lastNudgeCycle = -1;
-    int nudgesAwaited = 0;          // the probe's count of nudges done once the last one is
-    int looksSinceReopen = 0;
+    Recovery recovery;
 
     std::unique_ptr<Probe> probe;
     std::vector<std::unique_ptr<Probe>> leavingProbes;
