@@ -3,12 +3,15 @@
 #include "support/JackLoopback.h"
 #include "support/ScopedEnvironment.h"
 
+#include <juce_audio_devices/juce_audio_devices.h>
+
 #include <jack/jack.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 // The probe on a real JACK server (the test's own, which runs its cycles at its period): it joins
 // the server the framework's device would (JACK_DEFAULT_SERVER), counts its cycles, and each
@@ -39,6 +42,8 @@ struct ListeningClient
         {
             ++(connecting != 0 ? static_cast<ListeningClient*> (self)->connects : static_cast<ListeningClient*> (self)->disconnects);
         }, this);
+        // A port, for the framework's device lists to offer it (as an output device).
+        jack_port_register (client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         jack_activate (client);
     }
 
@@ -50,6 +55,13 @@ struct ListeningClient
 
     bool hasPort (const char* name) const { return jack_port_by_name (client, name) != nullptr; }
 
+    bool hasClient (const char* name) const
+    {
+        char* uuid = jack_get_uuid_for_client_name (client, name);
+        jack_free (uuid);
+        return uuid != nullptr;
+    }
+
     int connectionsOf (const char* name) const
     {
         auto* port = jack_port_by_name (client, name);
@@ -59,6 +71,15 @@ struct ListeningClient
     jack_client_t* client = nullptr;
     std::atomic<int> connects { 0 }, disconnects { 0 };
 };
+
+// The framework's JACK device type, having scanned the server as the audio settings do each time
+// they open.
+std::unique_ptr<juce::AudioIODeviceType> scannedJackDevices()
+{
+    std::unique_ptr<juce::AudioIODeviceType> type (juce::AudioIODeviceType::createAudioIODeviceType_JACK());
+    type->scanForDevices();
+    return type;
+}
 } // namespace
 
 TEST (JackGraphProbe, CountsTheServersCyclesAndItsNudgesReachEveryClient)
@@ -74,7 +95,7 @@ TEST (JackGraphProbe, CountsTheServersCyclesAndItsNudgesReachEveryClient)
         JackGraphProbe probe ("quarvo-probe");
         ASSERT_TRUE (waitFor ([&] { return probe.cyclesCounted() >= 3 || probe.couldNotJoin(); }));
         EXPECT_FALSE (probe.couldNotJoin());
-        EXPECT_TRUE (listener.hasPort ("quarvo-probe:out"));
+        EXPECT_TRUE (listener.hasClient ("quarvo-probe"));
 
         for (const int nudge : { 1, 2 })
         {
@@ -83,10 +104,18 @@ TEST (JackGraphProbe, CountsTheServersCyclesAndItsNudgesReachEveryClient)
                 << nudge << ": " << probe.nudgesDone() << " done, " << listener.disconnects << " heard";
             EXPECT_EQ (listener.connects, nudge);
         }
-        EXPECT_EQ (listener.connectionsOf ("quarvo-probe:out"), 0);
         EXPECT_FALSE (probe.hasFinished());
+
+        // Between nudges it has no port: the framework's device lists (which list every client with
+        // ports but the app's own) do not offer it, and a choice of it stored earlier finds no
+        // device. The listener, with its port, is offered.
+        EXPECT_TRUE (waitFor ([&] { return ! listener.hasPort ("quarvo-probe:out") && ! listener.hasPort ("quarvo-probe:in"); }));
+        const auto devices = scannedJackDevices();
+        EXPECT_EQ (devices->getDeviceNames (false), juce::StringArray ("quarvo-listener"));
+        EXPECT_EQ (devices->getDeviceNames (true), juce::StringArray());
+        EXPECT_EQ (std::unique_ptr<juce::AudioIODevice> (devices->createDevice ("quarvo-probe", "quarvo-probe")), nullptr);
     }
-    EXPECT_TRUE (waitFor ([&] { return ! listener.hasPort ("quarvo-probe:out"); })) << "the probe stayed on the server";
+    EXPECT_TRUE (waitFor ([&] { return ! listener.hasClient ("quarvo-probe"); })) << "the probe stayed on the server";
 }
 
 // Where there is no server to join, the probe says so and its thread ends; asked to finish, it

@@ -50,11 +50,6 @@ bool JackGraphProbe::join (const JackLibrary& jack)
     if (client == nullptr)
         return false;
 
-    output = jack.portRegister (client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-    input = jack.portRegister (client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-    if (output == nullptr || input == nullptr)
-        return false;
-
     jack.setProcessCallback (client, countCycle, this);
     jack.onShutdown (client, serverGone, this);
     return jack.activate (client) == 0;
@@ -68,6 +63,24 @@ void JackGraphProbe::leave (const JackLibrary& jack)
         jack.deactivate (client);
     jack.clientClose (client);
     client = nullptr;
+}
+
+void JackGraphProbe::nudgeOnce (const JackLibrary& jack)
+{
+    auto* output = jack.portRegister (client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    auto* input = jack.portRegister (client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+
+    if (output != nullptr && input != nullptr)
+    {
+        // Made and taken away at once: the two notices reach every client; what stays is as before.
+        const juce::String from (jack.portName (output)), to (jack.portName (input));
+        jack.connect (client, from.toRawUTF8(), to.toRawUTF8());
+        jack.disconnect (client, from.toRawUTF8(), to.toRawUTF8());
+    }
+
+    for (auto* port : { output, input })
+        if (port != nullptr)
+            jack.portUnregister (client, port);
 }
 
 void JackGraphProbe::run()
@@ -96,10 +109,7 @@ void JackGraphProbe::run()
             continue;
         }
 
-        // Made and taken away at once: the two notices reach every client; what stays is as before.
-        const juce::String from (jack->portName (output)), to (jack->portName (input));
-        jack->connect (client, from.toRawUTF8(), to.toRawUTF8());
-        jack->disconnect (client, from.toRawUTF8(), to.toRawUTF8());
+        nudgeOnce (*jack);
         ++nudgesFinished;
     }
 

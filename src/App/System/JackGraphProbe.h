@@ -15,7 +15,9 @@ struct JackLibrary;
 // its own to another and takes the connection away again. The server tells every client of that
 // connection, the framework's device too, which then looks at its own connections once more: the
 // one public way to have it look again without touching anybody's routing. It shows as a client
-// of its own (the app's "Hovrin Tarmel (check)") for as long as it lives.
+// of its own (the app's "Hovrin Tarmel (check)") for as long as it lives, but has ports only for
+// the length of a nudge: the framework offers every client with ports as an audio device, and
+// this one, about to go, is none.
 //
 // Every call to the server (joining, the connections, leaving) is made on the probe's own thread,
 // since on a slow server each waits for a cycle; the thread is asked to end and waited for.
@@ -50,9 +52,9 @@ private:
     static void serverGone (void* probe);
 
     const juce::String name;
+    void nudgeOnce (const JackLibrary&);
+
     jack_client_t* client = nullptr;
-    jack_port_t* output = nullptr;
-    jack_port_t* input = nullptr;
     std::atomic<State> state { State::joining };
     std::atomic<int> cycles { 0 };
     std::atomic<int> nudgesAsked { 0 }, nudgesFinished { 0 };

@@ -23,6 +23,7 @@ struct JackLibrary
     void (*onShutdown) (jack_client_t*, JackShutdownCallback, void*) = nullptr;
     jack_port_t* (*portRegister) (jack_client_t*, const char* name, const char* type, unsigned long flags,
                                   unsigned long bufferSize) = nullptr;
+    int (*portUnregister) (jack_client_t*, jack_port_t*) = nullptr;
     const char* (*portName) (const jack_port_t*) = nullptr;
     int (*connect) (jack_client_t*, const char* source, const char* destination) = nullptr;
     int (*disconnect) (jack_client_t*, const char* source, const char* destination) = nullptr;
