@@ -16,8 +16,14 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 
 namespace
@@ -65,6 +71,51 @@ juce::String sessionNotSavedMessage (const juce::File& file, const juce::String&
            + ". The next start will not come back to it.";
 }
 
+// Ends the process with the app's exit status when the shutdown, begun with the session on disk,
+// has not returned within a few seconds: the framework closes a JACK device on the message
+// thread and waits for the server as long as it takes, for good on a hung server, and the probe
+// leaving it waits likewise. No thread is stopped; the whole process ends, with nothing left
+// unsaved.
+class TeardownWatchdog
+{
+public:
+    static constexpr auto bound = std::chrono::seconds (3);
+
+    explicit TeardownWatchdog (int exitStatus)
+        : thread ([this, exitStatus]
+          {
+              std::unique_lock lock (mutex);
+              if (returned.wait_for (lock, bound, [this] { return hasReturned; }))
+                  return;
+              std::fprintf (stderr, "%s: the audio device did not let go within %d s (a JACK server that does not "
+                                    "answer?); the session is saved, and the app ends without waiting for it.\n",
+                            JucePlugin_Name, (int) bound.count());
+              std::fflush (nullptr);
+              std::_Exit (exitStatus);
+          })
+    {
+    }
+
+    ~TeardownWatchdog()
+    {
+        {
+            const std::lock_guard lock (mutex);
+            hasReturned = true;
+        }
+        returned.notify_one();
+        thread.join();
+    }
+
+    TeardownWatchdog (const TeardownWatchdog&) = delete;
+    TeardownWatchdog& operator= (const TeardownWatchdog&) = delete;
+
+private:
+    std::mutex mutex;
+    std::condition_variable returned;
+    bool hasReturned = false;
+    std::thread thread;
+};
+
 // The framework's window, kept whole when the window system destroys its native window. The
 // framework then reads the lost window's bounds as empty: the content would be squeezed to
 // nothing (with assertions) and the position saved on the way out would be lost.
@@ -91,8 +142,10 @@ public:
         pluginHolder->saveAudioDeviceState();
         if (auto* settings = pluginHolder->settings.get())
         {
-            settings->setValue ("windowX", getX());
-            settings->setValue ("windowY", getY());
+            // Where the window system destroyed it, where it was last seen, as its end saves.
+            const auto bounds = getBounds().isEmpty() && ! lastShownBounds.isEmpty() ? lastShownBounds : getBounds();
+            settings->setValue ("windowX", bounds.getX());
+            settings->setValue ("windowY", bounds.getY());
         }
     }
 
@@ -209,6 +262,13 @@ public:
 
     void shutdown() override
     {
+        // The session goes to disk before anything is let go: the device's close below waits for
+        // its server, and a hung JACK server never answers.
+        if (window != nullptr)
+            window->saveSessionNow();
+        reportIfUnsaved (saveSettings());
+        teardownWatchdog.emplace (getApplicationReturnValue());
+
         jackChannelWatcher = nullptr;
         window = nullptr;
         reportIfUnsaved (saveSettings());
@@ -219,6 +279,7 @@ public:
         windowSystemWatcher = nullptr;
         quitSignals = nullptr;
         juce::Logger::setCurrentLogger (nullptr);
+        teardownWatchdog.reset();
     }
 
     void systemRequestedQuit() override
@@ -369,6 +430,8 @@ private:
     std::unique_ptr<WindowSystemWatcher> windowSystemWatcher;
     // Watches the device the window's holder plays through; let go before the window.
     std::unique_ptr<JackChannelWatcher> jackChannelWatcher;
+    // Armed once the session is on disk, for the rest of the shutdown.
+    std::optional<TeardownWatchdog> teardownWatchdog;
 };
 } // namespace
 

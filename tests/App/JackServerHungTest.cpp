@@ -1,0 +1,111 @@
+#include "support/FakeAudioDevice.h"
+#include "support/JackLoopback.h"
+#include "support/SpawnedProcess.h"
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <utility>
+#include <vector>
+
+#include <signal.h>
+
+// The real app on a JACK server that hangs (stopped with SIGSTOP, as a server that no longer
+// answers): a quit saves the session and the app ends while the server is still stopped, although
+// closing its device waits for the server's answer.
+namespace hungserver
+{
+const juce::String loopName { "quarvo-loopback" };
+constexpr int maxWaitMs = 120000; // generous: only a hung app reaches it
+constexpr int recordCycles = 60 * testsupport::JackServer::sampleRate / testsupport::JackServer::period; // a slow start
+
+juce::File wrapperSettingsFile()
+{
+    return juce::File ("~/.config/Hovrin Tarmel.settings");
+}
+
+std::unique_ptr<juce::PropertiesFile> openWrapperSettings()
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    return std::make_unique<juce::PropertiesFile> (wrapperSettingsFile(), options);
+}
+
+// The test's client as the app's device, its input heard, and no window position yet: one in the
+// file afterwards is the session the app saved.
+void chooseTheLoopAsDevice()
+{
+    auto settings = openWrapperSettings();
+    settings->clear();
+    juce::XmlElement setup ("DEVICESETUP");
+    setup.setAttribute ("deviceType", testsupport::jackTypeName);
+    setup.setAttribute ("audioInputDeviceName", loopName);
+    setup.setAttribute ("audioOutputDeviceName", loopName);
+    settings->setValue ("audioSetup", &setup);
+    settings->setValue ("shouldMuteInput", false);
+    ASSERT_TRUE (settings->save());
+}
+
+// A stopped server is let run again however the test ends, before it is stopped for good.
+struct ServerStopped
+{
+    explicit ServerStopped (pid_t serverToStop) : server (serverToStop) { stopped = ::kill (server, SIGSTOP) == 0; }
+    ~ServerStopped() { resume(); }
+    void resume()
+    {
+        if (std::exchange (stopped, false))
+            ::kill (server, SIGCONT);
+    }
+
+    pid_t server;
+    bool stopped = false;
+};
+} // namespace hungserver
+
+TEST (StandaloneApp, QuitsWithItsSessionSavedWhileItsJackServerHangs)
+{
+    using namespace hungserver;
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    testsupport::JackServer server;
+    if (! server.startForCase())
+        return;
+    std::vector<float> tone (testsupport::JackServer::sampleRate);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.3f * (float) std::sin (0.05 * (double) i);
+    testsupport::JackLoopback loop (tone, tone, recordCycles);
+    juce::String refusal;
+    ASSERT_TRUE (loop.start (server.getName(), loopName, refusal)) << refusal;
+    chooseTheLoopAsDevice();
+
+    testsupport::SpawnedProcess app;
+    ASSERT_TRUE (app.start ({ QUARVO_APP_PATH }, { "JACK_DEFAULT_SERVER=" + server.getName() }));
+    juce::String silence;
+    ASSERT_GE (loop.waitForSound (1, hungserver::maxWaitMs, [&app] { return app.isRunning(); }, "the app", silence), 0)
+        << silence << "; its output:\n" << app.readOutput();
+
+    ServerStopped hung (server.getProcessId());
+    ASSERT_TRUE (hung.stopped);
+    const auto quitAt = std::chrono::steady_clock::now();
+    app.sendSignal (SIGTERM);
+    const bool endedWhileHung = app.waitForExit (hungserver::maxWaitMs);
+    const auto quitSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - quitAt).count();
+    hung.resume();
+    app.stop();
+
+    const auto output = app.readOutput();
+    ASSERT_TRUE (endedWhileHung) << "the app was still running " << hungserver::maxWaitMs / 1000 << " s after SIGTERM; its output:\n"
+                                 << output;
+    std::cout << "A quit on a stopped JACK server took " << juce::String (quitSeconds, 1) << " s" << std::endl;
+    EXPECT_EQ (app.getEndingSignal(), 0) << output;
+    EXPECT_EQ (app.getExitCode(), 0) << output;
+    EXPECT_TRUE (openWrapperSettings()->containsKey ("windowX")) << "no session saved";
+    EXPECT_TRUE (openWrapperSettings()->containsKey ("filterState")) << "no session saved";
+}
