@@ -111,8 +111,8 @@ TEST (JackGraphProbe, CountsTheServersCyclesAndItsNudgesReachEveryClient)
         // device. The listener, with its port, is offered.
         EXPECT_TRUE (waitFor ([&] { return ! listener.hasPort ("quarvo-probe:out") && ! listener.hasPort ("quarvo-probe:in"); }));
         const auto devices = scannedJackDevices();
-        EXPECT_EQ (devices->getDeviceNames (false), juce::StringArray ("quarvo-listener"));
-        EXPECT_EQ (devices->getDeviceNames (true), juce::StringArray());
+        EXPECT_EQ (devices->getDeviceNames (false).joinIntoString (", "), "quarvo-listener");
+        EXPECT_EQ (devices->getDeviceNames (true).joinIntoString (", "), "");
         EXPECT_EQ (std::unique_ptr<juce::AudioIODevice> (devices->createDevice ("quarvo-probe", "quarvo-probe")), nullptr);
     }
     EXPECT_TRUE (waitFor ([&] { return ! listener.hasClient ("quarvo-probe"); })) << "the probe stayed on the server";
