@@ -177,7 +177,9 @@ public:
             const bool removed = isStoreFileName (entry.name) && isOwnRegularFile (entry)
                                  && (::unlinkat (descriptor, entry.name.c_str(), 0) == 0 || errno == ENOENT);
             if (! removed)
-                left.add (juce::String (entry.name));
+                left.add (juce::CharPointer_UTF8::isValidString (entry.name.c_str(), (int) entry.name.size())
+                              ? juce::String::fromUTF8 (entry.name.c_str(), (int) entry.name.size())
+                              : juce::String ("a name that is not UTF-8"));
         }
 
         // The folder itself goes by its path, but only while that still names the one open here
@@ -294,6 +296,7 @@ juce::String describe (const juce::File& folder)
     return "JACK's store for this user (\"" + folder.getFullPathName() + "\")";
 }
 
+// A store whose shared regions are all there and none is empty, with its database.
 bool isComplete (const OpenStoreFolder& store)
 {
     return store.isUsable() && store.hasNonEmptyFile ("__db.001") && store.hasNonEmptyFile ("metadata.db")
@@ -311,18 +314,13 @@ juce::File JackUserStore::defaultFolder()
     return juce::File ("/dev/shm/jack_db-" + juce::String ((int) ::getuid()));
 }
 
-bool JackUserStore::isComplete (const juce::File& storeFolder)
-{
-    return ::isComplete (OpenStoreFolder (storeFolder));
-}
-
 bool JackUserStore::removeWhatThisStartLeftIncomplete (juce::String& whatWasDone) const
 {
     if (! mayBeLeftIncomplete)
         return false;
 
     OpenStoreFolder store (folder);
-    if (store.isMissing() || ::isComplete (store))
+    if (store.isMissing() || isComplete (store))
         return false;
 
     // The folder was not there when the app started: all of JACK's in it was made since.

@@ -38,10 +38,6 @@ public:
     // place holds something other than a folder of this user's; it stays empty otherwise.
     static bool removeIfAbandonedIncomplete (const juce::File& storeFolder, juce::String& whatWasDone);
 
-    // A store whose shared regions are all there and none is empty, with its database. A link in
-    // the store's place is not followed, and is no store.
-    static bool isComplete (const juce::File& storeFolder);
-
     // How long nothing in a store must have changed before it counts as abandoned.
     static constexpr int secondsUntouchedWhenAbandoned = 5;
 
