@@ -215,7 +215,11 @@ public:
     {
         juce::Logger::setCurrentLogger (&log);
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
-        // Before the window's audio devices look for JACK.
+        // Before the window's audio devices look for JACK, which would wait on a store left cut short.
+        juce::String storeCleanUp;
+        JackUserStore::removeIfAbandonedIncomplete (JackUserStore::defaultFolder(), storeCleanUp);
+        if (storeCleanUp.isNotEmpty())
+            juce::Logger::writeToLog (getApplicationName() + ": " + storeCleanUp);
         const JackUserStore jackStore;
         JackLibrary::quieten();
 

@@ -1,3 +1,4 @@
+#include "App/System/JackUserStore.h"
 #include "PluginProcessor/PluginProcessor.h"
 
 #include "support/DesktopWindows.h"
@@ -367,7 +368,7 @@ std::map<juce::String, juce::String> filesBelow (const juce::File& folder)
 // starts, and ctest keeps the tests that run a JACK server from ending one meanwhile.
 juce::File jackStoreRegion()
 {
-    return juce::File ("/dev/shm/jack_db-" + juce::String ((int) getuid())).getChildFile ("__db.001");
+    return JackUserStore::defaultFolder().getChildFile ("__db.001");
 }
 
 void makeTheJackStore()
@@ -467,5 +468,39 @@ TEST (StandaloneApp, UnderAFileSizeLimitLeavesJacksStoreAsItFoundIt)
     const auto next = runApp (closeWindow);
     expectCleanRun (next);
     EXPECT_FALSE (next.output.contains ("BDB")) << "the next start found JACK's store broken:\n" << next.output;
+    EXPECT_GT (jackStoreRegion().getSize(), 0);
+}
+
+// A start under a file-size limit too small for JACK's store, killed while it waits in JACK's
+// library (before its window shows), leaves the store cut short. The next start, a while later,
+// removes it before anything looks for JACK, says so, and shows its window without waiting on it;
+// the framework's look then makes a whole store.
+TEST (StandaloneApp, RemovesAStoreThatAKilledStartLeftCutShort)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    juce::ScopedJuceInitialiser_GUI gui;
+    const auto store = jackStoreRegion().getParentDirectory();
+    testsupport::removeFolderTree (store);
+
+    testsupport::SpawnedProcess killed;
+    ASSERT_TRUE (killed.start ({ QUARVO_APP_PATH }, {}, testsupport::SpawnedProcess::Lifetime::ownsItself, 0));
+    for (int waited = 0; waited < 120000 && ! jackStoreRegion().exists() && killed.isRunning(); waited += 100)
+        juce::Thread::sleep (100);
+    killed.sendSignal (SIGKILL);
+    ASSERT_TRUE (killed.waitForExit (120000));
+    ASSERT_TRUE (jackStoreRegion().existsAsFile() && jackStoreRegion().getSize() == 0)
+        << "the killed start left no empty region:\n" << killed.readOutput();
+
+    // Started again a while later.
+    const auto aMinuteAgo = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1);
+    for (const auto& file : store.findChildFiles (juce::File::findFilesAndDirectories, false))
+        ASSERT_TRUE (file.setLastModificationTime (aMinuteAgo));
+    ASSERT_TRUE (store.setLastModificationTime (aMinuteAgo));
+
+    const auto next = runApp (closeWindow);
+    expectCleanRun (next);
+    EXPECT_TRUE (next.output.contains ("Hovrin Tarmel: JACK's store for this user (\"" + store.getFullPathName()
+                                       + "\") was left cut short by a program that has ended")) << next.output;
+    EXPECT_FALSE (next.output.contains ("BDB")) << "the next start waited on JACK's store:\n" << next.output;
     EXPECT_GT (jackStoreRegion().getSize(), 0);
 }

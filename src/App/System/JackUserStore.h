@@ -11,7 +11,12 @@
 //
 // The app cannot keep the framework from looking for JACK as it starts, so it notes before that
 // whether this start may leave the store cut short (a file-size limit is set and there is no
-// store), and afterwards removes what this start made there and could not complete.
+// store), and afterwards removes what this start made there and could not complete. Before that,
+// it removes a store that an earlier program left cut short and that nothing uses any more.
+//
+// The store's folder is in a folder that everyone may write: it is only ever removed from as a
+// real folder of this user's, opened without following a link, and only the regular files of the
+// names JACK's library makes there go, removed relative to that open folder. Anything else is left.
 class JackUserStore
 {
 public:
@@ -20,12 +25,21 @@ public:
 
     static juce::File defaultFolder();
 
-    // Where this start made a store that it could not complete, removes it and says why in
-    // whyRemoved: the app then looks for JACK no more, as each look would make it again.
-    bool removeWhatThisStartLeftIncomplete (juce::String& whyRemoved) const;
+    // Where this start made a store that it could not complete, removes it and says in whatWasDone
+    // what was removed and what was left: the app then looks for JACK no more, as each look would
+    // make it again.
+    bool removeWhatThisStartLeftIncomplete (juce::String& whatWasDone) const;
 
-    // A store whose shared regions are all there and none is empty, with its database.
-    static bool isComplete (const juce::File& storeFolder);
+    // Removes a store left cut short by a program that has gone: one of its regions is empty, no
+    // JACK server of this user shows beside it (its shared memory, semaphores or sockets in the
+    // store's parent folder), no process of this user has any of its files open or mapped, and
+    // nothing in it has changed for a few seconds. A whole store, or one in use or being made, is
+    // left as it is. whatWasDone says what was removed and what was left, or that the store's
+    // place holds something other than a folder of this user's; it stays empty otherwise.
+    static bool removeIfAbandonedIncomplete (const juce::File& storeFolder, juce::String& whatWasDone);
+
+    // How long nothing in a store must have changed before it counts as abandoned.
+    static constexpr int secondsUntouchedWhenAbandoned = 5;
 
 private:
     const juce::File folder;
