@@ -65,10 +65,10 @@ private:
     juce::AudioDeviceManager& manager;
     const int inputsTheAppAsks, outputsTheAppAsks;
 
-    // Message thread: whether the device's last start showed all the channels asked, and whether
-    // the effect took them; the device open that played so.
-    bool startShowedAllChannels = false;
-    bool startSuited = false;
+    // Whether the device's last start showed all the channels asked, and whether the effect took
+    // them (a start may come on another thread than the message thread's, where it counts as one
+    // that did not); message thread: the device open that played so.
+    std::atomic<bool> startShowedAllChannels { false }, startSuited { false };
     std::optional<Identity> played;
     // Whether the device called back since it last started.
     std::atomic<bool> calledBack { false };
