@@ -1,4 +1,5 @@
 #include "App/System/AppLog.h"
+#include "App/System/DeviceChannelsCause.h"
 #include "App/System/JackChannelWatcher.h"
 #include "App/System/JackGraphProbe.h"
 #include "App/System/JackLibrary.h"
@@ -256,6 +257,12 @@ public:
         jackChannelWatcher = std::make_unique<JackChannelWatcher> (
             holder.deviceManager, channelsOfMainBus (true), channelsOfMainBus (false),
             [] { return std::make_unique<JackGraphProbe> (juce::String (JucePlugin_Name) + " (check)"); });
+        // Told of the device's starts from now on; then of the line the window's start left
+        // waiting, for the start under way.
+        deviceChannelsCause = std::make_unique<DeviceChannelsCause> (holder.deviceManager, channelsOfMainBus (true),
+                                                                     channelsOfMainBus (false));
+        holder.deviceManager.addAudioCallback (deviceChannelsCause.get());
+        log.setDeviceChannelsCause (deviceChannelsCause.get());
 
         if (juce::String whyRemoved; jackStore.removeWhatThisStartLeftIncomplete (whyRemoved))
         {
@@ -273,6 +280,10 @@ public:
         reportIfUnsaved (saveSettings());
         teardownWatchdog.emplace (getApplicationReturnValue());
 
+        log.setDeviceChannelsCause (nullptr);
+        if (deviceChannelsCause != nullptr && window != nullptr)
+            window->pluginHolder->deviceManager.removeAudioCallback (deviceChannelsCause.get());
+        deviceChannelsCause = nullptr;
         jackChannelWatcher = nullptr;
         window = nullptr;
         reportIfUnsaved (saveSettings());
@@ -436,6 +447,8 @@ private:
     std::unique_ptr<JackChannelWatcher> jackChannelWatcher;
     // Armed once the session is on disk, for the rest of the shutdown.
     std::optional<TeardownWatchdog> teardownWatchdog;
+    // Why the effect cannot take the device's channels, for the log; let go before the window.
+    std::unique_ptr<DeviceChannelsCause> deviceChannelsCause;
 };
 } // namespace
 

@@ -1,26 +1,463 @@
 #include "App/System/AppLog.h"
+#include "App/System/DeviceChannelsCause.h"
+#include "PluginProcessor/PluginProcessor.h"
+
+#include "support/JackLoopback.h"
+#include "support/ScopedEnvironment.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <jack/jack.h>
 
 #include <gtest/gtest.h>
 
-// The framework's assertion lines whose cause the app knows are said in its own words; anything
-// else, the framework's other assertion lines included, is written as it comes.
-TEST (AppLog, SaysTheFrameworksKnownAssertionsInItsOwnWords)
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <utility>
+
+// The framework's assertion lines that the app knows are said in its own words, each provoked here
+// as the framework really raises it (its player fitting the effect to a device's channels, its
+// JACK device closing on a server that does not answer): a framework that moves or changes one of
+// them fails these. Anything else is written as it comes.
+namespace
 {
-    const AppLog log ("Hovrin Tarmel");
-    const std::pair<const char*, const char*> cases[] {
-        { "JUCE Assertion failure in juce_linux_JackAudio.cpp:549",
-          "Hovrin Tarmel: the JACK server stopped serving the app, which plays nothing until an audio device is "
-          "chosen again under \"Options\", \"Audio/MIDI Settings...\"." },
-        { "JUCE Assertion failure in juce_AudioProcessor.cpp:362",
-          "Hovrin Tarmel: the audio device's channels as chosen do not suit the effect, which takes one or two inputs "
-          "into as many or more outputs: choose them again under \"Options\", \"Audio/MIDI Settings...\"." },
-        { "JUCE Assertion failure in juce_AudioProcessor.cpp:349", "" },
-        { "JUCE Assertion failure in juce_AudioProcessor.cpp:355", "" },
-        { "JUCE Assertion failure in juce_linux_JackAudio.cpp:550", "JUCE Assertion failure in juce_linux_JackAudio.cpp:550" },
-        { "JUCE Assertion failure in juce_AudioProcessor.cpp:3620", "JUCE Assertion failure in juce_AudioProcessor.cpp:3620" },
-        { "The saved session could not be used", "The saved session could not be used" },
-        { "", "" },
+const juce::String channelsAsChosen { "Hovrin Tarmel: the audio device's channels as chosen do not suit the effect, "
+                                      "which takes one or two inputs into as many or more outputs: choose them again "
+                                      "under \"Options\", \"Audio/MIDI Settings...\"." };
+const juce::String connectionsChanged { "Hovrin Tarmel: the app's JACK connections were changed from outside: " };
+
+// The app's log as the app sets it, with the lines it writes kept.
+struct CapturedAppLog
+{
+    CapturedAppLog() { juce::Logger::setCurrentLogger (&log); }
+    ~CapturedAppLog() { juce::Logger::setCurrentLogger (nullptr); }
+
+    juce::StringArray lines() const
+    {
+        const juce::ScopedLock sl (lock);
+        return written;
+    }
+
+    juce::CriticalSection lock;
+    juce::StringArray written;
+    AppLog log { "Hovrin Tarmel", [this] (const juce::String& line)
+                 {
+                     const juce::ScopedLock sl (lock);
+                     written.add (line);
+                 } };
+};
+
+juce::BigInteger channelSet (std::initializer_list<int> indices)
+{
+    juce::BigInteger set;
+    for (const int index : indices)
+        set.setBit (index);
+    return set;
+}
+
+juce::BigInteger firstChannels (int count)
+{
+    juce::BigInteger set;
+    set.setRange (0, count, true);
+    return set;
+}
+
+// A device as the player sees it through the manager: four channels a side, as a server with four
+// ports, of which it shows those given. Showing others restarts it, as the framework's JACK device
+// restarts at a change of its connections (it calls back while any channel shows).
+class ShowingDevice final : public juce::AudioIODevice
+{
+public:
+    ShowingDevice (const juce::String& deviceName, const juce::String& type, std::pair<juce::BigInteger, juce::BigInteger> atOpen)
+        : AudioIODevice (deviceName, type), shownAtOpen (std::move (atOpen))
+    {
+    }
+
+    ~ShowingDevice() override { close(); }
+
+    juce::StringArray getOutputChannelNames() override { return { "1", "2", "3", "4" }; }
+    juce::StringArray getInputChannelNames() override { return { "1", "2", "3", "4" }; }
+    juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { 256 }; }
+    int getDefaultBufferSize() override { return 256; }
+
+    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override
+    {
+        opened = true;
+        shown = shownAtOpen;
+        return {};
+    }
+
+    void close() override
+    {
+        stop();
+        opened = false;
+    }
+
+    bool isOpen() override { return opened; }
+
+    void start (juce::AudioIODeviceCallback* newCallback) override
+    {
+        if (! opened || newCallback == callback)
+            return;
+        if (newCallback != nullptr)
+            newCallback->audioDeviceAboutToStart (this);
+        if (auto* old = std::exchange (callback, newCallback))
+            old->audioDeviceStopped();
+    }
+
+    void stop() override { start (nullptr); }
+    bool isPlaying() override { return callback != nullptr; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return 256; }
+    double getCurrentSampleRate() override { return 48000.0; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveInputChannels() const override { return shown.first; }
+    juce::BigInteger getActiveOutputChannels() const override { return shown.second; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+    void show (const juce::BigInteger& inputs, const juce::BigInteger& outputs)
+    {
+        auto* current = callback;
+        stop();
+        shown = { inputs, outputs };
+        start (current);
+    }
+
+    void playABlock()
+    {
+        const int ins = shown.first.countNumberOfSetBits(), outs = shown.second.countNumberOfSetBits();
+        if (callback == nullptr || ins + outs == 0)
+            return;
+        juce::AudioBuffer<float> in (ins, 256), out (outs, 256);
+        in.clear();
+        callback->audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), ins, out.getArrayOfWritePointers(),
+                                                    outs, 256, {});
+    }
+
+private:
+    const std::pair<juce::BigInteger, juce::BigInteger> shownAtOpen;
+    std::pair<juce::BigInteger, juce::BigInteger> shown;
+    bool opened = false;
+    juce::AudioIODeviceCallback* callback = nullptr;
+};
+
+class ShowingDeviceType final : public juce::AudioIODeviceType
+{
+public:
+    explicit ShowingDeviceType (const juce::String& nameOfType) : AudioIODeviceType (nameOfType) {}
+
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool) const override { return { "loop-a", "loop-b" }; }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* device, bool) const override
+    {
+        return device != nullptr ? getDeviceNames (false).indexOf (device->getName()) : -1;
+    }
+    bool hasSeparateInputsAndOutputs() const override { return false; }
+
+    juce::AudioIODevice* createDevice (const juce::String& output, const juce::String& input) override
+    {
+        return new ShowingDevice (output.isNotEmpty() ? output : input, getTypeName(), shownAtNextOpen);
+    }
+
+    std::pair<juce::BigInteger, juce::BigInteger> shownAtNextOpen;
+};
+
+// The effect played through a manager of one type as the app's window plays it: its player added
+// first, the device opened (for two inputs and two outputs, or as chosen in the settings given),
+// then the processor given to the player; then the app adds the cause of the channels line and
+// hands it to its log, which the app set first.
+struct EffectOnDevices
+{
+    EffectOnDevices (const char* typeName, std::pair<juce::BigInteger, juce::BigInteger> shownAtOpen,
+                     const juce::XmlElement* settings = nullptr)
+    {
+        auto deviceType = std::make_unique<ShowingDeviceType> (typeName);
+        type = deviceType.get();
+        type->shownAtNextOpen = std::move (shownAtOpen);
+        manager.addAudioDeviceType (std::move (deviceType));
+        manager.addAudioCallback (&player);
+        manager.initialise (2, 2, settings, false);
+        player.setProcessor (&processor);
+        manager.addAudioCallback (&cause);
+        captured.log.setDeviceChannelsCause (&cause);
+    }
+
+    ~EffectOnDevices()
+    {
+        captured.log.setDeviceChannelsCause (nullptr);
+        manager.removeAudioCallback (&cause);
+        manager.removeAudioCallback (&player);
+        player.setProcessor (nullptr);
+        manager.closeAudioDevice();
+    }
+
+    ShowingDevice& device() { return dynamic_cast<ShowingDevice&> (*manager.getCurrentAudioDevice()); }
+
+    // Another device chosen, as the settings choose it: its channels left to the app.
+    void choose (const juce::String& name, std::pair<juce::BigInteger, juce::BigInteger> shownAtOpen)
+    {
+        type->shownAtNextOpen = std::move (shownAtOpen);
+        auto setup = manager.getAudioDeviceSetup();
+        setup.inputDeviceName = setup.outputDeviceName = name;
+        setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
+        ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), "");
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    CapturedAppLog captured;
+    juce::AudioDeviceManager manager;
+    ShowingDeviceType* type = nullptr;
+    QuarvoAudioProcessor processor;
+    juce::AudioProcessorPlayer player;
+    DeviceChannelsCause cause { manager, 2, 2 };
+};
+} // namespace
+
+// Anything but the lines the app knows goes out as it comes, the framework's other assertion lines
+// among them.
+TEST (AppLog, WritesOtherLinesAsTheyCome)
+{
+    CapturedAppLog captured;
+    const juce::StringArray lines { "JUCE Assertion failure in juce_linux_JackAudio.cpp:551",
+                                    "JUCE Assertion failure in juce_AudioProcessor.cpp:3620",
+                                    "The saved session could not be used", "" };
+    for (const auto& line : lines)
+        juce::Logger::writeToLog (line);
+    EXPECT_EQ (captured.lines(), lines);
+}
+
+// The JACK device's lines that only a server failing in its own ways raises (its client refused
+// as the device closes, the server shutting down under it): the framework's source says at those
+// places what the app says of them, and the app says it.
+TEST (AppLog, SaysTheJackDevicesLinesThatTheFrameworksSourceMeansThere)
+{
+    struct Place
+    {
+        int line;
+        const char* before; // the framework's call whose outcome the line checks
+        const char* said;
     };
-    for (const auto& [message, line] : cases)
-        EXPECT_EQ (log.lineFor (message), line) << message;
+    const Place places[] {
+        { 350, "const auto result = juce::jack_deactivate (client);",
+          "Hovrin Tarmel: the JACK server did not answer as the app closed its audio device there (a server running "
+          "late, or stopped); the app let the device go all the same." },
+        { 549, "static void infoShutdownCallback (jack_status_t code, [[maybe_unused]] const char* reason, void* arg)",
+          "Hovrin Tarmel: the JACK server stopped serving the app, which plays nothing until an audio device is chosen "
+          "again under \"Options\", \"Audio/MIDI Settings...\"." },
+    };
+    const auto source = juce::StringArray::fromLines (
+        juce::File (QUARVO_JUCE_MODULES_DIR "/juce_audio_devices/native/juce_linux_JackAudio.cpp").loadFileAsString());
+    CapturedAppLog captured;
+
+    for (const auto& place : places)
+    {
+        SCOPED_TRACE (place.line);
+        ASSERT_GE (source.size(), place.line);
+        EXPECT_TRUE (source[place.line - 1].trim().startsWith ("jassertquiet (")) << source[place.line - 1];
+        EXPECT_TRUE (source[place.line - 3].contains (place.before) || source[place.line - 2].contains (place.before))
+            << source[place.line - 3] << "\n" << source[place.line - 2];
+        juce::Logger::writeToLog ("JUCE Assertion failure in juce_linux_JackAudio.cpp:" + juce::String (place.line));
+        EXPECT_EQ (captured.lines().strings.getLast(), place.said);
+    }
+}
+
+// Channels that the effect cannot take (two inputs into one output or none, three inputs) on a
+// device whose channels are what was chosen, any but JACK: the framework's lines for it become the
+// app's one line, which says so. Also where the window's start raises them, before the app has
+// handed its log the device's cause.
+TEST (AppLog, SaysChannelsChosenThatTheEffectCannotTakeInOneLine)
+{
+    const std::pair<juce::BigInteger, juce::BigInteger> shown[] { { firstChannels (2), firstChannels (1) },
+                                                                   { firstChannels (2), {} },
+                                                                   { firstChannels (3), firstChannels (2) } };
+    for (const auto& [inputs, outputs] : shown)
+    {
+        SCOPED_TRACE (juce::String (inputs.countNumberOfSetBits()) + " in, " + juce::String (outputs.countNumberOfSetBits())
+                      + " out");
+        EffectOnDevices effect ("ALSA", { inputs, outputs });
+        EXPECT_EQ (effect.captured.lines(), juce::StringArray { channelsAsChosen });
+
+        // A device chosen afterwards, that shows such channels as it starts.
+        effect.choose ("loop-b", { inputs, outputs });
+        EXPECT_EQ (effect.captured.lines(), juce::StringArray (channelsAsChosen, channelsAsChosen));
+    }
+}
+
+// A JACK device shows its connections one after another as it comes up (inputs first, the
+// framework's start calling back as soon as one shows), and late on a loaded server: until it has
+// played with all its channels, nothing is said, nor when another device comes up so after one
+// that played.
+TEST (AppLog, SaysNothingOfAJackDeviceStillComingUp)
+{
+    for (const auto& [inputs, outputs] : { std::pair { firstChannels (2), juce::BigInteger() }, { firstChannels (2), firstChannels (1) } })
+    {
+        SCOPED_TRACE (juce::String (outputs.countNumberOfSetBits()) + " outputs showing");
+        EffectOnDevices effect ("JACK", { inputs, outputs });
+        effect.device().playABlock();
+        effect.device().show (firstChannels (2), firstChannels (2));
+        effect.device().playABlock();
+
+        effect.choose ("loop-b", { {}, {} });
+        effect.device().show (inputs, outputs);
+        effect.device().playABlock();
+        effect.device().show (firstChannels (2), firstChannels (2));
+        EXPECT_EQ (effect.captured.lines(), juce::StringArray()) << effect.captured.lines().joinIntoString ("\n");
+    }
+}
+
+// A JACK device that has played with all its channels, whose connections then change from outside
+// (a patchbay, by hand) so that the effect cannot take its channels: the line says which of the
+// app's outputs play now, and blames no choice. Connections that suit it again say nothing.
+TEST (AppLog, SaysWhichOutputsPlayWhenAJacksDevicesConnectionsChangeAfterItPlayed)
+{
+    EffectOnDevices effect ("JACK", { firstChannels (2), firstChannels (2) });
+    effect.device().playABlock();
+
+    const std::pair<juce::BigInteger, const char*> changes[] {
+        { channelSet ({ 0 }), "it now plays through out_1 only." },
+        { channelSet ({ 1 }), "it now plays through out_2 only." },
+        { {}, "none of its outputs is connected now, so it plays nothing." },
+        { channelSet ({ 0, 1, 3 }), "it now plays through out_1, out_2 and out_4." },
+    };
+    juce::StringArray said;
+    for (const auto& [outputs, line] : changes)
+    {
+        effect.device().show (firstChannels (2), outputs);
+        effect.device().playABlock();
+        said.add (connectionsChanged + line);
+        EXPECT_EQ (effect.captured.lines(), said);
+
+        effect.device().show (firstChannels (2), firstChannels (2));
+        effect.device().playABlock();
+        EXPECT_EQ (effect.captured.lines(), said);
+    }
+}
+
+// On a JACK server of the test's own, through the framework's own JACK device, on a client of
+// the test's that plays silence.
+namespace
+{
+const juce::String loopName { "quarvo-loop" };
+
+struct ServerWithLoop
+{
+    bool start()
+    {
+        if (! server.startForCase())
+            return false;
+        juce::String whyNot;
+        if (! loop.start (server.getName(), loopName, whyNot))
+        {
+            ADD_FAILURE() << whyNot;
+            return false;
+        }
+        return true;
+    }
+
+    testsupport::JackServer server;
+    testsupport::JackLoopback loop { std::vector<float> (1024), std::vector<float> (1024), 1 };
+};
+
+constexpr int lineWaitMs = 120000; // generous: only a hung server reaches it
+
+// Runs the message loop (where the framework's JACK device takes its connection notices) until
+// the condition holds, or for the bound.
+bool runMessagesUntil (const std::function<bool()>& condition)
+{
+    for (int waited = 0; waited < lineWaitMs && ! condition(); waited += 20)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    return condition();
+}
+
+// Counts the blocks played with two outputs; writes silence, which the manager adds to the output.
+struct StereoBlocks final : juce::AudioIODeviceCallback
+{
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+                                           int numSamples, const juce::AudioIODeviceCallbackContext&) override
+    {
+        for (int channel = 0; channel < numOutputs; ++channel)
+            juce::FloatVectorOperations::clear (outputs[channel], numSamples);
+        if (numOutputs == 2)
+            ++count;
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+    std::atomic<int> count { 0 };
+};
+
+// Another client of the server, as a patchbay: it changes connections between other clients.
+struct Patchbay
+{
+    explicit Patchbay (const juce::String& serverName)
+    {
+        jack_status_t status {};
+        client = jack_client_open ("quarvo-patchbay", (jack_options_t) (JackNoStartServer | JackServerName), &status,
+                                   serverName.toRawUTF8());
+    }
+
+    ~Patchbay()
+    {
+        if (client != nullptr)
+            jack_client_close (client);
+    }
+
+    jack_client_t* client = nullptr;
+};
+} // namespace
+
+// The effect played through the framework's JACK device on the test's client, as the app's window
+// plays it. Its start says nothing, however its connections show; then a connection taken
+// away by another client, after sound came, is said as the outputs that play.
+TEST (AppLogOnJack, SaysNothingAsTheDeviceStartsAndTheOutputsThatPlayWhenAConnectionIsTakenAway)
+{
+    ServerWithLoop jack;
+    if (! jack.start())
+        return;
+    const testsupport::ScopedEnvironment serverChosen ("JACK_DEFAULT_SERVER", jack.server.getName());
+    juce::ScopedJuceInitialiser_GUI gui;
+    CapturedAppLog captured;
+    juce::AudioDeviceManager manager;
+    manager.addAudioDeviceType (std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_JACK()));
+    QuarvoAudioProcessor processor;
+    juce::AudioProcessorPlayer player;
+    DeviceChannelsCause cause (manager, 2, 2);
+    StereoBlocks blocks;
+
+    // Let go however the case ends, before the objects the device calls.
+    const juce::ScopeGuard letGo { [&]
+    {
+        captured.log.setDeviceChannelsCause (nullptr);
+        manager.removeAudioCallback (&blocks);
+        manager.removeAudioCallback (&cause);
+        manager.removeAudioCallback (&player);
+        player.setProcessor (nullptr);
+        manager.closeAudioDevice();
+    } };
+
+    manager.addAudioCallback (&player);
+    juce::XmlElement settings ("DEVICESETUP");
+    settings.setAttribute ("deviceType", "JACK");
+    settings.setAttribute ("audioOutputDeviceName", loopName);
+    settings.setAttribute ("audioInputDeviceName", loopName);
+    ASSERT_EQ (manager.initialise (2, 2, &settings, false), "");
+    player.setProcessor (&processor);
+    manager.addAudioCallback (&cause);
+    captured.log.setDeviceChannelsCause (&cause);
+    manager.addAudioCallback (&blocks);
+
+    EXPECT_TRUE (runMessagesUntil ([&] { return blocks.count > 0; })) << "no sound came";
+    EXPECT_EQ (captured.lines(), juce::StringArray()) << captured.lines().joinIntoString ("\n");
+
+    Patchbay patchbay (jack.server.getName());
+    ASSERT_NE (patchbay.client, nullptr);
+    const auto appsSecondOutput = jack.loop.connectionsOf (true, 1);
+    ASSERT_EQ (appsSecondOutput.size(), 1) << appsSecondOutput.joinIntoString (", ");
+    ASSERT_EQ (jack_disconnect (patchbay.client, appsSecondOutput[0].toRawUTF8(), (loopName + ":in_2").toRawUTF8()), 0);
+
+    EXPECT_TRUE (runMessagesUntil ([&] { return ! captured.lines().isEmpty(); }));
+    EXPECT_EQ (captured.lines(), juce::StringArray { connectionsChanged + "it now plays through out_1 only." });
 }

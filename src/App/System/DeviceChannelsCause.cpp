@@ -1,0 +1,96 @@
+#include "App/System/DeviceChannelsCause.h"
+
+#include <algorithm>
+
+namespace
+{
+bool onMessageThread()
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+} // namespace
+
+DeviceChannelsCause::DeviceChannelsCause (juce::AudioDeviceManager& managerToAsk, int inputs, int outputs)
+    : manager (managerToAsk), inputsTheAppAsks (inputs), outputsTheAppAsks (outputs)
+{
+}
+
+bool DeviceChannelsCause::Identity::operator== (const Identity& other) const
+{
+    return device == other.device && type == other.type && input == other.input && output == other.output
+           && defaultInputs == other.defaultInputs && defaultOutputs == other.defaultOutputs;
+}
+
+DeviceChannelsCause::Identity DeviceChannelsCause::identityNow() const
+{
+    auto* device = manager.getCurrentAudioDevice();
+    const auto setup = manager.getAudioDeviceSetup();
+    return { device, device != nullptr ? device->getTypeName() : juce::String(), setup.inputDeviceName,
+             setup.outputDeviceName, setup.useDefaultInputChannels, setup.useDefaultOutputChannels };
+}
+
+bool DeviceChannelsCause::showsTheChannelsAsked (juce::AudioIODevice& device) const
+{
+    // A side whose channels the user chose shows them: the manager keeps no other record of the
+    // choice than the channels the device showed at its last start. A side left to the app asks
+    // for as many as the app asks, of those the device has; one without a device, for none.
+    const auto setup = manager.getAudioDeviceSetup();
+    const auto shows = [] (const juce::String& deviceName, bool leftToTheApp, int appAsks, int deviceHas, int active)
+    {
+        if (deviceName.isEmpty())
+            return active == 0;
+        return ! leftToTheApp || active == std::min (appAsks, deviceHas);
+    };
+
+    return shows (setup.inputDeviceName, setup.useDefaultInputChannels, inputsTheAppAsks,
+                  device.getInputChannelNames().size(), device.getActiveInputChannels().countNumberOfSetBits())
+           && shows (setup.outputDeviceName, setup.useDefaultOutputChannels, outputsTheAppAsks,
+                     device.getOutputChannelNames().size(), device.getActiveOutputChannels().countNumberOfSetBits());
+}
+
+DeviceChannelsCause::Finding DeviceChannelsCause::findAtUnsuitableStart()
+{
+    jassert (onMessageThread());
+    startSuited = false;
+
+    auto* device = manager.getCurrentAudioDevice();
+    if (device == nullptr || device->getTypeName() != "JACK")
+        return {};
+    if (played.has_value() && *played == identityNow())
+        return { Cause::connectionsChanged, device->getActiveOutputChannels() };
+    if (showsTheChannelsAsked (*device))
+        return {};
+    return { Cause::comingUp, {} };
+}
+
+void DeviceChannelsCause::audioDeviceAboutToStart (juce::AudioIODevice* device)
+{
+    calledBack.store (false);
+    // Only the message thread may look at the manager: a start elsewhere counts as one that cannot
+    // play. The player, told after this, says whether the effect takes the channels.
+    startShowedAllChannels = onMessageThread() && device != nullptr && showsTheChannelsAsked (*device);
+    startSuited = true;
+
+    // Another device than the one that played: what played before was not this one.
+    if (onMessageThread() && played.has_value() && ! (*played == identityNow()))
+        played.reset();
+}
+
+void DeviceChannelsCause::audioDeviceStopped()
+{
+    // Before a start with other connections, or before the device is closed (on the server's
+    // thread where the server drops it: it is then never started again).
+    if (calledBack.exchange (false) && onMessageThread() && startShowedAllChannels && startSuited)
+        played = identityNow();
+}
+
+void DeviceChannelsCause::audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs,
+                                                            int numOutputs, int numSamples,
+                                                            const juce::AudioIODeviceCallbackContext&)
+{
+    for (int channel = 0; channel < numOutputs; ++channel)
+        if (outputs[channel] != nullptr)
+            juce::FloatVectorOperations::clear (outputs[channel], numSamples);
+
+    calledBack.store (true, std::memory_order_relaxed);
+}
