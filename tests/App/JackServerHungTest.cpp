@@ -82,7 +82,7 @@ TEST (StandaloneApp, QuitsWithItsSessionSavedWhileItsJackServerHangs)
         tone[i] = 0.3f * (float) std::sin (0.05 * (double) i);
     testsupport::JackLoopback loop (tone, tone, recordCycles);
     juce::String refusal;
-    ASSERT_TRUE (loop.start (server.getName(), loopName, refusal)) << refusal;
+    ASSERT_TRUE (loop.start (server.getName(), hungserver::loopName, refusal)) << refusal;
     chooseTheLoopAsDevice();
 
     testsupport::SpawnedProcess app;
