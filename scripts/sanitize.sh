@@ -45,7 +45,7 @@ unnamed_leaks='^EditorOpenGLTest\.'
 # Left out of the ThreadSanitizer run: its runtime writes a file of its own before the program
 # starts, which the file-size limit of 0 these tests set ends with SIGXFSZ before the app can
 # ignore it. The test command and the AddressSanitizer run keep them.
-under_file_size_limit='^StandaloneApp\.(WritesPastAFileSizeLimitFailAsOnAFullDisk|UnderAFileSizeLimitLeavesJacksStoreAsItFoundIt)$'
+under_file_size_limit='^StandaloneApp\.(WritesPastAFileSizeLimitFailAsOnAFullDisk|UnderAFileSizeLimitLeavesJacksStoreAsItFoundIt|AStartThatLosesItsDisplayEndsInOneLineAndChangesNoFile)$'
 
 # Runs alone, after the others, as in the test command.
 jack_round_trip='^([A-Za-z]+/)?JackEndToEnd\.'

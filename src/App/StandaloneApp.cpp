@@ -17,6 +17,7 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -215,6 +216,16 @@ public:
     void initialise (const juce::String&) override
     {
         juce::Logger::setCurrentLogger (&log);
+        // Before anything talks to the X server: a start that loses it ends here, and saves nothing.
+        xConnectionLoss = std::make_unique<XConnectionLoss> ([this] { return connectionLost(); });
+        if (! xConnectionLoss->hasDisplay())
+        {
+            juce::Logger::writeToLog (getApplicationName() + ": the X display \"" + XConnectionLoss::displayName()
+                                      + "\" cannot be reached; the app needs one to show its window.");
+            setApplicationReturnValue (1);
+            quit();
+            return;
+        }
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
         // Before the window's audio devices look for JACK, which would wait on a store left cut short.
         juce::String storeCleanUp;
@@ -234,18 +245,9 @@ public:
         window = std::make_unique<AppWindow> (getApplicationName(), background, checkedWrapperSettings(), false);
         window->onCloseButton = [this] { quitFromCloseButton(); };
         // Watched from before it is shown, so that no destruction can come first.
-        windowSystemWatcher = std::make_unique<WindowSystemWatcher> (
-            *window, [this] { systemRequestedQuit(); },
-            [this]
-            {
-                // During the shutdown the window is on its way out; the state was saved when
-                // the quit began.
-                if (window != nullptr)
-                    window->saveSessionNow();
-                reportIfUnsaved (saveSettings());
-                return getApplicationReturnValue();
-            });
+        windowSystemWatcher = std::make_unique<WindowSystemWatcher> (*window, [this] { systemRequestedQuit(); });
         window->setVisible (true);
+        shown = true;
         // The channels the wrapper asked for: the processor's main buses as it declares them (the
         // player may have changed their layout since, to fit a device that showed no channel).
         auto& holder = *window->pluginHolder;
@@ -292,6 +294,7 @@ public:
         // Until the settings are on disk a second signal only repeats the request, and an X
         // connection lost on the way (the window's end talks to the X server) still saves them.
         windowSystemWatcher = nullptr;
+        xConnectionLoss = nullptr;
         quitSignals = nullptr;
         juce::Logger::setCurrentLogger (nullptr);
         teardownWatchdog.reset();
@@ -358,6 +361,25 @@ private:
         juce::Logger::writeToLog (place + " cannot be read or could not be moved aside: starting afresh, "
                                   "on the default preset, without saving over it.");
         return nullptr;
+    }
+
+    // The X connection lost: the session is saved as on any other way out, once there is one. A
+    // start cut short has loaded no more than the settings hold, and its half-made window is not
+    // to be saved over them.
+    int connectionLost()
+    {
+        if (! shown)
+        {
+            juce::Logger::writeToLog (getApplicationName() + ": the connection to the X display \"" + XConnectionLoss::displayName()
+                                      + "\" was lost as the app started; it ends, leaving the last session as it was.");
+            return getApplicationReturnValue();
+        }
+
+        // During the shutdown the window is on its way out; the state was saved when the quit began.
+        if (window != nullptr)
+            window->saveSessionNow();
+        reportIfUnsaved (saveSettings());
+        return getApplicationReturnValue();
     }
 
     // The close button saves first and quits only once the session is on disk; when it is not,
@@ -433,6 +455,8 @@ private:
                           sessionNotSavedMessage (properties.getUserSettings()->getFile(), saved.getErrorMessage()).toRawUTF8());
     }
 
+    // Read by whichever thread meets a lost X connection.
+    std::atomic<bool> shown { false };
     bool settingsUsable = true;
     bool settingsUnsaved = false;
     bool askingToQuitUnsaved = false;
@@ -440,6 +464,8 @@ private:
     // Set as the framework's log for the app's lifetime; static, for lines from other threads as it ends.
     inline static AppLog log { JucePlugin_Name };
     juce::ApplicationProperties properties;
+    // Let go after the window system watcher, whose connection it covers too.
+    std::unique_ptr<XConnectionLoss> xConnectionLoss;
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<AppWindow> window;
     std::unique_ptr<WindowSystemWatcher> windowSystemWatcher;

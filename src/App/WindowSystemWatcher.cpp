@@ -26,24 +26,76 @@ unsigned long nativeWindowOf (juce::Component& component)
 }
 
 // Xlib's handler for a lost connection is one for the whole process.
-WindowSystemWatcher* activeWatcher = nullptr;
+XConnectionLoss* activeLoss = nullptr;
 XIOErrorHandler previousIOErrorHandler = nullptr;
+// While the framework opens its connection, with its own handler.
+std::atomic<bool> openingDisplay { false };
 } // namespace
 
-WindowSystemWatcher::WindowSystemWatcher (juce::Component& windowToWatch, std::function<void()> destroyed,
-                                          std::function<int()> lost)
-    : window (windowToWatch), onWindowDestroyed (std::move (destroyed)), onConnectionLost (std::move (lost))
+XConnectionLoss::XConnectionLoss (std::function<int()> lost) : onConnectionLost (std::move (lost))
 {
-    jassert (activeWatcher == nullptr);
+    jassert (activeLoss == nullptr);
+    activeLoss = this;
 
+    // The framework sets its own handler as it opens its connection, which lets Xlib call exit (1)
+    // on a loss. A loss met before ours replaces it is taken at that exit, before the destructors
+    // of anything made before this (registered later, it runs first).
+    [[maybe_unused]] static const bool takenAtExit = std::atexit (endIfLostWhileOpening) == 0;
+    openingDisplay = true;
+
+    if (juce::XWindowSystem::getInstance()->getDisplay() != nullptr)
+    {
+        previousIOErrorHandler = x11().xSetIOErrorHandler ([] (::Display*) -> int { connectionLost(); });
+        handling = true;
+    }
+
+    openingDisplay = false;
+}
+
+XConnectionLoss::~XConnectionLoss()
+{
+    if (handling)
+        x11().xSetIOErrorHandler (previousIOErrorHandler);
+    activeLoss = nullptr;
+}
+
+juce::String XConnectionLoss::displayName()
+{
+    const juce::String name (std::getenv ("DISPLAY"));
+    return name.isNotEmpty() ? name : ":0.0";
+}
+
+void XConnectionLoss::endIfLostWhileOpening()
+{
+    if (openingDisplay)
+        connectionLost();
+}
+
+void XConnectionLoss::connectionLost()
+{
+    // More than one thread may meet the loss: the first saves and ends the process, the others
+    // wait for that.
+    static std::atomic<bool> saving { false };
+    if (saving.exchange (true))
+        for (;;)
+            std::this_thread::sleep_for (std::chrono::seconds (1));
+
+    const int status = activeLoss != nullptr ? activeLoss->onConnectionLost() : 1;
+
+    // Xlib would call exit (1) on return, and the framework's objects, still alive, would then
+    // assert in the static destructors.
+    std::fflush (nullptr);
+    std::_Exit (status);
+}
+
+WindowSystemWatcher::WindowSystemWatcher (juce::Component& windowToWatch, std::function<void()> destroyed)
+    : window (windowToWatch), onWindowDestroyed (std::move (destroyed))
+{
     // The framework has loaded the X library by now; without a display there is nothing to watch.
     if (! x11().loadAllSymbols() || (display = x11().xOpenDisplay (nullptr)) == nullptr)
         return;
 
     windowStateAtom = (unsigned long) x11().xInternAtom (asDisplay (display), "WM_STATE", False);
-    activeWatcher = this;
-    previousIOErrorHandler = x11().xSetIOErrorHandler ([] (::Display*) -> int { connectionLost(); });
-
     watchCurrentNativeWindow();
     juce::LinuxEventLoop::registerFdCallback (x11().xConnectionNumber (asDisplay (display)),
                                               [this] (int) { readEvents(); });
@@ -57,8 +109,6 @@ WindowSystemWatcher::~WindowSystemWatcher()
     // Closing a connection the server has dropped still counts as losing it.
     juce::LinuxEventLoop::unregisterFdCallback (x11().xConnectionNumber (asDisplay (display)));
     x11().xCloseDisplay (asDisplay (display));
-    x11().xSetIOErrorHandler (previousIOErrorHandler);
-    activeWatcher = nullptr;
 }
 
 void WindowSystemWatcher::watchCurrentNativeWindow()
@@ -101,21 +151,4 @@ void WindowSystemWatcher::readEvents()
     }
 
     onWindowDestroyed();
-}
-
-void WindowSystemWatcher::connectionLost()
-{
-    // More than one thread may meet the loss: the first saves and ends the process, the others
-    // wait for that.
-    static std::atomic<bool> saving { false };
-    if (saving.exchange (true))
-        for (;;)
-            std::this_thread::sleep_for (std::chrono::seconds (1));
-
-    const int status = activeWatcher != nullptr ? activeWatcher->onConnectionLost() : 0;
-
-    // Xlib would call exit(1) on return, and the framework's objects, still alive, would then
-    // assert in the static destructors.
-    std::fflush (nullptr);
-    std::_Exit (status);
 }

@@ -497,6 +497,20 @@ juce::Result makeIfMissing (const juce::File& folder)
     return folder.exists() ? juce::Result::ok() : SafeFileWriter::makeFolder (folder);
 }
 
+// Where a file (or a link that leads to no folder) stands in the folder's place or above it, that
+// file: the folder cannot be made before it goes. Otherwise the folder itself.
+juce::File inTheWayOf (const juce::File& folder)
+{
+    for (auto place = folder; ! place.isDirectory(); place = place.getParentDirectory())
+    {
+        if (place.exists() || place.isSymbolicLink())
+            return place;
+        if (place.getParentDirectory() == place)
+            break;
+    }
+    return folder;
+}
+
 // The folder is returned whether or not it could be made; a failure was said at start.
 juce::File existingFolder (const juce::File& folder)
 {
@@ -509,13 +523,17 @@ void QuarvoAudioProcessor::makePresetFolders()
 {
     // Before anything else asks for them, so that a folder the system refuses is said here, once,
     // with the system's reason; where the root could not be made, the user folder in it is not
-    // tried. A file in a folder's place counts as a failure here, named as that folder.
+    // tried. A file in the place of a folder or of one above it counts as a failure here; the
+    // line names that file, which is what the user has to move.
     for (const auto& folder : { presetRootPath(), presetUserPath() })
     {
         if (const auto made = SafeFileWriter::makeFolder (folder); made.failed())
         {
-            juce::Logger::writeToLog ("The preset folder \"" + folder.getFullPathName() + "\" could not be made: "
-                                      + made.getErrorMessage() + ". Presets cannot be saved until it can be.");
+            const auto named = inTheWayOf (folder);
+            const auto what = named == folder ? "The preset folder \"" + folder.getFullPathName() + "\""
+                                              : "The folder \"" + named.getFullPathName() + "\", which holds the presets,";
+            juce::Logger::writeToLog (what + " could not be made: " + made.getErrorMessage()
+                                      + ". Presets cannot be saved until it can be.");
             return;
         }
     }

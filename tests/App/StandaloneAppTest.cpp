@@ -504,3 +504,128 @@ TEST (StandaloneApp, RemovesAStoreThatAKilledStartLeftCutShort)
     EXPECT_FALSE (next.output.contains ("BDB")) << "the next start waited on JACK's store:\n" << next.output;
     EXPECT_GT (jackStoreRegion().getSize(), 0);
 }
+
+namespace
+{
+// A way the X server goes from under the app's start, run on the app's own server: startTheApp
+// starts the app on it.
+struct DisplayLoss
+{
+    const char* name;
+    std::function<void (testsupport::PrivateXServer&, const std::function<void()>& startTheApp)> run;
+    // Under a file-size limit, as `ulimit -f` sets one.
+    std::optional<rlim_t> fileSizeLimit;
+    // Always within the start, wherever the machine's pace puts the other points.
+    bool withinTheStart;
+};
+
+DisplayLoss killedAfter (const char* name, int milliseconds)
+{
+    return { name, [milliseconds] (testsupport::PrivateXServer& server, const std::function<void()>& startTheApp)
+             {
+                 startTheApp();
+                 juce::Thread::sleep (milliseconds);
+                 server.kill();
+             }, {}, false };
+}
+
+// The app's own lines: under a file-size limit, JACK's library adds its store's ("BDB...").
+juce::StringArray appLines (const juce::String& output)
+{
+    juce::StringArray lines;
+    for (const auto& line : juce::StringArray::fromLines (output))
+        if (line.isNotEmpty() && ! line.startsWith ("BDB"))
+            lines.add (line);
+    return lines;
+}
+} // namespace
+
+// A start that loses its display ends at once in one line, without an abort or an assertion
+// line, and leaves the wrapper's settings as they were: nothing of a start cut short is saved
+// over them. A server gone before the app reaches it is said as one that cannot be reached, with
+// status 1; one lost during the start, with the status of any lost connection (0, nothing
+// unsaved). Killed once the start is over (the window is up), the server's loss ends the app as
+// it ends a running one, its session saved. The server is killed before the app starts, at
+// moments of its start, stopped first (the app waits on it) and then killed, and during the long
+// wait in JACK's library before the window shows (a start under a file-size limit with no JACK
+// store yet), which is always within the start.
+TEST (StandaloneApp, AStartThatLosesItsDisplayEndsInOneLineAndChangesNoFile)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    juce::ScopedJuceInitialiser_GUI gui;
+    wrapperSettingsFile().deleteFile();
+    expectCleanRun (runApp (closeWindow));
+    auto settings = wrapperSettingsFile().loadFileAsString();
+    ASSERT_TRUE (settings.contains ("filterState"));
+
+    const auto store = jackStoreRegion().getParentDirectory();
+    const DisplayLoss losses[] {
+        { "killed before the start", [] (testsupport::PrivateXServer& server, const std::function<void()>& startTheApp)
+          {
+              server.kill();
+              startTheApp();
+          }, {}, true },
+        killedAfter ("killed 0.3 s into the start", 300),
+        killedAfter ("killed 0.6 s into the start", 600),
+        killedAfter ("killed 1.2 s into the start", 1200),
+        { "stopped 0.8 s into the start, then killed", [] (testsupport::PrivateXServer& server, const std::function<void()>& startTheApp)
+          {
+              startTheApp();
+              juce::Thread::sleep (800);
+              server.stop();
+              juce::Thread::sleep (1000);
+              server.kill();
+          }, {}, false },
+        { "killed during JACK's wait", [&store] (testsupport::PrivateXServer& server, const std::function<void()>& startTheApp)
+          {
+              // As a JACK server leaves it when it ends (ctest runs none meanwhile).
+              testsupport::removeFolderTree (store);
+              startTheApp();
+              // The app makes the store as it looks for JACK, once its window is being made; the
+              // generous bound is for a loaded machine.
+              for (int waited = 0; waited < 120000 && ! store.exists(); waited += 20)
+                  juce::Thread::sleep (20);
+              server.kill();
+          }, 0, true },
+    };
+
+    for (const auto& loss : losses)
+    {
+        SCOPED_TRACE (loss.name);
+        testsupport::PrivateXServer server;
+        ASSERT_TRUE (server.isRunning()) << "no X server of the test's own could be started";
+
+        testsupport::SpawnedProcess app;
+        bool started = false;
+        loss.run (server, [&]
+        {
+            started = app.start ({ QUARVO_APP_PATH }, { "DISPLAY=" + server.getDisplayName() },
+                                 testsupport::SpawnedProcess::Lifetime::ownsItself, loss.fileSizeLimit);
+        });
+        ASSERT_TRUE (started);
+        ASSERT_TRUE (app.waitForExit (120000)) << "still running once its display had gone:\n" << app.readOutput();
+        // What that start began of JACK's store, cut short, goes as a server's end would take it.
+        if (loss.fileSizeLimit.has_value())
+            testsupport::removeFolderTree (store);
+
+        const auto output = app.readOutput();
+        const auto lines = appLines (output);
+        EXPECT_EQ (app.getEndingSignal(), 0) << output;
+        EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << output;
+
+        const auto unreachable = appTitle + ": the X display \"" + server.getDisplayName() + "\" cannot be reached";
+        const auto lost = appTitle + ": the connection to the X display \"" + server.getDisplayName() + "\" was lost as the app started";
+        if (lines.size() == 1 && (lines[0].startsWith (unreachable) || lines[0].startsWith (lost)))
+        {
+            EXPECT_EQ (app.getExitCode(), lines[0].startsWith (unreachable) ? 1 : 0) << output;
+            EXPECT_EQ (wrapperSettingsFile().loadFileAsString(), settings);
+            continue;
+        }
+
+        EXPECT_FALSE (loss.withinTheStart) << "not ended as a start that lost its display:\n" << output;
+        EXPECT_EQ (app.getExitCode(), 0) << output;
+        EXPECT_TRUE (lines.isEmpty()) << output;
+        settings = wrapperSettingsFile().loadFileAsString();
+        EXPECT_TRUE (settings.contains ("filterState"));
+    }
+}

@@ -117,13 +117,26 @@ TEST_F (ProcessorTest, ConstructionMakesTheFoldersAndStartsOnTheTableDefaults)
     EXPECT_EQ (QuarvoAudioProcessor::getPresetUserDirectory(), dataFolder.getChildFile ("Presets").getChildFile ("User"));
 }
 
-// A preset folder the system will not make (a file stands in its place, or where the data
-// folder's parent should be) is said once, with the folder and the system's reason, however often
-// it is asked for: the preset root, not the user folder inside it that was never tried.
+// A preset folder the system will not make is said once, with the system's reason, however often
+// it is asked for: the preset root, not the user folder inside it that was never tried. Where a
+// file stands in its place or in the place of a folder above it (the data folder, or the folder
+// that holds it), the line names that file, not a folder beneath it that is not there.
 TEST_F (ProcessorTest, APresetFolderThatCannotBeMadeIsSaidOnceWithItsReason)
 {
     const auto dataFolder = QuarvoAudioProcessor::getDataDirectory();
-    for (const auto& inTheWay : { dataFolder.getParentDirectory(), dataFolder.getChildFile ("Presets") })
+    const auto presets = dataFolder.getChildFile ("Presets");
+    const auto heldBy = [] (const juce::File& file) { return "The folder \"" + file.getFullPathName() + "\", which holds the presets,"; };
+    const struct
+    {
+        juce::File inTheWay;
+        juce::String named;
+    } cases[] {
+        { presets, "The preset folder \"" + presets.getFullPathName() + "\"" },
+        { dataFolder, heldBy (dataFolder) },
+        { dataFolder.getParentDirectory(), heldBy (dataFolder.getParentDirectory()) },
+    };
+
+    for (const auto& [inTheWay, named] : cases)
     {
         SCOPED_TRACE (inTheWay.getFullPathName());
         testsupport::removeFolderTree (dataFolder.getParentDirectory());
@@ -137,8 +150,8 @@ TEST_F (ProcessorTest, APresetFolderThatCannotBeMadeIsSaidOnceWithItsReason)
         }
         inTheWay.deleteFile();
 
-        EXPECT_EQ (log.messages.joinIntoString ("\n"), "The preset folder \"" + dataFolder.getChildFile ("Presets").getFullPathName()
-                                                           + "\" could not be made: Not a directory. Presets cannot be saved until it can be.");
+        EXPECT_EQ (log.messages.joinIntoString ("\n"),
+                   named + " could not be made: Not a directory. Presets cannot be saved until it can be.");
     }
 }
 

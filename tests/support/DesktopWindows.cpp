@@ -3,6 +3,13 @@
 
 #include "support/DesktopWindows.h"
 
+#include <csignal>
+#include <utility>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace testsupport
 {
 void tolerateXErrorsAsTheAppDoes()
@@ -250,5 +257,87 @@ juce::Image ForeignWindows::grabScreen (juce::Rectangle<int> area)
 
     XDestroyImage (shot);
     return image;
+}
+namespace
+{
+juce::File xLockFile (int number)
+{
+    return juce::File ("/tmp/.X" + juce::String (number) + "-lock");
+}
+
+juce::File xSocket (int number)
+{
+    return juce::File ("/tmp/.X11-unix/X" + juce::String (number));
+}
+
+bool acceptsConnections (int number)
+{
+    const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    xSocket (number).getFullPathName().copyToUTF8 (address.sun_path, sizeof (address.sun_path));
+    const bool connected = fd >= 0 && ::connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+    if (fd >= 0)
+        ::close (fd);
+    return connected;
+}
+
+// A file in the shared /tmp that is this user's own, and no link.
+bool isOwnFile (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && info.st_uid == ::getuid() && ! S_ISLNK (info.st_mode);
+}
+} // namespace
+
+PrivateXServer::PrivateXServer()
+{
+    // Numbers far from those xvfb-run and a desktop take first, apart by process; a number
+    // another server took meanwhile ends ours at once, and the next is tried.
+    const int first = 600 + (int) (::getpid() % 300) * 10;
+    for (int candidate = first; candidate < first + 40 && number < 0; ++candidate)
+    {
+        if (xLockFile (candidate).exists() || xSocket (candidate).exists())
+            continue;
+        if (! server.start ({ "Xvfb", ":" + juce::String (candidate), "-screen", "0", "1280x800x24", "-nolisten", "tcp" },
+                           {}, SpawnedProcess::Lifetime::endsWithStartingThread))
+            return;
+
+        // Generous, for a loaded machine: only a server that never comes up reaches it.
+        for (int waited = 0; waited < 60000 && server.isRunning(); waited += 20)
+        {
+            if (acceptsConnections (candidate))
+            {
+                number = candidate;
+                break;
+            }
+            juce::Thread::sleep (20);
+        }
+        if (number < 0)
+            server.stop();
+    }
+}
+
+PrivateXServer::~PrivateXServer()
+{
+    kill();
+}
+
+void PrivateXServer::kill()
+{
+    if (number < 0 || std::exchange (killed, true))
+        return;
+
+    server.sendSignal (SIGKILL);
+    server.waitForExit (60000);
+
+    // Left by the kill; the lock names the server that held it.
+    const auto lock = xLockFile (number);
+    if (isOwnFile (lock) && lock.loadFileAsString().trim().getIntValue() == (int) server.getId())
+    {
+        if (isOwnFile (xSocket (number)))
+            xSocket (number).deleteFile();
+        lock.deleteFile();
+    }
 }
 } // namespace testsupport

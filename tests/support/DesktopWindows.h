@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/SpawnedProcess.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace testsupport
@@ -54,5 +56,31 @@ public:
 
 private:
     void* display = nullptr;
+};
+// An X server of the test's own (Xvfb, on a display number no other server holds), for a program
+// whose display the test takes away: the test may stop the server and kill it, and no other test
+// or window loses its display. A killed server's lock and socket are removed with it.
+class PrivateXServer
+{
+public:
+    PrivateXServer();
+    ~PrivateXServer();
+    PrivateXServer (const PrivateXServer&) = delete;
+    PrivateXServer& operator= (const PrivateXServer&) = delete;
+
+    // False when no server could be started.
+    bool isRunning() { return number >= 0 && server.isRunning(); }
+
+    // ":N", as DISPLAY names it.
+    juce::String getDisplayName() const { return ":" + juce::String (number); }
+
+    // SIGSTOP: the server takes no more requests until it is killed.
+    void stop() { server.sendSignal (SIGSTOP); }
+    void kill();
+
+private:
+    SpawnedProcess server;
+    int number = -1;
+    bool killed = false;
 };
 } // namespace testsupport
