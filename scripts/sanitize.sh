@@ -45,7 +45,7 @@ unnamed_leaks='^EditorOpenGLTest\.'
 # Left out of the ThreadSanitizer run: its runtime writes a file of its own before the program
 # starts, which the file-size limit of 0 these tests set ends with SIGXFSZ before the app can
 # ignore it. The test command and the AddressSanitizer run keep them.
-under_file_size_limit='^StandaloneApp\.(WritesPastAFileSizeLimitFailAsOnAFullDisk|UnderAFileSizeLimitLeavesJacksStoreAsItFoundIt|AStartThatLosesItsDisplayEndsInOneLineAndChangesNoFile)$'
+under_file_size_limit='^StandaloneApp\.(WritesPastAFileSizeLimitFailAsOnAFullDisk|UnderAFileSizeLimitLeavesJacksStoreAsItFoundIt|AStartThatLosesItsDisplayEndsInOneLineAndChangesNoFile|RemovesAStoreThatAKilledStartLeftCutShort)$'
 
 # Runs alone, after the others, as in the test command.
 jack_round_trip='^([A-Za-z]+/)?JackEndToEnd\.'
@@ -65,6 +65,8 @@ for kind in "${kinds[@]}"; do
     echo "== $kind: built in $((SECONDS - start)) s"
 
     start=$SECONDS
+    # Says in one line where the tests get no /dev/shm of their own (those touching JACK then skip).
+    (cd "$build_dir" && tests/QuarvoTests --gtest_list_tests >/dev/null)
     (cd "$build_dir" && xvfb-run -a -s "-screen 0 1920x1080x24" \
         ctest --output-on-failure --parallel "${QUARVO_JOBS:-$(nproc)}" --timeout 1800 "${select[@]}")
     if [[ $kind == address ]]; then

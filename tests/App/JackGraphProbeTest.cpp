@@ -1,6 +1,7 @@
 #include "App/System/JackGraphProbe.h"
 
 #include "support/JackLoopback.h"
+#include "support/PrivateSharedMemory.h"
 #include "support/ScopedEnvironment.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -122,6 +123,8 @@ TEST (JackGraphProbe, CountsTheServersCyclesAndItsNudgesReachEveryClient)
 // ends without being destroyed.
 TEST (JackGraphProbe, SaysItCouldNotJoinWhereNoServerRuns)
 {
+    if (! testsupport::jackKeptPrivateForCase()) // looking for a server makes JACK's store
+        return;
     const testsupport::ScopedEnvironment noServer ("JACK_DEFAULT_SERVER", juce::String ("quarvo-no-such-server"));
     JackGraphProbe probe ("quarvo-probe");
     ASSERT_TRUE (waitFor ([&] { return probe.hasFinished(); }));

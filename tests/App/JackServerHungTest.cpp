@@ -68,7 +68,7 @@ struct ServerStopped
 };
 } // namespace hungserver
 
-TEST (StandaloneApp, QuitsWithItsSessionSavedWhileItsJackServerHangs)
+TEST (JackServerHung, TheAppQuitsWithItsSessionSavedWhileTheServerIsStopped)
 {
     using namespace hungserver;
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";

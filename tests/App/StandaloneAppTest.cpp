@@ -3,6 +3,7 @@
 
 #include "support/DesktopWindows.h"
 #include "support/FileTestHelpers.h"
+#include "support/PrivateSharedMemory.h"
 #include "support/SpawnedProcess.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -150,13 +151,19 @@ void expectCleanRun (const AppRun& run)
     EXPECT_FALSE (run.output.contains ("JUCE Assertion failure")) << run.output;
 }
 
+// Every case starts the app, which looks for JACK as it starts: only in the test's own /dev/shm.
+class StandaloneApp : public ::testing::Test
+{
+protected:
+    void SetUp() override { testsupport::jackKeptPrivateForCase(); }
+};
 } // namespace
 
 // The app comes up without a sound card, shows its editor in its window, and quits cleanly when
 // the window is closed, saving its state; preset names that are not UTF-8 in its preset tree are
 // passed over and the default preset beside them still loads. Started again, it restores the
 // state the wrapper kept: what it saves on the way out then is that state, not the defaults.
-TEST (StandaloneApp, StartsQuitsCleanlyAndRestoresItsLastSession)
+TEST_F (StandaloneApp, StartsQuitsCleanlyAndRestoresItsLastSession)
 {
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
     juce::ScopedJuceInitialiser_GUI gui;
@@ -224,7 +231,7 @@ TEST (StandaloneApp, StartsQuitsCleanlyAndRestoresItsLastSession)
 // A saved state whose length would have the wrapper allocate 2^64 bytes aborted the app at every
 // start. Its settings are set aside to a numbered copy and said so; the app starts afresh, quits
 // cleanly and saves a good state in new settings.
-TEST (StandaloneApp, StartsAfreshWhenItsSettingsHoldAMalformedState)
+TEST_F (StandaloneApp, StartsAfreshWhenItsSettingsHoldAMalformedState)
 {
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
     juce::ScopedJuceInitialiser_GUI gui;
@@ -277,6 +284,8 @@ void PrintTo (const OtherWayOut& wayOut, std::ostream* os)
 
 class StandaloneAppWayOut : public ::testing::TestWithParam<OtherWayOut>
 {
+protected:
+    void SetUp() override { testsupport::jackKeptPrivateForCase(); }
 };
 } // namespace
 
@@ -320,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P (
 // could not be saved and why, ends with status 1, and the settings it saved before stay whole;
 // however it is ended without its close button: a signal, the window system taking its window, or
 // its X connection.
-TEST (StandaloneApp, ASessionTheDiskCannotTakeIsReportedAndTheOldSettingsStay)
+TEST_F (StandaloneApp, ASessionTheDiskCannotTakeIsReportedAndTheOldSettingsStay)
 {
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
     juce::ScopedJuceInitialiser_GUI gui;
@@ -365,7 +374,7 @@ std::map<juce::String, juce::String> filesBelow (const juce::File& folder)
 // looks for a server (the app does as it starts) and removed when a server ends. An app under a
 // file-size limit that made it would leave it empty, and every JACK program of the user would then
 // wait minutes on it, until a server ends. So the store is made by this process before the app
-// starts, and ctest keeps the tests that run a JACK server from ending one meanwhile.
+// starts. The /dev/shm is this test process's own: no other test's server ends it meanwhile.
 juce::File jackStoreRegion()
 {
     return JackUserStore::defaultFolder().getChildFile ("__db.001");
@@ -401,7 +410,7 @@ bool alertCoversTheMiddle (testsupport::ForeignWindows& windows, unsigned long w
 // data folder the first write is the session's on the way out. Either way the app says on its
 // error output what it could not save and why, ends with status 1, and leaves every file as it
 // was, without a temporary one, and JACK's store as it was.
-TEST (StandaloneApp, WritesPastAFileSizeLimitFailAsOnAFullDisk)
+TEST_F (StandaloneApp, WritesPastAFileSizeLimitFailAsOnAFullDisk)
 {
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
     juce::ScopedJuceInitialiser_GUI gui;
@@ -449,13 +458,17 @@ TEST (StandaloneApp, WritesPastAFileSizeLimitFailAsOnAFullDisk)
 // look for JACK as the app starts begins one that it cannot complete. The app removes it and says
 // so, and offers no JACK device in that run: the next start (without the limit) finds no store
 // cut short to wait on, and makes a whole one.
-TEST (StandaloneApp, UnderAFileSizeLimitLeavesJacksStoreAsItFoundIt)
+TEST_F (StandaloneApp, UnderAFileSizeLimitLeavesJacksStoreAsItFoundIt)
 {
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
     juce::ScopedJuceInitialiser_GUI gui;
     const auto store = jackStoreRegion().getParentDirectory();
-    // As a JACK server leaves it when it ends (ctest runs none meanwhile).
+    // As a JACK server leaves it when it ends.
     testsupport::removeFolderTree (store);
+    // From a fresh HOME, whatever ran before in this process: there the app has files to write under
+    // the limit (its preferences, its session), and ends with status 1; a HOME another case left
+    // (an app run on JACK) may hold both just as the app would write them.
+    testsupport::removeFolderTree (juce::File ("~/.config"));
 
     const auto run = runApp (sendSignal (SIGTERM), 0);
     ASSERT_TRUE (run.finished) << run.output;
@@ -475,7 +488,7 @@ TEST (StandaloneApp, UnderAFileSizeLimitLeavesJacksStoreAsItFoundIt)
 // library (before its window shows), leaves the store cut short. The next start, a while later,
 // removes it before anything looks for JACK, says so, and shows its window without waiting on it;
 // the framework's look then makes a whole store.
-TEST (StandaloneApp, RemovesAStoreThatAKilledStartLeftCutShort)
+TEST_F (StandaloneApp, RemovesAStoreThatAKilledStartLeftCutShort)
 {
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
     juce::ScopedJuceInitialiser_GUI gui;
@@ -549,7 +562,7 @@ juce::StringArray appLines (const juce::String& output)
 // moments of its start, stopped first (the app waits on it) and then killed, and during the long
 // wait in JACK's library before the window shows (a start under a file-size limit with no JACK
 // store yet), which is always within the start.
-TEST (StandaloneApp, AStartThatLosesItsDisplayEndsInOneLineAndChangesNoFile)
+TEST_F (StandaloneApp, AStartThatLosesItsDisplayEndsInOneLineAndChangesNoFile)
 {
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
     juce::ScopedJuceInitialiser_GUI gui;

@@ -1,4 +1,5 @@
 #include "support/JackLoopback.h"
+#include "support/PrivateSharedMemory.h"
 
 #include <jack/jack.h>
 
@@ -60,7 +61,8 @@ JackServer::~JackServer()
 void JackServer::stop()
 {
     // Given all the time it takes: a server killed before it has unregistered keeps its place in
-    // the machine's JACK registry for good, and after a few such no server starts there at all.
+    // JACK's registry for good, and after a few such no server starts there at all (in this
+    // process's /dev/shm; outside the tests, on the whole machine).
     jackd.stop (60000);
 
     // A server that ends with clients still on it leaves their semaphores in shared memory, named
@@ -83,6 +85,13 @@ juce::String JackServer::lastOutputLines (int count) const
 
 bool JackServer::start (juce::String& whyNot)
 {
+    // Everything a server keeps lives in /dev/shm, and its end removes the user's JACK store there.
+    if (const auto& why = whyNoPrivateSharedMemory(); ! why.empty())
+    {
+        whyNot = "no /dev/shm of this test's own (" + juce::String (why) + "): it would touch this user's JACK";
+        return false;
+    }
+
     name = "quarvo-test-" + juce::String ((int) ::getpid());
     // Not real-time, and synchronous: a cycle waits for every client, so that a loaded machine
     // slows the server down instead of dropping a client's cycle.
@@ -118,6 +127,9 @@ bool JackServer::start (juce::String& whyNot)
 
 bool JackServer::startForCase()
 {
+    if (! jackKeptPrivateForCase())
+        return false;
+
     juce::String whyNot;
     if (start (whyNot))
         return true;
@@ -128,6 +140,8 @@ bool JackServer::startForCase()
 
 void JackServer::reportNotStarted (const juce::String& whyNot)
 {
+    if (! jackKeptPrivateForCase())
+        return;
     const char* required = std::getenv ("QUARVO_REQUIRE_JACK");
     if (required != nullptr && juce::String (required) == "1")
         ADD_FAILURE() << "JACK is required here (QUARVO_REQUIRE_JACK=1), but the test's JACK server did not start: "

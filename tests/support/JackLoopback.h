@@ -13,11 +13,11 @@
 
 namespace testsupport
 {
-// A private JACK server on its dummy driver (no sound card): a name of its own, so that it meets
-// no other server on the machine, and stopped by its process id. It is stopped as well when the
-// test's thread that started it ends, however the test ends (an abort, or ctest's kill at its
-// time-out included), and always with SIGTERM first, on which it unregisters from the machine's
-// JACK registry (of eight places, shared by every user's servers).
+// A private JACK server on its dummy driver (no sound card), in the test process's own /dev/shm
+// (PrivateSharedMemory.h; it does not start where there is none): a name of its own, and stopped
+// by its process id. It is stopped as well when the test's thread that started it ends, however
+// the test ends (an abort, or ctest's kill at its time-out included), and always with SIGTERM
+// first, on which it unregisters from JACK's registry (of eight places).
 class JackServer
 {
 public:
@@ -36,7 +36,7 @@ public:
 
     // For a test case whose server did not start: the case is skipped and says why; where JACK is
     // required (QUARVO_REQUIRE_JACK=1, as the test command and CI set it, which install it), the
-    // case fails with why instead.
+    // case fails with why instead, unless the process has no /dev/shm of its own (skipped).
     static void reportNotStarted (const juce::String& whyNot);
 
     // Ends the server as a user does, with SIGTERM, and waits for it.

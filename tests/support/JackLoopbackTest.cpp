@@ -1,5 +1,6 @@
 #include "support/FileTestHelpers.h"
 #include "support/JackLoopback.h"
+#include "support/PrivateSharedMemory.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest-spi.h>
@@ -28,6 +29,9 @@ char processState (pid_t pid)
 // where the test command says JACK is required.
 TEST (JackServer, ThatDoesNotStartSkipsOrFailsTheCaseAsTold)
 {
+    if (! testsupport::jackKeptPrivateForCase()) // the harness starts no server without it
+        return;
+
     // A jackd that ends at once, saying why, found first in PATH.
     testsupport::ScopedTempFolder folder;
     const auto fakeServer = folder / "jackd";
