@@ -13,6 +13,9 @@
 
 namespace testsupport
 {
+// The name of the test's loop client on its server, as the app's device.
+inline const juce::String loopClientName { "quarvo-loopback" };
+
 // A private JACK server on its dummy driver (no sound card): a name of its own, so that it meets
 // no other server on the machine, and stopped by its process id. It is stopped as well when the
 // test's thread that started it ends, however the test ends (an abort, or ctest's kill at its
