@@ -67,19 +67,23 @@ juce::BigInteger firstChannels (int count)
 // The effect played through a manager of one type as the app's window plays it: its player added
 // first, the device opened (for two inputs and two outputs, or as chosen in the settings given),
 // then the processor given to the player; then the app adds the cause of the channels line and
-// hands it to its log, which the app set first.
+// hands it to its log, which the app set first. All is let go in the reverse order, however the
+// case ends, before the objects the device calls.
 struct EffectOnDevices
 {
+    // On the fake devices of the type named, which show the channels given as they open.
     EffectOnDevices (const juce::String& typeName, std::pair<juce::BigInteger, juce::BigInteger> shownAtOpen,
                      const juce::XmlElement* settings = nullptr)
     {
         server.shownAtOpen = std::move (shownAtOpen);
         manager.addAudioDeviceType (std::make_unique<testsupport::FakeDeviceType> (typeName, server, channelsASide));
-        manager.addAudioCallback (&player);
-        manager.initialise (2, 2, settings, false);
-        player.setProcessor (&processor);
-        manager.addAudioCallback (&cause);
-        captured.log.setDeviceChannelsCause (&cause);
+        open (settings);
+    }
+
+    // On the devices of the type given, opened by the test.
+    explicit EffectOnDevices (std::unique_ptr<juce::AudioIODeviceType> type)
+    {
+        manager.addAudioDeviceType (std::move (type));
     }
 
     ~EffectOnDevices()
@@ -89,6 +93,17 @@ struct EffectOnDevices
         manager.removeAudioCallback (&player);
         player.setProcessor (nullptr);
         manager.closeAudioDevice();
+    }
+
+    // The manager's error, if it could not open the device.
+    juce::String open (const juce::XmlElement* settings)
+    {
+        manager.addAudioCallback (&player);
+        const auto error = manager.initialise (2, 2, settings, false);
+        player.setProcessor (&processor);
+        manager.addAudioCallback (&cause);
+        captured.log.setDeviceChannelsCause (&cause);
+        return error;
     }
 
     testsupport::FakeAudioDevice& device()
@@ -317,36 +332,15 @@ TEST (AppLogOnJack, SaysNothingAsTheDeviceStartsAndTheOutputsThatPlayWhenAConnec
     if (! jack.start())
         return;
     const testsupport::ScopedEnvironment serverChosen ("JACK_DEFAULT_SERVER", jack.server.getName());
-    juce::ScopedJuceInitialiser_GUI gui;
-    CapturedAppLog captured;
-    juce::AudioDeviceManager manager;
-    manager.addAudioDeviceType (std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_JACK()));
-    QuarvoAudioProcessor processor;
-    juce::AudioProcessorPlayer player;
-    DeviceChannelsCause cause (manager, 2, 2);
     StereoBlocks blocks;
-
-    // Let go however the case ends, before the objects the device calls.
-    const juce::ScopeGuard letGo { [&]
-    {
-        captured.log.setDeviceChannelsCause (nullptr);
-        manager.removeAudioCallback (&blocks);
-        manager.removeAudioCallback (&cause);
-        manager.removeAudioCallback (&player);
-        player.setProcessor (nullptr);
-        manager.closeAudioDevice();
-    } };
-
-    manager.addAudioCallback (&player);
+    EffectOnDevices effect (std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_JACK()));
     juce::XmlElement settings ("DEVICESETUP");
     settings.setAttribute ("deviceType", testsupport::jackTypeName);
     settings.setAttribute ("audioOutputDeviceName", testsupport::loopClientName);
     settings.setAttribute ("audioInputDeviceName", testsupport::loopClientName);
-    ASSERT_EQ (manager.initialise (2, 2, &settings, false), "");
-    player.setProcessor (&processor);
-    manager.addAudioCallback (&cause);
-    captured.log.setDeviceChannelsCause (&cause);
-    manager.addAudioCallback (&blocks);
+    ASSERT_EQ (effect.open (&settings), "");
+    effect.manager.addAudioCallback (&blocks);
+    const auto& captured = effect.captured;
 
     EXPECT_TRUE (runMessagesUntil ([&] { return blocks.count > 0; })) << "no sound came";
     EXPECT_EQ (captured.lines(), juce::StringArray()) << captured.lines().joinIntoString ("\n");
