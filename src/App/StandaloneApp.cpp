@@ -1,4 +1,5 @@
 #include "App/System/AppLog.h"
+#include "App/System/DeviceChannels.h"
 #include "App/System/DeviceChannelsCause.h"
 #include "App/System/JackChannelWatcher.h"
 #include "App/System/JackGraphProbe.h"
@@ -327,9 +328,9 @@ private:
     {
         for (auto* type : devices.getAvailableDeviceTypes())
         {
-            if (type->getTypeName() == "JACK")
+            if (type->getTypeName() == jackTypeName)
             {
-                if (auto* device = devices.getCurrentAudioDevice(); device != nullptr && device->getTypeName() == "JACK")
+                if (auto* device = devices.getCurrentAudioDevice(); device != nullptr && device->getTypeName() == jackTypeName)
                     devices.closeAudioDevice();
                 devices.removeAudioDeviceType (type);
                 return;

@@ -2,6 +2,7 @@
 #include "App/System/DeviceChannelsCause.h"
 #include "PluginProcessor/PluginProcessor.h"
 
+#include "support/FakeAudioDevice.h"
 #include "support/JackLoopback.h"
 #include "support/ScopedEnvironment.h"
 
@@ -63,127 +64,26 @@ juce::BigInteger firstChannels (int count)
     return set;
 }
 
-// A device as the player sees it through the manager: four channels a side, as a server with four
-// ports, of which it shows those given. Showing others restarts it, as the framework's JACK device
-// restarts at a change of its connections (it calls back while any channel shows).
-class ShowingDevice final : public juce::AudioIODevice
-{
-public:
-    ShowingDevice (const juce::String& deviceName, const juce::String& type, std::pair<juce::BigInteger, juce::BigInteger> atOpen)
-        : AudioIODevice (deviceName, type), shownAtOpen (std::move (atOpen))
-    {
-    }
-
-    ~ShowingDevice() override { close(); }
-
-    juce::StringArray getOutputChannelNames() override { return { "1", "2", "3", "4" }; }
-    juce::StringArray getInputChannelNames() override { return { "1", "2", "3", "4" }; }
-    juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { 256 }; }
-    int getDefaultBufferSize() override { return 256; }
-
-    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override
-    {
-        opened = true;
-        shown = shownAtOpen;
-        return {};
-    }
-
-    void close() override
-    {
-        stop();
-        opened = false;
-    }
-
-    bool isOpen() override { return opened; }
-
-    void start (juce::AudioIODeviceCallback* newCallback) override
-    {
-        if (! opened || newCallback == callback)
-            return;
-        if (newCallback != nullptr)
-            newCallback->audioDeviceAboutToStart (this);
-        if (auto* old = std::exchange (callback, newCallback))
-            old->audioDeviceStopped();
-    }
-
-    void stop() override { start (nullptr); }
-    bool isPlaying() override { return callback != nullptr; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return 256; }
-    double getCurrentSampleRate() override { return 48000.0; }
-    int getCurrentBitDepth() override { return 32; }
-    juce::BigInteger getActiveInputChannels() const override { return shown.first; }
-    juce::BigInteger getActiveOutputChannels() const override { return shown.second; }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
-
-    void show (const juce::BigInteger& inputs, const juce::BigInteger& outputs)
-    {
-        auto* current = callback;
-        stop();
-        shown = { inputs, outputs };
-        start (current);
-    }
-
-    void playABlock()
-    {
-        const int ins = shown.first.countNumberOfSetBits(), outs = shown.second.countNumberOfSetBits();
-        if (callback == nullptr || ins + outs == 0)
-            return;
-        juce::AudioBuffer<float> in (ins, 256), out (outs, 256);
-        in.clear();
-        callback->audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), ins, out.getArrayOfWritePointers(),
-                                                    outs, 256, {});
-    }
-
-private:
-    const std::pair<juce::BigInteger, juce::BigInteger> shownAtOpen;
-    std::pair<juce::BigInteger, juce::BigInteger> shown;
-    bool opened = false;
-    juce::AudioIODeviceCallback* callback = nullptr;
-};
-
-class ShowingDeviceType final : public juce::AudioIODeviceType
-{
-public:
-    explicit ShowingDeviceType (const juce::String& nameOfType) : AudioIODeviceType (nameOfType) {}
-
-    void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool) const override { return { "loop-a", "loop-b" }; }
-    int getDefaultDeviceIndex (bool) const override { return 0; }
-    int getIndexOfDevice (juce::AudioIODevice* device, bool) const override
-    {
-        return device != nullptr ? getDeviceNames (false).indexOf (device->getName()) : -1;
-    }
-    bool hasSeparateInputsAndOutputs() const override { return false; }
-
-    juce::AudioIODevice* createDevice (const juce::String& output, const juce::String& input) override
-    {
-        return new ShowingDevice (output.isNotEmpty() ? output : input, getTypeName(), shownAtNextOpen);
-    }
-
-    std::pair<juce::BigInteger, juce::BigInteger> shownAtNextOpen;
-};
-
 // The effect played through a manager of one type as the app's window plays it: its player added
 // first, the device opened (for two inputs and two outputs, or as chosen in the settings given),
 // then the processor given to the player; then the app adds the cause of the channels line and
-// hands it to its log, which the app set first.
+// hands it to its log, which the app set first. All is let go in the reverse order, however the
+// case ends, before the objects the device calls.
 struct EffectOnDevices
 {
-    EffectOnDevices (const char* typeName, std::pair<juce::BigInteger, juce::BigInteger> shownAtOpen,
+    // On the fake devices of the type named, which show the channels given as they open.
+    EffectOnDevices (const juce::String& typeName, std::pair<juce::BigInteger, juce::BigInteger> shownAtOpen,
                      const juce::XmlElement* settings = nullptr)
     {
-        auto deviceType = std::make_unique<ShowingDeviceType> (typeName);
-        type = deviceType.get();
-        type->shownAtNextOpen = std::move (shownAtOpen);
-        manager.addAudioDeviceType (std::move (deviceType));
-        manager.addAudioCallback (&player);
-        manager.initialise (2, 2, settings, false);
-        player.setProcessor (&processor);
-        manager.addAudioCallback (&cause);
-        captured.log.setDeviceChannelsCause (&cause);
+        server.shownAtOpen = std::move (shownAtOpen);
+        manager.addAudioDeviceType (std::make_unique<testsupport::FakeDeviceType> (typeName, server, channelsASide));
+        open (settings);
+    }
+
+    // On the devices of the type given, opened by the test.
+    explicit EffectOnDevices (std::unique_ptr<juce::AudioIODeviceType> type)
+    {
+        manager.addAudioDeviceType (std::move (type));
     }
 
     ~EffectOnDevices()
@@ -195,12 +95,26 @@ struct EffectOnDevices
         manager.closeAudioDevice();
     }
 
-    ShowingDevice& device() { return dynamic_cast<ShowingDevice&> (*manager.getCurrentAudioDevice()); }
+    // The manager's error, if it could not open the device.
+    juce::String open (const juce::XmlElement* settings)
+    {
+        manager.addAudioCallback (&player);
+        const auto error = manager.initialise (2, 2, settings, false);
+        player.setProcessor (&processor);
+        manager.addAudioCallback (&cause);
+        captured.log.setDeviceChannelsCause (&cause);
+        return error;
+    }
+
+    testsupport::FakeAudioDevice& device()
+    {
+        return dynamic_cast<testsupport::FakeAudioDevice&> (*manager.getCurrentAudioDevice());
+    }
 
     // Another device chosen, as the settings choose it: its channels left to the app.
     void choose (const juce::String& name, std::pair<juce::BigInteger, juce::BigInteger> shownAtOpen)
     {
-        type->shownAtNextOpen = std::move (shownAtOpen);
+        server.shownAtOpen = std::move (shownAtOpen);
         auto setup = manager.getAudioDeviceSetup();
         setup.inputDeviceName = setup.outputDeviceName = name;
         setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
@@ -209,8 +123,10 @@ struct EffectOnDevices
 
     juce::ScopedJuceInitialiser_GUI gui;
     CapturedAppLog captured;
+    // Four channels a side, as a server with four ports, of which the devices show those given.
+    static constexpr int channelsASide = 4;
+    testsupport::FakeAudioServer server;
     juce::AudioDeviceManager manager;
-    ShowingDeviceType* type = nullptr;
     QuarvoAudioProcessor processor;
     juce::AudioProcessorPlayer player;
     DeviceChannelsCause cause { manager, 2, 2 };
@@ -296,14 +212,14 @@ TEST (AppLog, SaysNothingOfAJackDeviceStillComingUp)
     for (const auto& [inputs, outputs] : { std::pair { firstChannels (2), juce::BigInteger() }, { firstChannels (2), firstChannels (1) } })
     {
         SCOPED_TRACE (juce::String (outputs.countNumberOfSetBits()) + " outputs showing");
-        EffectOnDevices effect ("JACK", { inputs, outputs });
-        effect.device().playABlock();
+        EffectOnDevices effect (testsupport::jackTypeName, { inputs, outputs });
+        effect.device().runCycle();
         effect.device().show (firstChannels (2), firstChannels (2));
-        effect.device().playABlock();
+        effect.device().runCycle();
 
         effect.choose ("loop-b", { {}, {} });
         effect.device().show (inputs, outputs);
-        effect.device().playABlock();
+        effect.device().runCycle();
         effect.device().show (firstChannels (2), firstChannels (2));
         EXPECT_EQ (effect.captured.lines(), juce::StringArray()) << effect.captured.lines().joinIntoString ("\n");
     }
@@ -314,8 +230,8 @@ TEST (AppLog, SaysNothingOfAJackDeviceStillComingUp)
 // app's outputs play now, and blames no choice. Connections that suit it again say nothing.
 TEST (AppLog, SaysWhichOutputsPlayWhenAJacksDevicesConnectionsChangeAfterItPlayed)
 {
-    EffectOnDevices effect ("JACK", { firstChannels (2), firstChannels (2) });
-    effect.device().playABlock();
+    EffectOnDevices effect (testsupport::jackTypeName, { firstChannels (2), firstChannels (2) });
+    effect.device().runCycle();
 
     const std::pair<juce::BigInteger, const char*> changes[] {
         { channelSet ({ 0 }), "it now plays through out_1 only." },
@@ -327,12 +243,12 @@ TEST (AppLog, SaysWhichOutputsPlayWhenAJacksDevicesConnectionsChangeAfterItPlaye
     for (const auto& [outputs, line] : changes)
     {
         effect.device().show (firstChannels (2), outputs);
-        effect.device().playABlock();
+        effect.device().runCycle();
         said.add (connectionsChanged + line);
         EXPECT_EQ (effect.captured.lines(), said);
 
         effect.device().show (firstChannels (2), firstChannels (2));
-        effect.device().playABlock();
+        effect.device().runCycle();
         EXPECT_EQ (effect.captured.lines(), said);
     }
 }
@@ -341,8 +257,6 @@ TEST (AppLog, SaysWhichOutputsPlayWhenAJacksDevicesConnectionsChangeAfterItPlaye
 // the test's that plays silence.
 namespace
 {
-const juce::String loopName { "quarvo-loop" };
-
 struct ServerWithLoop
 {
     bool start()
@@ -350,7 +264,7 @@ struct ServerWithLoop
         if (! server.startForCase())
             return false;
         juce::String whyNot;
-        if (! loop.start (server.getName(), loopName, whyNot))
+        if (! loop.start (server.getName(), testsupport::loopClientName, whyNot))
         {
             ADD_FAILURE() << whyNot;
             return false;
@@ -418,36 +332,15 @@ TEST (AppLogOnJack, SaysNothingAsTheDeviceStartsAndTheOutputsThatPlayWhenAConnec
     if (! jack.start())
         return;
     const testsupport::ScopedEnvironment serverChosen ("JACK_DEFAULT_SERVER", jack.server.getName());
-    juce::ScopedJuceInitialiser_GUI gui;
-    CapturedAppLog captured;
-    juce::AudioDeviceManager manager;
-    manager.addAudioDeviceType (std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_JACK()));
-    QuarvoAudioProcessor processor;
-    juce::AudioProcessorPlayer player;
-    DeviceChannelsCause cause (manager, 2, 2);
     StereoBlocks blocks;
-
-    // Let go however the case ends, before the objects the device calls.
-    const juce::ScopeGuard letGo { [&]
-    {
-        captured.log.setDeviceChannelsCause (nullptr);
-        manager.removeAudioCallback (&blocks);
-        manager.removeAudioCallback (&cause);
-        manager.removeAudioCallback (&player);
-        player.setProcessor (nullptr);
-        manager.closeAudioDevice();
-    } };
-
-    manager.addAudioCallback (&player);
+    EffectOnDevices effect (std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_JACK()));
     juce::XmlElement settings ("DEVICESETUP");
-    settings.setAttribute ("deviceType", "JACK");
-    settings.setAttribute ("audioOutputDeviceName", loopName);
-    settings.setAttribute ("audioInputDeviceName", loopName);
-    ASSERT_EQ (manager.initialise (2, 2, &settings, false), "");
-    player.setProcessor (&processor);
-    manager.addAudioCallback (&cause);
-    captured.log.setDeviceChannelsCause (&cause);
-    manager.addAudioCallback (&blocks);
+    settings.setAttribute ("deviceType", testsupport::jackTypeName);
+    settings.setAttribute ("audioOutputDeviceName", testsupport::loopClientName);
+    settings.setAttribute ("audioInputDeviceName", testsupport::loopClientName);
+    ASSERT_EQ (effect.open (&settings), "");
+    effect.manager.addAudioCallback (&blocks);
+    const auto& captured = effect.captured;
 
     EXPECT_TRUE (runMessagesUntil ([&] { return blocks.count > 0; })) << "no sound came";
     EXPECT_EQ (captured.lines(), juce::StringArray()) << captured.lines().joinIntoString ("\n");
@@ -456,7 +349,8 @@ TEST (AppLogOnJack, SaysNothingAsTheDeviceStartsAndTheOutputsThatPlayWhenAConnec
     ASSERT_NE (patchbay.client, nullptr);
     const auto appsSecondOutput = jack.loop.connectionsOf (true, 1);
     ASSERT_EQ (appsSecondOutput.size(), 1) << appsSecondOutput.joinIntoString (", ");
-    ASSERT_EQ (jack_disconnect (patchbay.client, appsSecondOutput[0].toRawUTF8(), (loopName + ":in_2").toRawUTF8()), 0);
+    const auto loopsSecondInput = testsupport::loopClientName + ":in_2";
+    ASSERT_EQ (jack_disconnect (patchbay.client, appsSecondOutput[0].toRawUTF8(), loopsSecondInput.toRawUTF8()), 0);
 
     EXPECT_TRUE (runMessagesUntil ([&] { return ! captured.lines().isEmpty(); }));
     EXPECT_EQ (captured.lines(), juce::StringArray { connectionsChanged + "it now plays through out_1 only." });

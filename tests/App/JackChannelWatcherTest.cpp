@@ -23,31 +23,9 @@ namespace
 using Action = JackChannelWatcher::Action;
 using testsupport::FakeAudioDevice;
 using testsupport::FakeAudioServer;
+using testsupport::FakeDeviceType;
 using testsupport::jackTypeName;
 constexpr int blockSize = FakeAudioDevice::blockSize;
-
-class FakeDeviceType final : public juce::AudioIODeviceType
-{
-public:
-    FakeDeviceType (const juce::String& name, FakeAudioServer& serverToUse) : AudioIODeviceType (name), server (serverToUse) {}
-
-    void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool) const override { return { "loop-a", "loop-b" }; }
-    int getDefaultDeviceIndex (bool) const override { return 0; }
-    int getIndexOfDevice (juce::AudioIODevice* device, bool) const override
-    {
-        return device != nullptr ? getDeviceNames (false).indexOf (device->getName()) : -1;
-    }
-    bool hasSeparateInputsAndOutputs() const override { return false; }
-
-    juce::AudioIODevice* createDevice (const juce::String& output, const juce::String& input) override
-    {
-        return new FakeAudioDevice (output.isNotEmpty() ? output : input, getTypeName(), server);
-    }
-
-private:
-    FakeAudioServer& server;
-};
 
 // What the test sees of a probe, also once the watcher has let it go.
 struct ProbeRecord

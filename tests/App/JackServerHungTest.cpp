@@ -1,6 +1,7 @@
 #include "support/FakeAudioDevice.h"
 #include "support/JackLoopback.h"
 #include "support/SpawnedProcess.h"
+#include "support/WrapperSettingsFile.h"
 
 #include <juce_events/juce_events.h>
 
@@ -21,32 +22,19 @@
 // closing its device waits for the server's answer.
 namespace hungserver
 {
-const juce::String loopName { "quarvo-loopback" };
 constexpr int maxWaitMs = 120000; // generous: only a hung app reaches it
 constexpr int recordCycles = 60 * testsupport::JackServer::sampleRate / testsupport::JackServer::period; // a slow start
-
-juce::File wrapperSettingsFile()
-{
-    return juce::File ("~/.config/Hovrin Tarmel.settings");
-}
-
-std::unique_ptr<juce::PropertiesFile> openWrapperSettings()
-{
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    return std::make_unique<juce::PropertiesFile> (wrapperSettingsFile(), options);
-}
 
 // The test's client as the app's device, its input heard, and no window position yet: one in the
 // file afterwards is the session the app saved.
 void chooseTheLoopAsDevice()
 {
-    auto settings = openWrapperSettings();
+    auto settings = testsupport::openWrapperSettings();
     settings->clear();
     juce::XmlElement setup ("DEVICESETUP");
     setup.setAttribute ("deviceType", testsupport::jackTypeName);
-    setup.setAttribute ("audioInputDeviceName", loopName);
-    setup.setAttribute ("audioOutputDeviceName", loopName);
+    setup.setAttribute ("audioInputDeviceName", testsupport::loopClientName);
+    setup.setAttribute ("audioOutputDeviceName", testsupport::loopClientName);
     settings->setValue ("audioSetup", &setup);
     settings->setValue ("shouldMuteInput", false);
     ASSERT_TRUE (settings->save());
@@ -82,7 +70,7 @@ TEST (JackServerHung, TheAppQuitsWithItsSessionSavedWhileTheServerIsStopped)
         tone[i] = 0.3f * (float) std::sin (0.05 * (double) i);
     testsupport::JackLoopback loop (tone, tone, recordCycles);
     juce::String refusal;
-    ASSERT_TRUE (loop.start (server.getName(), hungserver::loopName, refusal)) << refusal;
+    ASSERT_TRUE (loop.start (server.getName(), testsupport::loopClientName, refusal)) << refusal;
     chooseTheLoopAsDevice();
 
     testsupport::SpawnedProcess app;
@@ -106,6 +94,6 @@ TEST (JackServerHung, TheAppQuitsWithItsSessionSavedWhileTheServerIsStopped)
     std::cout << "A quit on a stopped JACK server took " << juce::String (quitSeconds, 1) << " s" << std::endl;
     EXPECT_EQ (app.getEndingSignal(), 0) << output;
     EXPECT_EQ (app.getExitCode(), 0) << output;
-    EXPECT_TRUE (openWrapperSettings()->containsKey ("windowX")) << "no session saved";
-    EXPECT_TRUE (openWrapperSettings()->containsKey ("filterState")) << "no session saved";
+    EXPECT_TRUE (testsupport::openWrapperSettings()->containsKey ("windowX")) << "no session saved";
+    EXPECT_TRUE (testsupport::openWrapperSettings()->containsKey ("filterState")) << "no session saved";
 }

@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
-#include <optional>
+#include <memory>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +35,16 @@ void makeCutShortStore (const juce::File& folder)
 {
     ASSERT_TRUE (folder.createDirectory());
     ASSERT_TRUE (folder.getChildFile ("__db.001").create());
+}
+
+// The file-size limit of a start under a limit: large enough for the test's own files.
+constexpr rlim_t limitOfAStart = (rlim_t) 1 << 30;
+
+// The store as a start under the limit given finds it.
+std::unique_ptr<JackUserStore> storeOfAStart (const juce::File& folder, rlim_t fileSizeLimit)
+{
+    const ScopedFileSizeLimit limit (fileSizeLimit);
+    return std::make_unique<JackUserStore> (folder);
 }
 
 // As the store is some time after the program that made it has ended.
@@ -96,11 +106,7 @@ TEST (JackUserStore, RemovesOnlyAStoreThisStartMadeAndCouldNotComplete)
         if (c.thereAtStart)
             makeStore (folder, 0);
 
-        std::optional<JackUserStore> store;
-        {
-            const ScopedFileSizeLimit limit (c.limitSet ? (rlim_t) 1 << 30 : RLIM_INFINITY);
-            store.emplace (folder);
-        }
+        const auto store = storeOfAStart (folder, c.limitSet ? limitOfAStart : RLIM_INFINITY);
         c.makeDuringStart (folder);
         const bool wasThere = folder.exists();
 
@@ -170,11 +176,7 @@ TEST (JackUserStore, RemovesNothingThroughALinkOrOfAnotherUser)
         testsupport::ScopedTempFolder temp;
         const auto folder = temp / "jack_db-1000";
         const auto usersFolder = temp / "users";
-        std::optional<JackUserStore> store;
-        {
-            const ScopedFileSizeLimit limit ((rlim_t) 1 << 30);
-            store.emplace (folder);
-        }
+        const auto store = storeOfAStart (folder, limitOfAStart);
         c.makeDuringStart (folder, usersFolder);
         const auto usersBefore = filesIn (usersFolder);
 
@@ -195,11 +197,7 @@ TEST (JackUserStore, KeepsWhatIsNotJacksOwn)
 {
     testsupport::ScopedTempFolder temp;
     const auto folder = temp / "jack_db-1000";
-    std::optional<JackUserStore> store;
-    {
-        const ScopedFileSizeLimit limit ((rlim_t) 1 << 30);
-        store.emplace (folder);
-    }
+    const auto store = storeOfAStart (folder, limitOfAStart);
     ASSERT_TRUE (folder.createDirectory());
     ASSERT_TRUE (folder.getChildFile ("__db.001").create());
     ASSERT_TRUE (folder.getChildFile ("notes.txt").replaceWithText ("mine"));

@@ -5,6 +5,7 @@
 #include "support/FileTestHelpers.h"
 #include "support/PrivateSharedMemory.h"
 #include "support/SpawnedProcess.h"
+#include "support/WrapperSettingsFile.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
@@ -23,20 +24,9 @@
 
 namespace
 {
-const juce::String appTitle { "Hovrin Tarmel" };
-
-// The wrapper keeps its settings, the processor state among them, in ~/.config.
-juce::File wrapperSettingsFile()
-{
-    return juce::File ("~/.config").getChildFile (appTitle + ".settings");
-}
-
-std::unique_ptr<juce::PropertiesFile> openWrapperSettings()
-{
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    return std::make_unique<juce::PropertiesFile> (wrapperSettingsFile(), options);
-}
+using testsupport::appTitle;
+using testsupport::openWrapperSettings;
+using testsupport::wrapperSettingsFile;
 
 // The value of one parameter in the processor state the wrapper saved, or nothing.
 std::optional<float> savedParameter (const juce::String& id)

@@ -2,6 +2,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -11,35 +12,41 @@ namespace testsupport
 inline const juce::String jackTypeName { "JACK" };
 
 // What the fake devices of one type share, as a server would: its cycles, which opens fail to make
-// their connections (all of them, or the outputs only), and what each open asked for.
+// their connections (all of them, or the outputs only), what the opens show at once where that is
+// set, and what each open asked for.
 struct FakeAudioServer
 {
     int cycles = 0;
     int opensFailingToConnect = 0;
     bool failingOpensConnectInputs = false;
     bool earlyLooksShowInputs = false;
+    // Where set, the channels (inputs, outputs) each open shows as it opens, whatever it asked.
+    std::optional<std::pair<juce::BigInteger, juce::BigInteger>> shownAtOpen;
     std::vector<std::pair<juce::BigInteger, juce::BigInteger>> opensAsked; // inputs, outputs
 };
 
-// A device with two inputs and two outputs that behaves as the framework's JACK device does when
-// its looks at the connections come too early: it opens and starts, but shows none of its
-// channels (or only its inputs), because a connection shows only from the server's next cycle on;
-// a later look finds them once a cycle has run since they were made, if the open made them. It
-// calls its callback only while a channel is active.
+// A device with as many inputs and outputs as given (two by default) that behaves as the
+// framework's JACK device does when its looks at the connections come too early: it opens and
+// starts, but shows none of its channels (or only its inputs), because a connection shows only
+// from the server's next cycle on; a later look finds them once a cycle has run since they were
+// made, if the open made them. Showing other channels restarts it, as the framework's JACK device
+// restarts at a change of its connections. It calls its callback, with the channels it shows, only
+// while a channel shows.
 class FakeAudioDevice final : public juce::AudioIODevice
 {
 public:
     static constexpr int blockSize = 64;
 
-    FakeAudioDevice (const juce::String& deviceName, const juce::String& type, FakeAudioServer& serverToUse)
-        : AudioIODevice (deviceName, type), server (serverToUse)
+    FakeAudioDevice (const juce::String& deviceName, const juce::String& type, FakeAudioServer& serverToUse,
+                     int channelsASide = 2)
+        : AudioIODevice (deviceName, type), server (serverToUse), channelsEachSide (channelsASide)
     {
     }
 
     ~FakeAudioDevice() override { close(); }
 
-    juce::StringArray getOutputChannelNames() override { return { "out_1", "out_2" }; }
-    juce::StringArray getInputChannelNames() override { return { "in_1", "in_2" }; }
+    juce::StringArray getOutputChannelNames() override { return channelNames ("out_"); }
+    juce::StringArray getInputChannelNames() override { return channelNames ("in_"); }
     juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
     juce::Array<int> getAvailableBufferSizes() override { return { blockSize }; }
     int getDefaultBufferSize() override { return blockSize; }
@@ -57,6 +64,8 @@ public:
         // The look as it opens comes before the server's next cycle.
         if (server.earlyLooksShowInputs)
             active.first = connected.first;
+        if (server.shownAtOpen.has_value())
+            active = *server.shownAtOpen;
         return {};
     }
 
@@ -90,15 +99,22 @@ public:
     int getOutputLatencyInSamples() override { return 0; }
     int getInputLatencyInSamples() override { return 0; }
 
-    // A later look at the connections, as a connection notice brings: it finds those the open
-    // made once a cycle has run since. The callback restarts with the new channels, as the
-    // framework's device restarts it.
-    void lookAgain()
+    // The channels the device shows now, as its look at a change of connections finds them: the
+    // callback restarts with them, as the framework's device restarts it.
+    void show (const juce::BigInteger& inputs, const juce::BigInteger& outputs)
     {
         auto* current = callback;
         stop();
-        active = server.cycles > connectedAtCycle ? connected : std::pair<juce::BigInteger, juce::BigInteger> {};
+        active = { inputs, outputs };
         start (current);
+    }
+
+    // A later look at the connections, as a connection notice brings: it finds those the open
+    // made once a cycle has run since.
+    void lookAgain()
+    {
+        const auto found = server.cycles > connectedAtCycle ? connected : std::pair<juce::BigInteger, juce::BigInteger> {};
+        show (found.first, found.second);
     }
 
     // Connections taken away by hand, and the device's look at that.
@@ -108,22 +124,61 @@ public:
         lookAgain();
     }
 
-    // One cycle of the server: the callback runs only while a channel is active.
+    // One cycle of the server: the callback runs, with the channels shown, only while one shows.
     void runCycle()
     {
-        if (callback == nullptr || (active.first.isZero() && active.second.isZero()))
+        const int ins = active.first.countNumberOfSetBits(), outs = active.second.countNumberOfSetBits();
+        if (callback == nullptr || ins + outs == 0)
             return;
-        juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
+        juce::AudioBuffer<float> in (ins, blockSize), out (outs, blockSize);
         in.clear();
-        callback->audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(), 2,
+        callback->audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), ins, out.getArrayOfWritePointers(), outs,
                                                     blockSize, {});
     }
 
 private:
+    juce::StringArray channelNames (const juce::String& prefix) const
+    {
+        juce::StringArray names;
+        for (int channel = 1; channel <= channelsEachSide; ++channel)
+            names.add (prefix + juce::String (channel));
+        return names;
+    }
+
     FakeAudioServer& server;
+    const int channelsEachSide;
     std::pair<juce::BigInteger, juce::BigInteger> asked, connected, active;
     int connectedAtCycle = 0;
     bool opened = false;
     juce::AudioIODeviceCallback* callback = nullptr;
+};
+
+// The type of the fake devices, on one server, each with as many channels a side as given: two
+// devices to choose from, whose inputs and outputs go together.
+class FakeDeviceType final : public juce::AudioIODeviceType
+{
+public:
+    FakeDeviceType (const juce::String& name, FakeAudioServer& serverToUse, int channelsASide = 2)
+        : AudioIODeviceType (name), server (serverToUse), channelsEachSide (channelsASide)
+    {
+    }
+
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool) const override { return { "loop-a", "loop-b" }; }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* device, bool) const override
+    {
+        return device != nullptr ? getDeviceNames (false).indexOf (device->getName()) : -1;
+    }
+    bool hasSeparateInputsAndOutputs() const override { return false; }
+
+    juce::AudioIODevice* createDevice (const juce::String& output, const juce::String& input) override
+    {
+        return new FakeAudioDevice (output.isNotEmpty() ? output : input, getTypeName(), server, channelsEachSide);
+    }
+
+private:
+    FakeAudioServer& server;
+    const int channelsEachSide;
 };
 } // namespace testsupport

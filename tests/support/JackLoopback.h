@@ -13,6 +13,9 @@
 
 namespace testsupport
 {
+// The name of the test's loop client on its server, as the app's device.
+inline const juce::String loopClientName { "quarvo-loopback" };
+
 // A private JACK server on its dummy driver (no sound card), in the test process's own /dev/shm
 // (PrivateSharedMemory.h; it does not start where there is none): a name of its own, and stopped
 // by its process id. It is stopped as well when the test's thread that started it ends, however

@@ -1,6 +1,6 @@
 #include "App/System/DeviceChannelsCause.h"
 
-#include <algorithm>
+#include "App/System/DeviceChannels.h"
 
 namespace
 {
@@ -35,16 +35,16 @@ bool DeviceChannelsCause::showsTheChannelsAsked (juce::AudioIODevice& device) co
     // choice than the channels the device showed at its last start. A side left to the app asks
     // for as many as the app asks, of those the device has; one without a device, for none.
     const auto setup = manager.getAudioDeviceSetup();
-    const auto shows = [] (const juce::String& deviceName, bool leftToTheApp, int appAsks, int deviceHas, int active)
+    const auto shows = [] (const juce::String& deviceName, bool leftToTheApp, const juce::BigInteger& named,
+                           int appAsks, int deviceHas, int active)
     {
-        if (deviceName.isEmpty())
-            return active == 0;
-        return ! leftToTheApp || active == std::min (appAsks, deviceHas);
+        return (deviceName.isNotEmpty() && ! leftToTheApp)
+               || active == channelsAsked (deviceName, leftToTheApp, named, appAsks, deviceHas);
     };
 
-    return shows (setup.inputDeviceName, setup.useDefaultInputChannels, inputsTheAppAsks,
+    return shows (setup.inputDeviceName, setup.useDefaultInputChannels, setup.inputChannels, inputsTheAppAsks,
                   device.getInputChannelNames().size(), device.getActiveInputChannels().countNumberOfSetBits())
-           && shows (setup.outputDeviceName, setup.useDefaultOutputChannels, outputsTheAppAsks,
+           && shows (setup.outputDeviceName, setup.useDefaultOutputChannels, setup.outputChannels, outputsTheAppAsks,
                      device.getOutputChannelNames().size(), device.getActiveOutputChannels().countNumberOfSetBits());
 }
 
@@ -54,7 +54,7 @@ DeviceChannelsCause::Finding DeviceChannelsCause::findAtUnsuitableStart()
     startSuited = false;
 
     auto* device = manager.getCurrentAudioDevice();
-    if (device == nullptr || device->getTypeName() != "JACK")
+    if (device == nullptr || device->getTypeName() != jackTypeName)
         return {};
     if (played.has_value() && *played == identityNow())
         return { Cause::connectionsChanged, device->getActiveOutputChannels() };
@@ -88,9 +88,7 @@ void DeviceChannelsCause::audioDeviceIOCallbackWithContext (const float* const*,
                                                             int numOutputs, int numSamples,
                                                             const juce::AudioIODeviceCallbackContext&)
 {
-    for (int channel = 0; channel < numOutputs; ++channel)
-        if (outputs[channel] != nullptr)
-            juce::FloatVectorOperations::clear (outputs[channel], numSamples);
+    writeSilence (outputs, numOutputs, numSamples);
 
     calledBack.store (true, std::memory_order_relaxed);
 }

@@ -1,5 +1,7 @@
 #include "App/System/JackChannelWatcher.h"
 
+#include "App/System/DeviceChannels.h"
+
 #include <algorithm>
 
 namespace
@@ -13,7 +15,6 @@ constexpr int shortLooksBeforeActing = 2;
 // moment may already include a cycle that began before, so two more make sure.
 constexpr int cyclesBeforeLooking = 2;
 constexpr int reopensAtMost = 3;
-const juce::String jackTypeName { "JACK" };
 
 // Looks had after the device's connections were last made before it is re-opened, backing off:
 // 2, 4, 8, then 16 before it is left as it plays.
@@ -24,22 +25,6 @@ int nudgesBeforeReopening (int reopens)
 
 // After a probe that could not join, the looks before another is tried (4 s).
 constexpr int looksBetweenProbes = 16;
-
-// The channels a side of the setup asks for, of those the device has: none without a device name;
-// as many as the app asks for where the setup leaves them to the manager; else those it names.
-int channelsAsked (const juce::String& deviceName, bool useDefaultChannels, const juce::BigInteger& named,
-                   int appAsks, int deviceHas)
-{
-    if (deviceName.isEmpty())
-        return 0;
-    if (useDefaultChannels)
-        return std::min (appAsks, deviceHas);
-
-    int asked = 0;
-    for (int channel = 0; channel < deviceHas; ++channel)
-        asked += named[channel] ? 1 : 0;
-    return asked;
-}
 } // namespace
 
 JackChannelWatcher::JackChannelWatcher (juce::AudioDeviceManager& managerToWatch, int inputs, int outputs,
@@ -61,9 +46,7 @@ void JackChannelWatcher::audioDeviceIOCallbackWithContext (const float* const*, 
                                                            int numOutputs, int numSamples,
                                                            const juce::AudioIODeviceCallbackContext&)
 {
-    for (int channel = 0; channel < numOutputs; ++channel)
-        if (outputs[channel] != nullptr)
-            juce::FloatVectorOperations::clear (outputs[channel], numSamples);
+    writeSilence (outputs, numOutputs, numSamples);
 
     callbacksSinceLastLook.fetch_add (1, std::memory_order_relaxed);
 }
