@@ -80,8 +80,9 @@ struct Settings
     double secondsLate = 0.0;
     int lateCyclesAfterConnection = testsupport::JackLoopback::untilHeard;
     // The late cycle in which the app connects goes on until the app's check client has joined
-    // (a few seconds at most), so that the framework's own looks at the connections, however
-    // late they come, find them missing: only the app's watcher can bring the sound then.
+    // (a few seconds at most), so that the framework's own looks at the connections find them
+    // missing: only the app's watcher can bring the sound then, unless the app gets to those
+    // looks later than that (a heavily loaded machine).
     bool connectionsShowOnlyAfterTheCheck = false;
 };
 

@@ -87,8 +87,8 @@ public:
 
     // Besides, the late cycle in which another client first connects to this one goes on until a
     // client of the given name has joined the server, at most seconds more: the connections show
-    // only from the next cycle, so that a client that looks at them before that name joins
-    // finds them missing, however long it takes to get to its looks. Call before start().
+    // only from the next cycle, so that a client that looks at them before that name joins finds
+    // them missing. Call before start().
     void holdConnectionsUntilJoined (const juce::String& clientName, double seconds);
 
     // From when the client named above registered to the first recorded block with sound: the
