@@ -38,13 +38,17 @@ constexpr int probeBlocks = 12;                        // enough to tell every w
 // With cycles late until it is heard, the app is heard within this much of the server's time
 // after it joined.
 constexpr double secondsToBeHeardInAtMost = 30.0;
+// A single cycle held longer keeps the server from taking new clients.
+constexpr double secondsToHoldConnectionsAtMost = 4.0;
+// A server that cannot wait for its clients runs one out of step now and then on a loaded machine,
+// which moves or repeats a block: the case then runs again, up to this many times in all.
+constexpr int attemptsAtMost = 3;
 // A generous bound on the whole run, for an app that hangs: cycles are paced to the period at most.
 constexpr int maxWaitMs = 300000;
 // The app runs the same code on the same input as the offline render, so they agree to the bit;
 // the tolerance only leaves room for float rounding (-120 dBFS).
 constexpr float tolerance = 1.0e-6f;
 
-const juce::String clientName { "quarvo-loopback" };
 const juce::String appClientName { "Hovrin Tarmel" };
 
 // 8 s, looped: a logarithmic sweep from 40 Hz to 12 kHz on the left, and noise bursts (loud and
@@ -74,6 +78,11 @@ struct Settings
     // many have been counted since its connection, or until it is heard.
     double secondsLate = 0.0;
     int lateCyclesAfterConnection = testsupport::JackLoopback::untilHeard;
+    // The late cycle in which the app connects goes on until the app's check client has joined
+    // (a few seconds at most), so that the framework's own looks at the connections find them
+    // missing: only the app's watcher can bring the sound then, unless the app gets to those
+    // looks later than that (a heavily loaded machine).
+    bool connectionsShowOnlyAfterTheCheck = false;
 };
 
 juce::MemoryBlock stateWith (const Settings& settings)
@@ -95,8 +104,8 @@ void writeWrapperSettings (const juce::MemoryBlock& state)
 
     juce::XmlElement setup ("DEVICESETUP");
     setup.setAttribute ("deviceType", "JACK");
-    setup.setAttribute ("audioInputDeviceName", clientName);
-    setup.setAttribute ("audioOutputDeviceName", clientName);
+    setup.setAttribute ("audioInputDeviceName", testsupport::loopClientName);
+    setup.setAttribute ("audioOutputDeviceName", testsupport::loopClientName);
     setup.setAttribute ("audioDeviceRate", sampleRate);
     setup.setAttribute ("audioDeviceBufferSize", period);
     settings.setValue ("audioSetup", &setup);
@@ -163,6 +172,48 @@ float largestDifference (const std::vector<float>& a, const std::vector<float>& 
     return largest;
 }
 
+// The largest difference between block a of one stretch and block b of another, both laid out as
+// renderOffline lays out its result.
+float blockDifference (const std::vector<float>& x, int a, const std::vector<float>& y, int b, int numBlocks)
+{
+    float largest = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < period; ++i)
+            largest = std::max (largest, std::abs (x[startOf (c, a, numBlocks) + (size_t) i] - y[startOf (c, b, numBlocks) + (size_t) i]));
+    return largest;
+}
+
+// Where the recording parts from the render, and what the recorded block there looks like: the
+// same block again, one a block early or late, or silence, which a cycle dropped or run twice
+// leaves; or sound of its own, which only the app can have made.
+juce::String whereTheyDiffer (const std::vector<float>& matched, const std::vector<float>& recorded, int numBlocks,
+                              int firstHeard)
+{
+    int first = -1, differing = 0;
+    for (int b = 0; b < numBlocks; ++b)
+        if (blockDifference (matched, b, recorded, b, numBlocks) > tolerance)
+        {
+            ++differing;
+            if (first < 0)
+                first = b;
+        }
+    if (first < 0)
+        return "no block differs";
+
+    const std::vector<float> silence (matched.size(), 0.0f);
+    const auto alike = [&] (const std::vector<float>& x, int a, const std::vector<float>& y, int b)
+    { return a >= 0 && b >= 0 && a < numBlocks && b < numBlocks && blockDifference (x, a, y, b, numBlocks) <= tolerance; };
+    const auto looks = alike (recorded, first, recorded, first - 1) ? "the recorded block before it again"
+                       : alike (recorded, first, matched, first - 1) ? "the render's block before it (a block late)"
+                       : alike (recorded, first, matched, first + 1) ? "the render's block after it (a block early)"
+                       : alike (recorded, first, silence, first)     ? "silence"
+                                                                     : "none of the blocks around it, nor silence";
+    return juce::String (differing) + " of " + juce::String (numBlocks) + " blocks differ, the first " + juce::String (first)
+           + " block(s) after the first heard (cycle " + juce::String (firstHeard + first) + ", by "
+           + juce::String (blockDifference (matched, first, recorded, first, numBlocks)) + "); the recorded block there is "
+           + looks;
+}
+
 float rms (const std::vector<float>& samples)
 {
     double sum = 0.0;
@@ -176,15 +227,18 @@ float rms (const std::vector<float>& samples)
 struct AppOnJack
 {
     // False where any of it did not start: the case then returns at once (skipped, or failed).
-    bool start (const juce::MemoryBlock& state, double secondsLate = 0.0, int lateCyclesAfterConnection = 0)
+    bool start (const juce::MemoryBlock& state, double secondsLate = 0.0, int lateCyclesAfterConnection = 0,
+                bool connectionsShowOnlyAfterTheCheck = false)
     {
         if (! server.startForCase())
             return false;
 
         if (secondsLate > 0.0)
             loop.makeCyclesLateAround (appClientName, secondsLate, lateCyclesAfterConnection);
+        if (connectionsShowOnlyAfterTheCheck)
+            loop.holdConnectionsUntilJoined (appClientName + " (check)", secondsToHoldConnectionsAtMost);
         juce::String refusal;
-        if (! loop.start (server.getName(), clientName, refusal))
+        if (! loop.start (server.getName(), testsupport::loopClientName, refusal))
         {
             ADD_FAILURE() << "the test's client could not join the JACK server: " << refusal
                           << "\nThe server's last lines:\n" << server.lastOutputLines();
@@ -221,103 +275,135 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
     juce::ScopedJuceInitialiser_GUI gui;
 
     const auto state = stateWith (GetParam());
-    AppOnJack onJack;
-    if (! onJack.start (state, GetParam().secondsLate, GetParam().lateCyclesAfterConnection))
+    for (int attempt = 1;; ++attempt)
+    {
+        AppOnJack onJack;
+        if (! onJack.start (state, GetParam().secondsLate, GetParam().lateCyclesAfterConnection,
+                            GetParam().connectionsShowOnlyAfterTheCheck))
+            return;
+        auto& server = onJack.server;
+        auto& loop = onJack.loop;
+        auto& app = onJack.app;
+
+        // The app's first processed block is the first one that comes back with sound: before it the
+        // wrapper plays silence. The signal is never silent for a whole block.
+        juce::String silence;
+        const int firstHeard = loop.waitForSound (compareBlocks, maxWaitMs, [&app] { return app.isRunning(); }, "the app",
+                                                  silence);
+        const bool stillRunning = app.isRunning();
+        // The app is the client of the product's name, connected to the test's client both ways.
+        std::map<juce::String, juce::StringArray> connections;
+        for (const int c : { 0, 1 })
+            for (const bool input : { true, false })
+                connections[(input ? "in_" : "out_") + juce::String (c + 1)] = loop.connectionsOf (input, c);
+        app.stop();
+
+        ASSERT_TRUE (stillRunning) << "the app ended early; its output:\n" << app.readOutput();
+        ASSERT_GE (firstHeard, 0) << silence << " through JACK; its output:\n"
+                                  << app.readOutput() << "\nThe server's last lines:\n" << server.lastOutputLines();
+        ASSERT_FALSE (loop.sawOtherPeriod());
+        for (const int c : { 1, 2 })
+        {
+            EXPECT_EQ (connections["in_" + juce::String (c)], juce::StringArray (appClientName + ":out_" + juce::String (c)));
+            EXPECT_EQ (connections["out_" + juce::String (c)], juce::StringArray (appClientName + ":in_" + juce::String (c)));
+        }
+
+        // The loop delays what the app plays by a whole number of cycles (one, on JACK 2), tried first.
+        // For each latency the number of silent blocks is searched on a short stretch until one
+        // matches; the match is then checked on the whole recording. The processor's blocks ran in the
+        // cycles since the app last connected (its callback waits for its connections), so the
+        // search starts from the most silent blocks there can have been since, however late the app
+        // started.
+        int latency = -1, silentBlocks = -1;
+        float closest = std::numeric_limits<float>::max();
+        const auto probe = recordedFrom (loop, firstHeard, probeBlocks);
+        const int connectedSince = loop.cycleConnectedSince();
+        for (const int cycles : { 1, 0, 2, 3 })
+        {
+            const int processedFirst = firstHeard - cycles; // the cycle in which the app took in the first heard block
+            const int mostSilent = processedFirst - (connectedSince <= processedFirst ? connectedSince : 0) + 1;
+            for (int silent = mostSilent; silent >= 0 && processedFirst >= 0 && closest > tolerance; --silent)
+            {
+                const float difference = largestDifference (renderOffline (state, loop, silent, processedFirst, probeBlocks), probe);
+                if (difference < closest)
+                    std::tie (closest, latency, silentBlocks) = std::tuple (difference, cycles, silent);
+            }
+        }
+
+        const auto recorded = recordedFrom (loop, firstHeard, compareBlocks);
+        const auto matched = renderOffline (state, loop, silentBlocks, firstHeard - latency, compareBlocks);
+        const float difference = largestDifference (matched, recorded);
+        const float level = rms (recorded);
+        // Each open of the app's device connects its four ports to this client.
+        const int opens = loop.connectionsMadeToThisClient() / 4;
+        // How soon the app came through the late cycles.
+        const auto lateness = GetParam().secondsLate <= 0.0
+                                  ? juce::String()
+                                  : "heard " + juce::String (loop.cyclesFromRegistrationToSound()) + " cycle(s), "
+                                        + juce::String (loop.secondsFromRegistrationToSound(), 1) + " s after the app joined ("
+                                        + juce::String (loop.secondsFromLateCyclesEndToSound(), 2)
+                                        + " s after the late cycles ended), ";
+        std::cout << "JACK end-to-end, " << GetParam().name << ": " << lateness << "its device opened " << opens
+                  << " time(s); " << compareBlocks << " blocks of " << period
+                  << " frames at " << sampleRate << " Hz after " << silentBlocks << " muted block(s) (first heard in cycle "
+                  << firstHeard << ", connected since cycle " << connectedSince << "), loop latency "
+                  << latency << " cycle(s); output RMS " << juce::Decibels::gainToDecibels (level)
+                  << " dBFS; largest difference " << difference << " ("
+                  << juce::Decibels::gainToDecibels (difference, -400.0f) << " dBFS); " << loop.xrunsSoFar()
+                  << " xrun(s), " << loop.cyclesMissed() << " cycle(s) run without the test's client ("
+                  << loop.whereCyclesWereMissed() << "); its ports connected (cycle: ports) " << loop.connectionHistory()
+                  << "; other clients: " << loop.otherClientsSeen() << std::endl;
+
+        // The server's frame count tells where it ran the test's client out of step with itself (a
+        // cycle it could not wait for a client in): what the app played then comes back a block
+        // early, late or twice, and the processor took in a block more or fewer than the render.
+        // That is the machine's doing, not the app's; an app that plays wrong plays wrong again.
+        const int lastCompared = firstHeard + compareBlocks - 1;
+        const bool machineSlipped = loop.cyclesMissed() != 0 && loop.firstCycleMissedAt() <= lastCompared;
+        const auto slip = "the server ran the test's client out of step with its frame count ("
+                          + loop.whereCyclesWereMissed() + ")";
+        if (difference > tolerance && machineSlipped && attempt < attemptsAtMost)
+        {
+            std::cout << "JACK end-to-end, " << GetParam().name << ": " << slip << ", and the recording differs ("
+                      << whereTheyDiffer (matched, recorded, compareBlocks, firstHeard)
+                      << "): the machine's doing, so the case runs again" << std::endl;
+            continue;
+        }
+
+        EXPECT_GT (level, juce::Decibels::decibelsToGain (-30.0f)) << "the app's output is nearly silent";
+        if (GetParam().secondsLate > 0.0)
+        {
+            // A device that finds its connections late is made to look again, not re-opened: each
+            // open makes its connections anew, which on a slow server shows only later still.
+            EXPECT_EQ (opens, 1) << "the app opened its device " << opens << " times";
+            if (GetParam().lateCyclesAfterConnection == testsupport::JackLoopback::untilHeard)
+            {
+                // -1 where the app's arrival was never seen: then the late cycles never began either.
+                const int cyclesToBeHeard = loop.cyclesFromRegistrationToSound();
+                EXPECT_GE (cyclesToBeHeard, 0) << "the test's client did not see the app join the server";
+                EXPECT_LE (cyclesToBeHeard * GetParam().secondsLate, secondsToBeHeardInAtMost);
+            }
+        }
+        EXPECT_LE (difference, tolerance)
+            << "at a loop latency of " << latency << " cycle(s) after " << silentBlocks << " muted block(s), in try "
+            << attempt << ": " << whereTheyDiffer (matched, recorded, compareBlocks, firstHeard) << ". "
+            << (machineSlipped ? slip + " in every try: the machine's doing"
+                               : juce::String ("The server kept the test's client in step: the app played it so"))
+            << "; the server reported " << loop.xrunsSoFar() << " xrun(s). The test's client's ports connected (cycle: ports) "
+            << loop.connectionHistory() << "; other clients: " << loop.otherClientsSeen() << ".\nThe app's output:\n"
+            << app.readOutput() << "\nThe server's last lines:\n" << server.lastOutputLines();
+
+        // The settings must be heard, or the comparison would not show that the app took them.
+        if (GetParam().audible)
+        {
+            const auto atDefaults = renderOffline (stateWith ({ "Defaults", [] (ParameterManager&) {}, false }), loop,
+                                                   silentBlocks, firstHeard - latency, compareBlocks);
+            std::vector<float> change (matched.size());
+            for (size_t i = 0; i < change.size(); ++i)
+                change[i] = matched[i] - atDefaults[i];
+            EXPECT_GT (rms (change), 0.1f * level) << "the settings barely change the sound";
+        }
         return;
-    auto& server = onJack.server;
-    auto& loop = onJack.loop;
-    auto& app = onJack.app;
-
-    // The app's first processed block is the first one that comes back with sound: before it the
-    // wrapper plays silence. The signal is never silent for a whole block.
-    juce::String silence;
-    const int firstHeard = loop.waitForSound (compareBlocks, maxWaitMs, [&app] { return app.isRunning(); }, "the app",
-                                              silence);
-    const bool stillRunning = app.isRunning();
-    // The app is the client of the product's name, connected to the test's client both ways.
-    std::map<juce::String, juce::StringArray> connections;
-    for (const int c : { 0, 1 })
-        for (const bool input : { true, false })
-            connections[(input ? "in_" : "out_") + juce::String (c + 1)] = loop.connectionsOf (input, c);
-    app.stop();
-
-    ASSERT_TRUE (stillRunning) << "the app ended early; its output:\n" << app.readOutput();
-    ASSERT_GE (firstHeard, 0) << silence << " through JACK; its output:\n"
-                              << app.readOutput() << "\nThe server's last lines:\n" << server.lastOutputLines();
-    ASSERT_FALSE (loop.sawOtherPeriod());
-    for (const int c : { 1, 2 })
-    {
-        EXPECT_EQ (connections["in_" + juce::String (c)], juce::StringArray (appClientName + ":out_" + juce::String (c)));
-        EXPECT_EQ (connections["out_" + juce::String (c)], juce::StringArray (appClientName + ":in_" + juce::String (c)));
-    }
-
-    // The loop delays what the app plays by a whole number of cycles (one, on JACK 2), tried first.
-    // For each latency the number of silent blocks is searched on a short stretch until one
-    // matches; the match is then checked on the whole recording. The processor's blocks ran in the
-    // cycles since the app last connected (its callback waits for its connections), so the
-    // search starts from the most silent blocks there can have been since, however late the app
-    // started.
-    int latency = -1, silentBlocks = -1;
-    float closest = std::numeric_limits<float>::max();
-    const auto probe = recordedFrom (loop, firstHeard, probeBlocks);
-    const int connectedSince = loop.cycleConnectedSince();
-    for (const int cycles : { 1, 0, 2, 3 })
-    {
-        const int processedFirst = firstHeard - cycles; // the cycle in which the app took in the first heard block
-        const int mostSilent = processedFirst - (connectedSince <= processedFirst ? connectedSince : 0) + 1;
-        for (int silent = mostSilent; silent >= 0 && processedFirst >= 0 && closest > tolerance; --silent)
-        {
-            const float difference = largestDifference (renderOffline (state, loop, silent, processedFirst, probeBlocks), probe);
-            if (difference < closest)
-                std::tie (closest, latency, silentBlocks) = std::tuple (difference, cycles, silent);
-        }
-    }
-
-    const auto recorded = recordedFrom (loop, firstHeard, compareBlocks);
-    const auto matched = renderOffline (state, loop, silentBlocks, firstHeard - latency, compareBlocks);
-    const float difference = largestDifference (matched, recorded);
-    const float level = rms (recorded);
-    // Each open of the app's device connects its four ports to this client.
-    const int opens = loop.connectionsMadeToThisClient() / 4;
-    // How soon the app came through the late cycles.
-    const auto lateness = GetParam().secondsLate <= 0.0
-                              ? juce::String()
-                              : "heard " + juce::String (loop.cyclesFromRegistrationToSound()) + " cycle(s), "
-                                    + juce::String (loop.secondsFromRegistrationToSound(), 1) + " s after the app joined ("
-                                    + juce::String (loop.secondsFromLateCyclesEndToSound(), 2)
-                                    + " s after the late cycles ended), ";
-    std::cout << "JACK end-to-end, " << GetParam().name << ": " << lateness << "its device opened " << opens
-              << " time(s); " << compareBlocks << " blocks of " << period
-              << " frames at " << sampleRate << " Hz after " << silentBlocks << " muted block(s) (first heard in cycle "
-              << firstHeard << ", connected since cycle " << connectedSince << "), loop latency "
-              << latency << " cycle(s); output RMS " << juce::Decibels::gainToDecibels (level)
-              << " dBFS; largest difference " << difference << " ("
-              << juce::Decibels::gainToDecibels (difference, -400.0f) << " dBFS); " << loop.xrunsSoFar()
-              << " xrun(s)" << std::endl;
-
-    EXPECT_GT (level, juce::Decibels::decibelsToGain (-30.0f)) << "the app's output is nearly silent";
-    if (GetParam().secondsLate > 0.0)
-    {
-        // A device that finds its connections late is made to look again, not re-opened: each
-        // open makes its connections anew, which on a slow server shows only later still.
-        EXPECT_EQ (opens, 1) << "the app opened its device " << opens << " times";
-        if (GetParam().lateCyclesAfterConnection == testsupport::JackLoopback::untilHeard)
-        {
-            EXPECT_LE (loop.cyclesFromRegistrationToSound() * GetParam().secondsLate, secondsToBeHeardInAtMost);
-        }
-    }
-    EXPECT_LE (difference, tolerance) << "at a loop latency of " << latency << " cycle(s) after " << silentBlocks
-                                      << " muted block(s); the server reported " << loop.xrunsSoFar() << " xrun(s)";
-
-    // The settings must be heard, or the comparison would not show that the app took them.
-    if (GetParam().audible)
-    {
-        const auto atDefaults = renderOffline (stateWith ({ "Defaults", [] (ParameterManager&) {}, false }), loop,
-                                               silentBlocks, firstHeard - latency, compareBlocks);
-        std::vector<float> change (matched.size());
-        for (size_t i = 0; i < change.size(); ++i)
-            change[i] = matched[i] - atDefaults[i];
-        EXPECT_GT (rms (change), 0.1f * level) << "the settings barely change the sound";
     }
 }
 
@@ -335,7 +421,8 @@ INSTANTIATE_TEST_SUITE_P (
                                   },
                                   true },
                        Settings { "LateCyclesAtConnection", [] (ParameterManager&) {}, false, 2.5, 3 },
-                       Settings { "CyclesHalfASecondLateUntilHeard", [] (ParameterManager&) {}, false, 0.5 },
+                       Settings { "CyclesHalfASecondLateUntilHeard", [] (ParameterManager&) {}, false, 0.5,
+                                  testsupport::JackLoopback::untilHeard, true },
                        Settings { "CyclesTwoAndAHalfSecondsLateUntilHeard", [] (ParameterManager&) {}, false, 2.5 }),
     [] (const ::testing::TestParamInfo<Settings>& settings) { return std::string (settings.param.name); });
 

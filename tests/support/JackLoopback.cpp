@@ -244,6 +244,13 @@ void JackLoopback::makeCyclesLateAround (const juce::String& otherClientName, do
     lateCyclesAfterConnection = cyclesAfterConnection;
 }
 
+void JackLoopback::holdConnectionsUntilJoined (const juce::String& clientName, double seconds)
+{
+    jassert (client == nullptr);
+    holdUntil = clientName;
+    holdSeconds = seconds;
+}
+
 bool JackLoopback::connect (const juce::String& source, const juce::String& destination)
 {
     return jack_connect (client, source.toRawUTF8(), destination.toRawUTF8()) == 0;
@@ -318,8 +325,36 @@ int JackLoopback::process (unsigned int numFrames, void* self)
                         + juce::Time::secondsToHighResolutionTicks ((double) JackServer::period / JackServer::sampleRate);
 
     if (loop.lateCycles.load (std::memory_order_relaxed))
-        std::this_thread::sleep_for (std::chrono::duration<double> (loop.secondsLate));
+    {
+        // In slices, so that a connection made meanwhile is held in this cycle.
+        const auto lateFrom = juce::Time::getHighResolutionTicks();
+        const auto elapsed = [lateFrom]
+        { return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - lateFrom); };
+        const auto holding = [&loop, &elapsed]
+        {
+            return loop.connectionNoticedToHold.load() && ! loop.holdDone.load() && ! loop.holdClientJoined.load()
+                   && elapsed() < loop.secondsLate + loop.holdSeconds;
+        };
+        while (elapsed() < loop.secondsLate || holding())
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        if (loop.connectionNoticedToHold.load())
+            loop.holdDone = true;
+    }
     const int cycleRun = loop.cyclesRun.fetch_add (1, std::memory_order_relaxed);
+    // Freewheeling, the server's frame count goes up by a period at each cycle it runs.
+    const auto frameTime = jack_last_frame_time (loop.client);
+    const auto missed = cycleRun > 0 && loop.counting.load (std::memory_order_relaxed)
+                            ? (int) ((frameTime - loop.lastFrameTime) / numFrames) - 1
+                            : 0;
+    const auto cycleTicks = juce::Time::getHighResolutionTicks();
+    if (missed != 0 && loop.missedCycles.fetch_add (missed, std::memory_order_relaxed) == 0)
+    {
+        loop.firstMissedAtCycle = loop.cycles.load (std::memory_order_relaxed);
+        loop.firstMissedFrames = (int) (frameTime - loop.lastFrameTime);
+        loop.firstMissedSecondsApart = juce::Time::highResolutionTicksToSeconds (cycleTicks - loop.lastCycleTicks);
+    }
+    loop.lastFrameTime = frameTime;
+    loop.lastCycleTicks = cycleTicks;
 
     const int connected = loop.portsConnected();
     if (! loop.counting.load (std::memory_order_relaxed) && connected == 0)
@@ -333,6 +368,12 @@ int JackLoopback::process (unsigned int numFrames, void* self)
     const int cycle = loop.cycles.load (std::memory_order_relaxed);
     if (connected > 0 && loop.portsConnectedBefore == 0)
         loop.connectedSince.store (cycle);
+    if (const int changes = loop.connectionChanges.load (std::memory_order_relaxed);
+        connected != loop.portsConnectedBefore && changes < historyLength)
+    {
+        loop.connectionChangeAt[changes] = { cycle, connected };
+        loop.connectionChanges.store (changes + 1, std::memory_order_release);
+    }
     loop.portsConnectedBefore = connected;
 
     // Late until the cycles asked for have been counted since the other client first connected.
@@ -367,6 +408,29 @@ int JackLoopback::process (unsigned int numFrames, void* self)
     return 0;
 }
 
+juce::String JackLoopback::connectionHistory() const
+{
+    juce::StringArray changes;
+    for (int i = 0; i < connectionChanges.load (std::memory_order_acquire); ++i)
+        changes.add (juce::String (connectionChangeAt[i].first) + ": " + juce::String (connectionChangeAt[i].second));
+    return changes.joinIntoString (", ");
+}
+
+juce::String JackLoopback::whereCyclesWereMissed() const
+{
+    if (missedCycles.load() == 0)
+        return {};
+    return "first as cycle " + juce::String (firstMissedAtCycle.load()) + " began: the frame count went on by "
+           + juce::String (firstMissedFrames.load()) + " frames, " + juce::String (firstMissedSecondsApart.load(), 3)
+           + " s after the cycle before";
+}
+
+juce::String JackLoopback::otherClientsSeen() const
+{
+    const std::lock_guard<std::mutex> lock (clientsSeenLock);
+    return clientsSeen.joinIntoString (", ");
+}
+
 int JackLoopback::countXrun (void* self)
 {
     ++static_cast<JackLoopback*> (self)->xruns;
@@ -381,6 +445,14 @@ void JackLoopback::freewheelChanged (int starting, void* self)
 void JackLoopback::clientRegistered (const char* name, int registering, void* self)
 {
     auto& loop = *static_cast<JackLoopback*> (self);
+    {
+        const std::lock_guard<std::mutex> lock (loop.clientsSeenLock);
+        if (loop.clientsSeen.size() < 32)
+            loop.clientsSeen.add ("\"" + juce::String (name) + (registering != 0 ? "\" joined in cycle " : "\" left in cycle ")
+                                  + juce::String (loop.cycles.load()));
+    }
+    if (registering != 0 && loop.holdUntil.isNotEmpty() && loop.holdUntil == name)
+        loop.holdClientJoined = true;
     if (registering != 0 && loop.lateAround.isNotEmpty() && loop.lateAround == name
         && ! loop.lateCyclesBegun.exchange (true))
     {
@@ -397,7 +469,10 @@ void JackLoopback::connectionNoticed (jack_port_id_t a, jack_port_id_t b, int co
         return;
     for (const auto id : { a, b })
         if (auto* port = jack_port_by_id (loop.client, id); port != nullptr && jack_port_is_mine (loop.client, port))
+        {
             ++loop.connectionsMade;
+            loop.connectionNoticedToHold = loop.holdUntil.isNotEmpty();
+        }
 }
 
 void JackLoopback::endLateCycles() noexcept

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include <jack/types.h>
@@ -64,7 +65,9 @@ private:
 // picks this client as its audio device is connected to it both ways.
 //
 // The server runs freewheeling from the start, so that no cycle has a deadline and a loaded
-// machine causes no xrun: every cycle waits for every client however long it takes. This client
+// machine causes no xrun: every cycle waits for every client however long it takes. Now and then,
+// on a heavily loaded machine, the server still runs this client out of step with its frame
+// count (it could not wait for a client after all): cyclesMissed() tells. This client
 // paces the cycles to no faster than the server's period, so that a program starting up sees
 // about as many cycles as it would in real time.
 class JackLoopback
@@ -84,6 +87,12 @@ public:
     // start().
     static constexpr int untilHeard = -1;
     void makeCyclesLateAround (const juce::String& otherClientName, double secondsLate, int cyclesAfterConnection);
+
+    // Besides, the late cycle in which another client first connects to this one goes on until a
+    // client of the given name has joined the server, at most seconds more: the connections show
+    // only from the next cycle, so that a client that looks at them before that name joins finds
+    // them missing. Call before start().
+    void holdConnectionsUntilJoined (const juce::String& clientName, double seconds);
 
     // From when the client named above registered to the first recorded block with sound: the
     // cycles the server ran and the seconds that took; -1 while either has not happened.
@@ -119,6 +128,17 @@ public:
                       juce::String& whyNot) const;
 
     int xrunsSoFar() const noexcept { return xruns.load(); }
+    // Cycles the server ran without this client (less than 0: ran it again in a cycle it had
+    // run), as the server's frame count tells between two of this client's cycles, which a
+    // server that could not wait for its clients leaves; and where first, as text (empty: none).
+    int cyclesMissed() const noexcept { return missedCycles.load(); }
+    int firstCycleMissedAt() const noexcept { return firstMissedAtCycle.load(); } // -1: none
+    juce::String whereCyclesWereMissed() const;
+    // Other clients joining and leaving the server, with the cycle counted then.
+    juce::String otherClientsSeen() const;
+    // How many of this client's four ports were connected from which counted cycle on, as
+    // "cycle: ports" pairs, the first few changes.
+    juce::String connectionHistory() const;
     bool sawOtherPeriod() const noexcept { return otherPeriodSeen.load(); }
 
     // The full names of the ports connected to this client's input or output port of a channel.
@@ -151,6 +171,15 @@ private:
     std::atomic<bool> freewheeling { false };
     juce::int64 nextCycleTicks = 0; // when the next cycle may begin, in high-resolution ticks
     std::atomic<int> xruns { 0 };
+    jack_nframes_t lastFrameTime = 0;
+    std::atomic<int> missedCycles { 0 }, firstMissedAtCycle { -1 }, firstMissedFrames { 0 };
+    juce::int64 lastCycleTicks = 0;
+    std::atomic<double> firstMissedSecondsApart { 0.0 };
+    mutable std::mutex clientsSeenLock;
+    juce::StringArray clientsSeen;
+    static constexpr int historyLength = 16;
+    std::atomic<int> connectionChanges { 0 };
+    std::pair<int, int> connectionChangeAt[historyLength] {}; // counted cycle, ports connected
     std::atomic<bool> otherPeriodSeen { false };
 
     juce::String lateAround;  // the client whose registration starts the late cycles
@@ -158,6 +187,9 @@ private:
     int lateCyclesAfterConnection = 0;
     std::atomic<bool> lateCycles { false };
     std::atomic<bool> lateCyclesBegun { false };
+    juce::String holdUntil; // the client whose arrival ends the hold of the connections
+    double holdSeconds = 0.0;
+    std::atomic<bool> connectionNoticedToHold { false }, holdDone { false }, holdClientJoined { false };
 
     std::atomic<int> cyclesRun { 0 }; // every cycle, counted or not
     std::atomic<int> registeredAtCycle { -1 }, heardAtCycle { -1 };
