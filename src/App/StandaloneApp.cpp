@@ -245,10 +245,13 @@ public:
             juce::ResizableWindow::backgroundColourId);
         window = std::make_unique<AppWindow> (getApplicationName(), background, checkedWrapperSettings(), false);
         window->onCloseButton = [this] { quitFromCloseButton(); };
+        // Made, the window holds the whole session (the state restored, the editor built): from
+        // here a lost connection saves it, also while the window is being shown, which the user
+        // may already see.
+        sessionMade = true;
         // Watched from before it is shown, so that no destruction can come first.
         windowSystemWatcher = std::make_unique<WindowSystemWatcher> (*window, [this] { systemRequestedQuit(); });
         window->setVisible (true);
-        shown = true;
         // The channels the wrapper asked for: the processor's main buses as it declares them (the
         // player may have changed their layout since, to fit a device that showed no channel).
         auto& holder = *window->pluginHolder;
@@ -369,7 +372,7 @@ private:
     // to be saved over them.
     int connectionLost()
     {
-        if (! shown)
+        if (! sessionMade)
         {
             juce::Logger::writeToLog (getApplicationName() + ": the connection to the X display \"" + XConnectionLoss::displayName()
                                       + "\" was lost as the app started; it ends, leaving the last session as it was.");
@@ -457,7 +460,7 @@ private:
     }
 
     // Read by whichever thread meets a lost X connection.
-    std::atomic<bool> shown { false };
+    std::atomic<bool> sessionMade { false };
     bool settingsUsable = true;
     bool settingsUnsaved = false;
     bool askingToQuitUnsaved = false;

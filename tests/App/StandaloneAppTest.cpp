@@ -547,7 +547,7 @@ juce::StringArray appLines (const juce::String& output)
 // line, and leaves the wrapper's settings as they were: nothing of a start cut short is saved
 // over them. A server gone before the app reaches it is said as one that cannot be reached, with
 // status 1; one lost during the start, with the status of any lost connection (0, nothing
-// unsaved). Killed once the start is over (the window is up), the server's loss ends the app as
+// unsaved). Killed once the start is over (the window made, with the session), the server's loss ends the app as
 // it ends a running one, its session saved. The server is killed before the app starts, at
 // moments of its start, stopped first (the app waits on it) and then killed, and during the long
 // wait in JACK's library before the window shows (a start under a file-size limit with no JACK
