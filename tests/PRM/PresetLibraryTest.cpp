@@ -343,8 +343,9 @@ TEST_F (PresetLibrary, WatcherReadsTwentyThousandPresetsAndSeesAChangeAmongThem)
     createManager();
     presets->addListener (&listener);
 
+    // Generous: beside three full test runs and sixteen busy loops, the first read took over a minute.
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([this, count] { return presets->getPresetsInCategory (PresetManager::AllCat).size() == count; },
-                                                   60000));
+                                                   300000));
     EXPECT_EQ (presets->getNumCategories(), count / 100 + 2);
 
     writeFile ("Cat7/New.kqp", juce::MemoryBlock ("x", 1));
