@@ -1,13 +1,16 @@
-#include "App/System/AppLog.h"
-#include "App/System/DeviceChannels.h"
-#include "App/System/DeviceChannelsCause.h"
-#include "App/System/JackChannelWatcher.h"
-#include "App/System/JackGraphProbe.h"
-#include "App/System/JackLibrary.h"
-#include "App/System/JackUserStore.h"
-#include "App/QuitSignals.h"
+#include "App/AppLog.h"
+#include "App/Device/DeviceChannels.h"
+#include "App/Device/DeviceChannelsCause.h"
+#include "App/Device/DeviceTap.h"
+#include "App/Jack/JackChannelWatcher.h"
+#include "App/Jack/JackGraphProbe.h"
+#include "App/Jack/JackLibrary.h"
+#include "App/Jack/JackUserStore.h"
+#include "App/Quit/QuitSignals.h"
+#include "App/Quit/TeardownWatchdog.h"
+#include "App/Quit/WindowSystemWatcher.h"
+#include "App/Quit/XConnectionLoss.h"
 #include "App/WrapperSettings.h"
-#include "App/WindowSystemWatcher.h"
 #include "PRM/SafeFileWriter.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -19,14 +22,9 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 
 namespace
@@ -73,51 +71,6 @@ juce::String sessionNotSavedMessage (const juce::File& file, const juce::String&
     return "The session could not be saved in \"" + file.getFullPathName() + "\": " + reason
            + ". The next start will not come back to it.";
 }
-
-// Ends the process with the app's exit status when the shutdown, begun with the session on disk,
-// has not returned within a few seconds: the framework closes a JACK device on the message
-// thread and waits for the server as long as it takes, for good on a hung server, and the probe
-// leaving it waits likewise. No thread is stopped; the whole process ends, with nothing left
-// unsaved.
-class TeardownWatchdog
-{
-public:
-    static constexpr auto bound = std::chrono::seconds (3);
-
-    explicit TeardownWatchdog (int exitStatus)
-        : thread ([this, exitStatus]
-          {
-              std::unique_lock lock (mutex);
-              if (returned.wait_for (lock, bound, [this] { return hasReturned; }))
-                  return;
-              std::fprintf (stderr, "%s: the audio device did not let go within %d s (a JACK server that does not "
-                                    "answer?); the session is saved, and the app ends without waiting for it.\n",
-                            JucePlugin_Name, (int) bound.count());
-              std::fflush (nullptr);
-              std::_Exit (exitStatus);
-          })
-    {
-    }
-
-    ~TeardownWatchdog()
-    {
-        {
-            const std::lock_guard lock (mutex);
-            hasReturned = true;
-        }
-        returned.notify_one();
-        thread.join();
-    }
-
-    TeardownWatchdog (const TeardownWatchdog&) = delete;
-    TeardownWatchdog& operator= (const TeardownWatchdog&) = delete;
-
-private:
-    std::mutex mutex;
-    std::condition_variable returned;
-    bool hasReturned = false;
-    std::thread thread;
-};
 
 // The framework's window, kept whole when the window system destroys its native window. The
 // framework then reads the lost window's bounds as empty: the content would be squeezed to
@@ -223,7 +176,7 @@ public:
         {
             juce::Logger::writeToLog (getApplicationName() + ": the X display \"" + XConnectionLoss::displayName()
                                       + "\" cannot be reached; the app needs one to show its window.");
-            setApplicationReturnValue (1);
+            setExitStatus (1);
             quit();
             return;
         }
@@ -260,15 +213,15 @@ public:
             const auto* bus = holder.processor->getBus (input, 0);
             return bus != nullptr ? bus->getDefaultLayout().size() : 0;
         };
-        jackChannelWatcher = std::make_unique<JackChannelWatcher> (
-            holder.deviceManager, channelsOfMainBus (true), channelsOfMainBus (false),
-            [] { return std::make_unique<JackGraphProbe> (juce::String (JucePlugin_Name) + " (check)"); });
-        // Told of the device's starts from now on; then of the line the window's start left
-        // waiting, for the start under way.
+        // Told of the device's starts from now on (before the player), then of the line the
+        // window's start left waiting, for the start under way.
         deviceChannelsCause = std::make_unique<DeviceChannelsCause> (holder.deviceManager, channelsOfMainBus (true),
                                                                      channelsOfMainBus (false));
-        holder.deviceManager.addAudioCallback (deviceChannelsCause.get());
+        deviceTap = std::make_unique<DeviceTap> (holder.deviceManager, deviceChannelsCause.get());
         log.setDeviceChannelsCause (deviceChannelsCause.get());
+        jackChannelWatcher = std::make_unique<JackChannelWatcher> (
+            holder.deviceManager, *deviceTap, channelsOfMainBus (true), channelsOfMainBus (false),
+            [] { return std::make_unique<JackGraphProbe> (juce::String (JucePlugin_Name) + " (check)"); });
 
         if (juce::String whyRemoved; jackStore.removeWhatThisStartLeftIncomplete (whyRemoved))
         {
@@ -284,13 +237,12 @@ public:
         if (window != nullptr)
             window->saveSessionNow();
         reportIfUnsaved (saveSettings());
-        teardownWatchdog.emplace (getApplicationReturnValue());
+        teardownWatchdog.emplace (getApplicationName(), exitStatus);
 
-        log.setDeviceChannelsCause (nullptr);
-        if (deviceChannelsCause != nullptr && window != nullptr)
-            window->pluginHolder->deviceManager.removeAudioCallback (deviceChannelsCause.get());
-        deviceChannelsCause = nullptr;
         jackChannelWatcher = nullptr;
+        log.setDeviceChannelsCause (nullptr);
+        deviceTap = nullptr;
+        deviceChannelsCause = nullptr;
         window = nullptr;
         reportIfUnsaved (saveSettings());
         if (settingsUsable)
@@ -452,13 +404,21 @@ private:
         if (saved.wasOk())
             return;
 
-        setApplicationReturnValue (1);
+        setExitStatus (1);
 
         if (! std::exchange (unsavedReported, true))
             std::fprintf (stderr, "%s\n",
                           sessionNotSavedMessage (properties.getUserSettings()->getFile(), saved.getErrorMessage()).toRawUTF8());
     }
 
+    // The app's exit status, also for the teardown watchdog's thread.
+    void setExitStatus (int status)
+    {
+        exitStatus = status;
+        setApplicationReturnValue (status);
+    }
+
+    std::atomic<int> exitStatus { 0 };
     // Read by whichever thread meets a lost X connection.
     std::atomic<bool> sessionMade { false };
     bool settingsUsable = true;
@@ -473,12 +433,14 @@ private:
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<AppWindow> window;
     std::unique_ptr<WindowSystemWatcher> windowSystemWatcher;
-    // Watches the device the window's holder plays through; let go before the window.
+    // Why the effect cannot take the device's channels, for the log; the one listening callback on
+    // the device the window's holder plays through, which tells it of the device's starts; and the
+    // watcher of a JACK device, which learns from it whether sound comes. Let go before the window.
+    std::unique_ptr<DeviceChannelsCause> deviceChannelsCause;
+    std::unique_ptr<DeviceTap> deviceTap;
     std::unique_ptr<JackChannelWatcher> jackChannelWatcher;
     // Armed once the session is on disk, for the rest of the shutdown.
     std::optional<TeardownWatchdog> teardownWatchdog;
-    // Why the effect cannot take the device's channels, for the log; let go before the window.
-    std::unique_ptr<DeviceChannelsCause> deviceChannelsCause;
 };
 } // namespace
 

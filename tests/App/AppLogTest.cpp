@@ -1,5 +1,6 @@
-#include "App/System/AppLog.h"
-#include "App/System/DeviceChannelsCause.h"
+#include "App/AppLog.h"
+#include "App/Device/DeviceChannelsCause.h"
+#include "App/Device/DeviceTap.h"
 #include "PluginProcessor/PluginProcessor.h"
 
 #include "support/FakeAudioDevice.h"
@@ -66,9 +67,10 @@ juce::BigInteger firstChannels (int count)
 
 // The effect played through a manager of one type as the app's window plays it: its player added
 // first, the device opened (for two inputs and two outputs, or as chosen in the settings given),
-// then the processor given to the player; then the app adds the cause of the channels line and
-// hands it to its log, which the app set first. All is let go in the reverse order, however the
-// case ends, before the objects the device calls.
+// then the processor given to the player; then the app adds its device tap, which tells the cause
+// of the channels line of the device's starts, and hands the cause to its log, which the app set
+// first. All is let go in the reverse order, however the case ends, before the objects the device
+// calls.
 struct EffectOnDevices
 {
     // On the fake devices of the type named, which show the channels given as they open.
@@ -89,7 +91,7 @@ struct EffectOnDevices
     ~EffectOnDevices()
     {
         captured.log.setDeviceChannelsCause (nullptr);
-        manager.removeAudioCallback (&cause);
+        tap.reset();
         manager.removeAudioCallback (&player);
         player.setProcessor (nullptr);
         manager.closeAudioDevice();
@@ -101,7 +103,7 @@ struct EffectOnDevices
         manager.addAudioCallback (&player);
         const auto error = manager.initialise (2, 2, settings, false);
         player.setProcessor (&processor);
-        manager.addAudioCallback (&cause);
+        tap = std::make_unique<DeviceTap> (manager, &cause);
         captured.log.setDeviceChannelsCause (&cause);
         return error;
     }
@@ -130,6 +132,7 @@ struct EffectOnDevices
     QuarvoAudioProcessor processor;
     juce::AudioProcessorPlayer player;
     DeviceChannelsCause cause { manager, 2, 2 };
+    std::unique_ptr<DeviceTap> tap;
 };
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "App/System/JackChannelWatcher.h"
+#include "App/Jack/JackChannelWatcher.h"
 
 #include "support/FakeAudioDevice.h"
 #include "support/RealtimeGuard.h"
@@ -84,7 +84,8 @@ struct WatchedDevices
     {
         manager.addAudioDeviceType (std::make_unique<FakeDeviceType> (typeName, server));
         manager.initialise (2, 2, nullptr, false);
-        watcher = std::make_unique<JackChannelWatcher> (manager, 2, 2, [this]
+        tap = std::make_unique<DeviceTap> (manager);
+        watcher = std::make_unique<JackChannelWatcher> (manager, *tap, 2, 2, [this]
         {
             probes.push_back (std::make_shared<ProbeRecord>());
             auto probe = std::make_unique<FakeProbe> (server, [this] { device().lookAgain(); }, probesJoin, nudgesHeld,
@@ -135,6 +136,7 @@ struct WatchedDevices
     juce::AudioDeviceManager manager;
     std::vector<std::shared_ptr<ProbeRecord>> probes;
     FakeProbe* latestProbe = nullptr;
+    std::unique_ptr<DeviceTap> tap;
     std::unique_ptr<JackChannelWatcher> watcher;
 };
 
@@ -342,9 +344,9 @@ TEST (JackChannelWatcher, LeavesAloneOtherDevicesAndThoseWithTheirChannels)
     }
 }
 
-// The count runs on the audio thread; what the watcher writes is added to the output by the
-// manager, so it must be silence.
-TEST (JackChannelWatcher, CountsCallbacksInRealTimeAndAddsSilence)
+// The tap's count runs on the audio thread; what it writes is added to the output by the manager,
+// so it must be silence. The watcher learns from it that sound came.
+TEST (JackChannelWatcher, LearnsOfCallbacksFromTheTapWhichCountsThemInRealTimeAndAddsSilence)
 {
     WatchedDevices devices (jackTypeName);
     ++devices.server.cycles;
@@ -356,8 +358,8 @@ TEST (JackChannelWatcher, CountsCallbacksInRealTimeAndAddsSilence)
 
     {
         testsupport::RealtimeGuard guard;
-        devices.watcher->audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(),
-                                                           2, blockSize, {});
+        devices.tap->audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(), 2,
+                                                       blockSize, {});
     }
     EXPECT_EQ (out.getMagnitude (0, blockSize), 0.0f);
 

@@ -1,4 +1,4 @@
-#include "App/System/JackGraphProbe.h"
+#include "App/Jack/JackGraphProbe.h"
 
 #include "support/JackLoopback.h"
 #include "support/PrivateSharedMemory.h"

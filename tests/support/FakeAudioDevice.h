@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/Device/DeviceChannels.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <optional>
@@ -8,8 +10,7 @@
 
 namespace testsupport
 {
-// The framework's name for its JACK device type.
-inline const juce::String jackTypeName { "JACK" };
+using ::jackTypeName;
 
 // What the fake devices of one type share, as a server would: its cycles, which opens fail to make
 // their connections (all of them, or the outputs only), what the opens show at once where that is

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/System/JackChannelWatcher.h"
+#include "App/Jack/JackChannelWatcher.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "App/System/JackLibrary.h"
+#include "App/Jack/JackLibrary.h"
 
 #include <dlfcn.h>
 

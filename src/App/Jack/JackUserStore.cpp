@@ -1,4 +1,4 @@
-#include "App/System/JackUserStore.h"
+#include "App/Jack/JackUserStore.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,4 @@
-#include "App/System/DeviceChannelsCause.h"
-
-#include "App/System/DeviceChannels.h"
+#include "App/Device/DeviceChannelsCause.h"
 
 namespace
 {
@@ -13,20 +11,6 @@ bool onMessageThread()
 DeviceChannelsCause::DeviceChannelsCause (juce::AudioDeviceManager& managerToAsk, int inputs, int outputs)
     : manager (managerToAsk), inputsTheAppAsks (inputs), outputsTheAppAsks (outputs)
 {
-}
-
-bool DeviceChannelsCause::Identity::operator== (const Identity& other) const
-{
-    return device == other.device && type == other.type && input == other.input && output == other.output
-           && defaultInputs == other.defaultInputs && defaultOutputs == other.defaultOutputs;
-}
-
-DeviceChannelsCause::Identity DeviceChannelsCause::identityNow() const
-{
-    auto* device = manager.getCurrentAudioDevice();
-    const auto setup = manager.getAudioDeviceSetup();
-    return { device, device != nullptr ? device->getTypeName() : juce::String(), setup.inputDeviceName,
-             setup.outputDeviceName, setup.useDefaultInputChannels, setup.useDefaultOutputChannels };
 }
 
 bool DeviceChannelsCause::showsTheChannelsAsked (juce::AudioIODevice& device) const
@@ -56,39 +40,29 @@ DeviceChannelsCause::Finding DeviceChannelsCause::findAtUnsuitableStart()
     auto* device = manager.getCurrentAudioDevice();
     if (device == nullptr || device->getTypeName() != jackTypeName)
         return {};
-    if (played.has_value() && *played == identityNow())
+    if (played.has_value() && *played == DeviceIdentity::of (manager))
         return { Cause::connectionsChanged, device->getActiveOutputChannels() };
     if (showsTheChannelsAsked (*device))
         return {};
     return { Cause::comingUp, {} };
 }
 
-void DeviceChannelsCause::audioDeviceAboutToStart (juce::AudioIODevice* device)
+void DeviceChannelsCause::deviceStarting (juce::AudioIODevice* device)
 {
-    calledBack.store (false);
     // Only the message thread may look at the manager: a start elsewhere counts as one that cannot
     // play. The player, told after this, says whether the effect takes the channels.
     startShowedAllChannels = onMessageThread() && device != nullptr && showsTheChannelsAsked (*device);
     startSuited = true;
 
     // Another device than the one that played: what played before was not this one.
-    if (onMessageThread() && played.has_value() && ! (*played == identityNow()))
+    if (onMessageThread() && played.has_value() && ! (*played == DeviceIdentity::of (manager)))
         played.reset();
 }
 
-void DeviceChannelsCause::audioDeviceStopped()
+void DeviceChannelsCause::deviceStopped (bool calledBackSinceStart)
 {
     // Before a start with other connections, or before the device is closed (on the server's
     // thread where the server drops it: it is then never started again).
-    if (calledBack.exchange (false) && onMessageThread() && startShowedAllChannels && startSuited)
-        played = identityNow();
-}
-
-void DeviceChannelsCause::audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs,
-                                                            int numOutputs, int numSamples,
-                                                            const juce::AudioIODeviceCallbackContext&)
-{
-    writeSilence (outputs, numOutputs, numSamples);
-
-    calledBack.store (true, std::memory_order_relaxed);
+    if (calledBackSinceStart && onMessageThread() && startShowedAllChannels && startSuited)
+        played = DeviceIdentity::of (manager);
 }

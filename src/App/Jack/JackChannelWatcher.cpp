@@ -1,8 +1,7 @@
-#include "App/System/JackChannelWatcher.h"
-
-#include "App/System/DeviceChannels.h"
+#include "App/Jack/JackChannelWatcher.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -27,28 +26,18 @@ int nudgesBeforeReopening (int reopens)
 constexpr int looksBetweenProbes = 16;
 } // namespace
 
-JackChannelWatcher::JackChannelWatcher (juce::AudioDeviceManager& managerToWatch, int inputs, int outputs,
-                                        ProbeFactory probeFactory)
-    : manager (managerToWatch), inputsAsked (inputs), outputsAsked (outputs), makeProbe (std::move (probeFactory))
+JackChannelWatcher::JackChannelWatcher (juce::AudioDeviceManager& managerToWatch, const DeviceTap& deviceTap, int inputs,
+                                        int outputs, ProbeFactory probeFactory)
+    : manager (managerToWatch), tap (deviceTap), inputsAsked (inputs), outputsAsked (outputs),
+      makeProbe (std::move (probeFactory)), callbacksAtLastLook (tap.callbacksSoFar())
 {
-    manager.addAudioCallback (this);
-    watched = identityNow();
+    watched = DeviceIdentity::of (manager);
     startTimer (idleLookIntervalMs);
 }
 
 JackChannelWatcher::~JackChannelWatcher()
 {
     stopTimer();
-    manager.removeAudioCallback (this);
-}
-
-void JackChannelWatcher::audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs,
-                                                           int numOutputs, int numSamples,
-                                                           const juce::AudioIODeviceCallbackContext&)
-{
-    writeSilence (outputs, numOutputs, numSamples);
-
-    callbacksSinceLastLook.fetch_add (1, std::memory_order_relaxed);
 }
 
 void JackChannelWatcher::timerCallback()
@@ -58,18 +47,6 @@ void JackChannelWatcher::timerCallback()
     const bool busy = recovery.shortLooks > 0 || probe != nullptr || ! leavingProbes.empty();
     if (const int interval = busy ? busyLookIntervalMs : idleLookIntervalMs; getTimerInterval() != interval)
         startTimer (interval);
-}
-
-bool JackChannelWatcher::DeviceIdentity::operator== (const DeviceIdentity& other) const
-{
-    return device == other.device && type == other.type && input == other.input && output == other.output;
-}
-
-JackChannelWatcher::DeviceIdentity JackChannelWatcher::identityNow() const
-{
-    const auto setup = manager.getAudioDeviceSetup();
-    return { manager.getCurrentAudioDevice(), manager.getCurrentAudioDeviceType(), setup.inputDeviceName,
-             setup.outputDeviceName };
 }
 
 std::optional<bool> JackChannelWatcher::startedJackDeviceIsComplete() const
@@ -97,12 +74,13 @@ void JackChannelWatcher::retireProbe()
 
 JackChannelWatcher::Action JackChannelWatcher::check()
 {
-    const bool callbacksCame = callbacksSinceLastLook.exchange (0, std::memory_order_relaxed) > 0;
+    const auto callbacksNow = tap.callbacksSoFar();
+    const bool callbacksCame = std::exchange (callbacksAtLastLook, callbacksNow) != callbacksNow;
     leavingProbes.erase (std::remove_if (leavingProbes.begin(), leavingProbes.end(),
                                          [] (const auto& leaving) { return leaving->hasFinished(); }),
                          leavingProbes.end());
 
-    if (const auto now = identityNow(); ! (now == watched))
+    if (const auto now = DeviceIdentity::of (manager); now != watched)
     {
         // A probe's count may have begun before this device made its connections.
         retireProbe();
@@ -194,7 +172,7 @@ JackChannelWatcher::Action JackChannelWatcher::reopen()
     manager.closeAudioDevice();
     manager.restartLastAudioDevice();
 
-    watched = identityNow();
+    watched = DeviceIdentity::of (manager);
     recovery.connectionsMade (std::max (0, probe->cyclesCounted()));
     // The device opened here counts as looked at once: the framework's second look at it, posted
     // as it opened, comes before the next look.

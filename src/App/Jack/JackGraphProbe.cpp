@@ -1,5 +1,5 @@
-#include "App/System/JackGraphProbe.h"
-#include "App/System/JackLibrary.h"
+#include "App/Jack/JackGraphProbe.h"
+#include "App/Jack/JackLibrary.h"
 
 #include <jack/jack.h>
 

@@ -1,6 +1,6 @@
-#include "App/System/AppLog.h"
+#include "App/AppLog.h"
 
-#include "App/System/DeviceChannelsCause.h"
+#include "App/Device/DeviceChannelsCause.h"
 
 #include <juce_events/juce_events.h>
 

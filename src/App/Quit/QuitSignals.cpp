@@ -1,4 +1,4 @@
-#include "App/QuitSignals.h"
+#include "App/Quit/QuitSignals.h"
 
 #include <juce_events/juce_events.h>
 

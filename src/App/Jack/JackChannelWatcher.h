@@ -1,8 +1,10 @@
 #pragma once
 
+#include "App/Device/DeviceChannels.h"
+#include "App/Device/DeviceTap.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,8 +34,7 @@
 // Once callbacks have come from the device with all its channels, the watcher leaves it alone, so
 // that a connection the user then changes by hand is kept. A device opened afresh (another device
 // chosen, or the type changed) is watched again. The probe lives only while a device is short.
-class JackChannelWatcher final : public juce::AudioIODeviceCallback,
-                                 private juce::Timer
+class JackChannelWatcher final : private juce::Timer
 {
 public:
     // What the watcher needs of the server besides the device: a client of its own.
@@ -52,11 +53,12 @@ public:
     };
     using ProbeFactory = std::function<std::unique_ptr<Probe>()>;
 
-    // Added to the manager's audio callbacks and looking a few times a second while a device is
-    // short (once a second otherwise), until destroyed. The channel counts are those the app asks
-    // the manager for (the processor's main buses); makeProbe gives a new probe each time one is
-    // needed.
-    JackChannelWatcher (juce::AudioDeviceManager& manager, int inputsAsked, int outputsAsked, ProbeFactory makeProbe);
+    // Looks a few times a second while a device is short (once a second otherwise), until
+    // destroyed; the tap on the manager's device tells it whether callbacks came. The channel
+    // counts are those the app asks the manager for (the processor's main buses); makeProbe gives a
+    // new probe each time one is needed.
+    JackChannelWatcher (juce::AudioDeviceManager& manager, const DeviceTap& tap, int inputsAsked, int outputsAsked,
+                        ProbeFactory makeProbe);
     // Waits for the probes it made to leave the server.
     ~JackChannelWatcher() override;
 
@@ -76,25 +78,9 @@ public:
     // One look, as the timer takes it.
     Action check();
 
-    // Counts the device's callbacks; writes silence, which the manager adds to the output.
-    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
-                                           int numOutputs, int numSamples,
-                                           const juce::AudioIODeviceCallbackContext& context) override;
-    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
-    void audioDeviceStopped() override {}
-
 private:
     void timerCallback() override;
 
-    // What tells one opened device from the next: a device deleted and another made may share an
-    // address, so the chosen type and names count too.
-    struct DeviceIdentity
-    {
-        const juce::AudioIODevice* device = nullptr;
-        juce::String type, input, output;
-        bool operator== (const DeviceIdentity&) const;
-    };
-    DeviceIdentity identityNow() const;
     // Whether the device is a started JACK device that shows all the channels the setup asks for;
     // empty when it is no started JACK device.
     std::optional<bool> startedJackDeviceIsComplete() const;
@@ -105,9 +91,10 @@ private:
     void retireProbe();
 
     juce::AudioDeviceManager& manager;
+    const DeviceTap& tap;
     const int inputsAsked, outputsAsked;
     const ProbeFactory makeProbe;
-    std::atomic<std::uint32_t> callbacksSinceLastLook { 0 };
+    std::uint32_t callbacksAtLastLook = 0;
 
     // How far the recovery of the device watched has gone; begun afresh for each device opened.
     struct Recovery

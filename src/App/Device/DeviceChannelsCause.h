@@ -1,5 +1,8 @@
 #pragma once
 
+#include "App/Device/DeviceChannels.h"
+#include "App/Device/DeviceTap.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <atomic>
@@ -15,9 +18,9 @@
 //   inputs first, or late on a loaded server; the channel watcher sees to one that stays short);
 // - a JACK device whose connections were changed from outside after it played.
 // What tells the last two apart is whether the device, as opened now, has played with all the
-// channels asked and the effect took them: added to the manager's callbacks, it is told of each
-// start before the player, and of those at which the effect could not take them.
-class DeviceChannelsCause final : public juce::AudioIODeviceCallback
+// channels asked and the effect took them: told of each start by the app's device tap (before the
+// player), and of those at which the effect could not take them.
+class DeviceChannelsCause final : public DeviceTap::StartsListener
 {
 public:
     enum class Cause
@@ -41,25 +44,10 @@ public:
     // starting: why.
     Finding findAtUnsuitableStart();
 
-    void audioDeviceAboutToStart (juce::AudioIODevice*) override;
-    void audioDeviceStopped() override;
-    // Notes that sound came; writes silence, which the manager adds to the output.
-    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
-                                           int numOutputs, int numSamples,
-                                           const juce::AudioIODeviceCallbackContext& context) override;
+    void deviceStarting (juce::AudioIODevice*) override;
+    void deviceStopped (bool calledBackSinceStart) override;
 
 private:
-    // What tells one device open from the next (a deleted device and the next may share an
-    // address). Not the setup's channels, rate or block size: the manager copies the device's into
-    // it at each start.
-    struct Identity
-    {
-        const juce::AudioIODevice* device = nullptr;
-        juce::String type, input, output;
-        bool defaultInputs = true, defaultOutputs = true;
-        bool operator== (const Identity&) const;
-    };
-    Identity identityNow() const;
     bool showsTheChannelsAsked (juce::AudioIODevice&) const;
 
     juce::AudioDeviceManager& manager;
@@ -69,7 +57,5 @@ private:
     // them (a start may come on another thread than the message thread's, where it counts as one
     // that did not); message thread: the device open that played so.
     std::atomic<bool> startShowedAllChannels { false }, startSuited { false };
-    std::optional<Identity> played;
-    // Whether the device called back since it last started.
-    std::atomic<bool> calledBack { false };
+    std::optional<DeviceIdentity> played;
 };
