@@ -32,8 +32,8 @@ struct KnownAssertion
 constexpr KnownAssertion knownAssertions[] {
     // The JACK device, told by the server that it shuts down or has dropped the app's client.
     { "juce_linux_JackAudio.cpp:549", Say::meaning,
-      "the JACK server stopped serving the app, which plays nothing until an audio device is chosen again under "
-      "\"Options\", \"Audio/MIDI Settings...\"." },
+      "the JACK server stopped serving the app (it ended, or dropped the app's client): the app plays nothing until it "
+      "joins the server again, which it does by itself once a server takes clients and offers the chosen device again." },
     // The JACK device closing: the server did not deactivate the app's client (it answered no
     // request in time, or is gone). The framework closes the device all the same.
     { "juce_linux_JackAudio.cpp:350", Say::meaning,

@@ -3,8 +3,11 @@
 #include "App/Device/DeviceChannelsCause.h"
 #include "App/Device/DeviceTap.h"
 #include "App/Jack/JackChannelWatcher.h"
+#include "App/Jack/JackDeviceType.h"
 #include "App/Jack/JackGraphProbe.h"
 #include "App/Jack/JackLibrary.h"
+#include "App/Jack/JackServerLook.h"
+#include "App/Jack/JackStartLook.h"
 #include "App/Jack/JackUserStore.h"
 #include "App/Quit/QuitSignals.h"
 #include "App/Quit/TeardownWatchdog.h"
@@ -24,6 +27,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -180,14 +184,24 @@ public:
             quit();
             return;
         }
-        quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
-        // Before the window's audio devices look for JACK, which would wait on a store left cut short.
+        quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); }, [this] { quitDuringStart(); });
+        // Before anything looks for JACK, which would wait on a store left cut short.
         juce::String storeCleanUp;
         JackUserStore::removeIfAbandonedIncomplete (JackUserStore::defaultFolder(), storeCleanUp);
         if (storeCleanUp.isNotEmpty())
             juce::Logger::writeToLog (getApplicationName() + ": " + storeCleanUp);
-        const JackUserStore jackStore;
-        JackLibrary::quieten();
+        jackStore.emplace();
+
+        // The app's own first look for JACK, bounded, before the framework's, which would hold the
+        // start for good on a server that does not answer.
+        JackStartLook jackLook (jackHelperClientName(), getApplicationName());
+        for (const auto& line : jackLook.lines())
+            juce::Logger::writeToLog (getApplicationName() + ": " + line);
+        jackKept = jackLook.keepsJack();
+        if (jackKept)
+            JackLibrary::quieten();
+        else
+            jackLook.giveUpJackForThisRun();
 
         // What a killed save of the settings left beside them. The folder is shared with other
         // programs, so only the names this version gives are taken: no earlier one wrote here.
@@ -200,8 +214,9 @@ public:
         window->onCloseButton = [this] { quitFromCloseButton(); };
         // Made, the window holds the whole session (the state restored, the editor built): from
         // here a lost connection saves it, also while the window is being shown, which the user
-        // may already see.
+        // may already see. A quit request from here on saves it too.
         sessionMade = true;
+        quitSignals->startIsOver();
         // Watched from before it is shown, so that no destruction can come first.
         windowSystemWatcher = std::make_unique<WindowSystemWatcher> (*window, [this] { systemRequestedQuit(); });
         window->setVisible (true);
@@ -219,11 +234,16 @@ public:
                                                                      channelsOfMainBus (false));
         deviceTap = std::make_unique<DeviceTap> (holder.deviceManager, deviceChannelsCause.get());
         log.setDeviceChannelsCause (deviceChannelsCause.get());
+        // The framework's JACK devices are listed without a client in the app's process while one
+        // of them lives; the watcher's looks at the server are made by the app's JACK helper too.
+        if (jackKept)
+            JackDeviceType::replaceInManager (holder.deviceManager, jackHelperClientName(), getApplicationName());
         jackChannelWatcher = std::make_unique<JackChannelWatcher> (
             holder.deviceManager, *deviceTap, channelsOfMainBus (true), channelsOfMainBus (false),
-            [] { return std::make_unique<JackGraphProbe> (juce::String (JucePlugin_Name) + " (check)"); });
+            [this] { return std::make_unique<JackGraphProbe> (jackHelperClientName()); },
+            [this] { return std::make_unique<JackServerLook> (jackHelperClientName(), getApplicationName()); });
 
-        if (juce::String whyRemoved; jackStore.removeWhatThisStartLeftIncomplete (whyRemoved))
+        if (juce::String whyRemoved; jackStore->removeWhatThisStartLeftIncomplete (whyRemoved))
         {
             stopLookingForJack (holder.deviceManager);
             juce::Logger::writeToLog (getApplicationName() + ": " + whyRemoved);
@@ -276,6 +296,25 @@ public:
     }
 
 private:
+    // The client of the app's JACK helper, for its looks at the server and the channel watcher's
+    // probe.
+    juce::String jackHelperClientName() const { return juce::String (JucePlugin_Name) + " (check)"; }
+
+    // A quit request during the start (the message loop does not run yet): the start ends at once,
+    // without saving what it made of the session over the last one, removing what it began of
+    // JACK's store. On the quit signals' own thread; once the session is made, the message loop
+    // takes the request instead.
+    void quitDuringStart()
+    {
+        if (sessionMade)
+            return;
+        juce::Logger::writeToLog (getApplicationName() + ": asked to quit as it started; it ends, leaving the last session as it was.");
+        if (juce::String whyRemoved; jackStore.has_value() && jackStore->removeWhatThisStartLeftIncomplete (whyRemoved))
+            juce::Logger::writeToLog (getApplicationName() + ": " + whyRemoved);
+        std::fflush (nullptr);
+        std::_Exit (exitStatus.load());
+    }
+
     // Each look for JACK devices (the settings' device list looks again) would make JACK's store
     // anew. A JACK device calls back into its type, so one that is open goes first (it could only
     // be on a server that lost its store).
@@ -419,6 +458,10 @@ private:
     }
 
     std::atomic<int> exitStatus { 0 };
+    // What this start found of JACK's store before anything looked for JACK.
+    std::optional<JackUserStore> jackStore;
+    // Whether the framework may look for JACK in this run.
+    bool jackKept = true;
     // Read by whichever thread meets a lost X connection.
     std::atomic<bool> sessionMade { false };
     bool settingsUsable = true;

@@ -165,8 +165,9 @@ TEST (AppLog, SaysTheJackDevicesLinesThatTheFrameworksSourceMeansThere)
           "Hovrin Tarmel: the JACK server did not answer as the app closed its audio device there (a server running "
           "late, or stopped); the app let the device go all the same." },
         { 549, "static void infoShutdownCallback (jack_status_t code, [[maybe_unused]] const char* reason, void* arg)",
-          "Hovrin Tarmel: the JACK server stopped serving the app, which plays nothing until an audio device is chosen "
-          "again under \"Options\", \"Audio/MIDI Settings...\"." },
+          "Hovrin Tarmel: the JACK server stopped serving the app (it ended, or dropped the app's client): the app plays "
+          "nothing until it joins the server again, which it does by itself once a server takes clients and offers the "
+          "chosen device again." },
     };
     const auto source = juce::StringArray::fromLines (
         juce::File (QUARVO_JUCE_MODULES_DIR "/juce_audio_devices/native/juce_linux_JackAudio.cpp").loadFileAsString());

@@ -75,6 +75,23 @@ private:
     std::shared_ptr<ProbeRecord> record;
 };
 
+// A look at the fake server, over as soon as the server answers, offering its devices where it
+// does.
+struct FakeServerLook final : public JackChannelWatcher::ServerLook
+{
+    struct Server
+    {
+        bool answers = true, offersDevices = true;
+        int looksMade = 0;
+    };
+
+    explicit FakeServerLook (const Server& serverToLookAt) : server (serverToLookAt) {}
+    bool isOver() override { return server.answers; }
+    bool offers (const juce::String&, const juce::String&) override { return server.answers && server.offersDevices; }
+
+    const Server& server;
+};
+
 // A manager with only the fake type (added before anything makes the default types), opened on
 // its first device for two inputs and two outputs on the server given, and watched.
 struct WatchedDevices
@@ -92,6 +109,10 @@ struct WatchedDevices
                                                       probes.back());
             latestProbe = probe.get();
             return probe;
+        }, [this]
+        {
+            ++lookedAt.looksMade;
+            return std::make_unique<FakeServerLook> (lookedAt);
         });
     }
 
@@ -133,6 +154,7 @@ struct WatchedDevices
     FakeAudioServer server;
     bool probesJoin;
     bool nudgesHeld = false;
+    FakeServerLook::Server lookedAt;
     juce::AudioDeviceManager manager;
     std::vector<std::shared_ptr<ProbeRecord>> probes;
     FakeProbe* latestProbe = nullptr;
@@ -368,4 +390,51 @@ TEST (JackChannelWatcher, LearnsOfCallbacksFromTheTapWhichCountsThemInRealTimeAn
     devices.device().disconnectByHand();
     EXPECT_EQ (devices.looks (3, false), std::vector<Action> (3, Action::none));
     EXPECT_EQ (devices.probesMade(), 0);
+}
+
+// A JACK device the server let go (it stopped, or dropped the app's client: the device is closed
+// and stays the manager's) is made again as it was chosen, once a look at the server finds it
+// offering the device again: the look is tried every few seconds, and one that comes to nothing
+// (a server that does not answer) is given up and tried again. The device made is watched afresh.
+TEST (JackChannelWatcher, MakesADeviceTheServerLetGoAgainOnceTheServerOffersIt)
+{
+    struct Case
+    {
+        const char* what;
+        bool answersAtFirst, offersAtFirst;
+        int looksBeforeTheServerIsBack; // with the first look under way (or over)
+        int looksMadeAtMost;
+    };
+    const Case cases[] = {
+        { "the server takes clients at once", true, true, 0, 1 },
+        { "no server for a while", true, false, 30, 3 },
+        { "a server that does not answer for a while", false, false, 60, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        WatchedDevices devices (jackTypeName);
+        devices.looks (6);
+        ASSERT_FALSE (devices.device().getActiveOutputChannels().isZero());
+        devices.looks (2); // sound came: the device is left alone
+
+        devices.lookedAt = { c.answersAtFirst, c.offersAtFirst, 0 };
+        devices.device().close(); // as the framework's device, when the server shuts its client down
+        const auto waiting = devices.looks (c.looksBeforeTheServerIsBack + 1, false);
+        EXPECT_EQ (waiting.front(), Action::serverLookStarted);
+        EXPECT_EQ (tally (waiting).count (Action::rejoined), 0u);
+        EXPECT_EQ (devices.opens(), 1);
+
+        devices.lookedAt.answers = devices.lookedAt.offersDevices = true;
+        const auto back = devices.looks (40, false);
+        EXPECT_EQ (tally (back)[Action::rejoined], 1);
+        EXPECT_EQ (devices.opens(), 2);
+        EXPECT_TRUE (devices.device().isOpen());
+        EXPECT_TRUE (devices.device().isPlaying());
+        EXPECT_LE (devices.lookedAt.looksMade, c.looksMadeAtMost);
+
+        // Made again, it is watched as any device opened afresh: short, it is nudged.
+        EXPECT_EQ (tally (devices.looks (6))[Action::nudged], 1);
+    }
 }

@@ -296,9 +296,14 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
         for (const int c : { 0, 1 })
             for (const bool input : { true, false })
                 connections[(input ? "in_" : "out_") + juce::String (c + 1)] = loop.connectionsOf (input, c);
+        app.sendSignal (SIGTERM);
+        const bool quit = app.waitForExit (maxWaitMs);
         app.stop();
 
         ASSERT_TRUE (stillRunning) << "the app ended early; its output:\n" << app.readOutput();
+        EXPECT_TRUE (quit && app.getEndingSignal() == 0 && app.getExitCode() == 0)
+            << "the app did not quit cleanly (status " << app.getExitCode() << ", signal " << app.getEndingSignal()
+            << "); its output:\n" << app.readOutput();
         ASSERT_GE (firstHeard, 0) << silence << " through JACK; its output:\n"
                                   << app.readOutput() << "\nThe server's last lines:\n" << server.lastOutputLines();
         ASSERT_FALSE (loop.sawOtherPeriod());
@@ -423,41 +428,60 @@ INSTANTIATE_TEST_SUITE_P (
                        Settings { "LateCyclesAtConnection", [] (ParameterManager&) {}, false, 2.5, 3 },
                        Settings { "CyclesHalfASecondLateUntilHeard", [] (ParameterManager&) {}, false, 0.5,
                                   testsupport::JackLoopback::untilHeard, true },
-                       Settings { "CyclesTwoAndAHalfSecondsLateUntilHeard", [] (ParameterManager&) {}, false, 2.5 }),
+                       Settings { "CyclesTwoAndAHalfSecondsLateUntilHeard", [] (ParameterManager&) {}, false, 2.5 },
+                       // So late that the server refuses the check client that joins meanwhile, as
+                       // it would refuse any new client: the app's own client must not suffer for it.
+                       Settings { "CyclesEightSecondsLateAroundConnection", [] (ParameterManager&) {}, false, 8.0, 3 }),
     [] (const ::testing::TestParamInfo<Settings>& settings) { return std::string (settings.param.name); });
 
 // The server going away while the app plays: the framework's device then reports it only as an
 // assertion line, which a user reads as a crash. The app says what happened in its own words,
-// once, plays on in silence and quits cleanly.
-TEST (JackServerGoingAway, IsSaidInTheAppsOwnWords)
+// once, and plays nothing; once a server of that name runs again with the chosen device's client
+// on it, the app joins it by itself and is heard again, with no device chosen anew. It quits
+// cleanly.
+TEST (JackServerGoingAway, IsSaidInTheAppsOwnWordsAndTheAppJoinsTheServerAgain)
 {
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
     juce::ScopedJuceInitialiser_GUI gui;
 
-    AppOnJack onJack;
-    if (! onJack.start (stateWith ({ "Defaults", [] (ParameterManager&) {}, false })))
+    JackServer server;
+    if (! server.startForCase())
         return;
-    auto& server = onJack.server;
-    auto& loop = onJack.loop;
-    auto& app = onJack.app;
+    // The device's client, on the first server and then on the next.
+    auto loop = std::make_unique<testsupport::JackLoopback> (testSignal (0), testSignal (1), recordBlocks);
+    juce::String refusal;
+    ASSERT_TRUE (loop->start (server.getName(), testsupport::loopClientName, refusal)) << refusal;
+    writeWrapperSettings (stateWith ({ "Defaults", [] (ParameterManager&) {}, false }));
+    testsupport::SpawnedProcess app;
+    ASSERT_TRUE (app.start ({ QUARVO_APP_PATH }, { "JACK_DEFAULT_SERVER=" + server.getName() }));
     juce::String silence;
-    ASSERT_GE (loop.waitForSound (1, maxWaitMs, [&app] { return app.isRunning(); }, "the app", silence), 0)
+    ASSERT_GE (loop->waitForSound (1, maxWaitMs, [&app] { return app.isRunning(); }, "the app", silence), 0)
         << silence << "; its output:\n" << app.readOutput();
 
     server.stop();
-    const juce::String said { "Hovrin Tarmel: the JACK server stopped serving the app, which plays nothing until an "
-                              "audio device is chosen again under \"Options\", \"Audio/MIDI Settings...\"." };
+    const juce::String said { "Hovrin Tarmel: the JACK server stopped serving the app (it ended, or dropped the app's "
+                              "client): the app plays nothing until it joins the server again, which it does by itself "
+                              "once a server takes clients and offers the chosen device again." };
     // Said in its words, or in the framework's.
     const auto told = [&] { return app.readOutput().contains (said) || app.readOutput().contains ("juce_linux_JackAudio"); };
     for (int waited = 0; waited < maxWaitMs && ! told() && app.isRunning(); waited += 100)
         juce::Thread::sleep (100);
     ASSERT_TRUE (app.isRunning()) << app.readOutput();
 
+    // Closed before this process looks for the next server: the JACK library deletes the clients
+    // a gone server leaves at the next open.
+    loop.reset();
+    juce::String whyNot;
+    ASSERT_TRUE (server.start (whyNot)) << whyNot;
+    loop = std::make_unique<testsupport::JackLoopback> (testSignal (0), testSignal (1), recordBlocks);
+    ASSERT_TRUE (loop->start (server.getName(), testsupport::loopClientName, refusal)) << refusal;
+    EXPECT_GE (loop->waitForSound (1, maxWaitMs, [&app] { return app.isRunning(); }, "the app, once the server was back", silence), 0)
+        << silence << "; its output:\n" << app.readOutput() << "\nThe server's last lines:\n" << server.lastOutputLines();
+
     app.sendSignal (SIGTERM);
     ASSERT_TRUE (app.waitForExit (120000)) << app.readOutput();
     const auto output = app.readOutput();
+    EXPECT_EQ (app.getEndingSignal(), 0) << output;
     EXPECT_EQ (app.getExitCode(), 0) << output;
-    const auto lines = juce::StringArray::fromLines (output);
-    EXPECT_EQ (std::count (lines.begin(), lines.end(), said), 1) << output;
-    EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << output;
+    EXPECT_EQ (juce::StringArray::fromLines (output.trim()), juce::StringArray (said)) << output;
 }

@@ -1,5 +1,6 @@
 #include "App/Jack/JackGraphProbe.h"
 
+#include "support/JackListeningClient.h"
 #include "support/JackLoopback.h"
 #include "support/PrivateSharedMemory.h"
 #include "support/ScopedEnvironment.h"
@@ -29,50 +30,6 @@ bool waitFor (const std::function<bool()>& condition)
     return condition();
 }
 
-// Another client of the server, which counts the connection notices it is given.
-struct ListeningClient
-{
-    explicit ListeningClient (const juce::String& serverName)
-    {
-        jack_status_t status {};
-        client = jack_client_open ("quarvo-listener", (jack_options_t) (JackNoStartServer | JackServerName), &status,
-                                   serverName.toRawUTF8());
-        if (client == nullptr)
-            return;
-        jack_set_port_connect_callback (client, [] (jack_port_id_t, jack_port_id_t, int connecting, void* self)
-        {
-            ++(connecting != 0 ? static_cast<ListeningClient*> (self)->connects : static_cast<ListeningClient*> (self)->disconnects);
-        }, this);
-        // A port, for the framework's device lists to offer it (as an output device).
-        jack_port_register (client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        jack_activate (client);
-    }
-
-    ~ListeningClient()
-    {
-        if (client != nullptr)
-            jack_client_close (client);
-    }
-
-    bool hasPort (const char* name) const { return jack_port_by_name (client, name) != nullptr; }
-
-    bool hasClient (const char* name) const
-    {
-        char* uuid = jack_get_uuid_for_client_name (client, name);
-        jack_free (uuid);
-        return uuid != nullptr;
-    }
-
-    int connectionsOf (const char* name) const
-    {
-        auto* port = jack_port_by_name (client, name);
-        return port != nullptr ? jack_port_connected (port) : -1;
-    }
-
-    jack_client_t* client = nullptr;
-    std::atomic<int> connects { 0 }, disconnects { 0 };
-};
-
 // The framework's JACK device type, having scanned the server as the audio settings do each time
 // they open.
 std::unique_ptr<juce::AudioIODeviceType> scannedJackDevices()
@@ -89,7 +46,7 @@ TEST (JackGraphProbe, CountsTheServersCyclesAndItsNudgesReachEveryClient)
     if (! server.startForCase())
         return;
     const testsupport::ScopedEnvironment serverChosen ("JACK_DEFAULT_SERVER", server.getName());
-    ListeningClient listener (server.getName());
+    testsupport::ListeningClient listener (server.getName());
     ASSERT_NE (listener.client, nullptr);
 
     {

@@ -1,3 +1,4 @@
+#include "support/DesktopWindows.h"
 #include "support/FakeAudioDevice.h"
 #include "support/JackLoopback.h"
 #include "support/SpawnedProcess.h"
@@ -96,4 +97,81 @@ TEST (JackServerHung, TheAppQuitsWithItsSessionSavedWhileTheServerIsStopped)
     EXPECT_EQ (app.getExitCode(), 0) << output;
     EXPECT_TRUE (testsupport::openWrapperSettings()->containsKey ("windowX")) << "no session saved";
     EXPECT_TRUE (testsupport::openWrapperSettings()->containsKey ("filterState")) << "no session saved";
+}
+
+// A start on a JACK server that does not answer (stopped, as a hung one): the framework's own look
+// for JACK would hold the start for good, before the window. The app's first look, bounded, gives
+// JACK up for the run and says so in one line; the window shows while the server is still stopped,
+// and a quit then ends the app as usual, the session saved and the JACK device chosen kept for the
+// next start. A quit during that look (before the window) ends the start at once, in one line,
+// leaving the last session as it was.
+TEST (JackServerHung, AStartOnAStoppedServerShowsItsWindowOrEndsAtOnceOnAQuit)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    testsupport::JackServer server;
+    if (! server.startForCase())
+        return;
+    std::vector<float> tone (testsupport::JackServer::sampleRate, 0.0f);
+    testsupport::JackLoopback loop (tone, tone, hungserver::recordCycles);
+    juce::String refusal;
+    ASSERT_TRUE (loop.start (server.getName(), testsupport::loopClientName, refusal)) << refusal;
+    testsupport::tolerateXErrorsAsTheAppDoes();
+    testsupport::ForeignWindows windows;
+    ASSERT_TRUE (windows.isOpen());
+
+    for (const bool quitDuringTheLook : { false, true })
+    {
+        SCOPED_TRACE (quitDuringTheLook ? "a quit during the look" : "a quit once the window shows");
+        hungserver::chooseTheLoopAsDevice();
+        const auto before = testsupport::wrapperSettingsFile().loadFileAsString();
+        hungserver::ServerStopped hung (server.getProcessId());
+        ASSERT_TRUE (hung.stopped);
+
+        testsupport::SpawnedProcess app;
+        ASSERT_TRUE (app.start ({ QUARVO_APP_PATH }, { "JACK_DEFAULT_SERVER=" + server.getName() }));
+        unsigned long window = 0;
+        if (quitDuringTheLook)
+        {
+            // In the look: its helper waits on the server.
+            for (int waited = 0; waited < hungserver::maxWaitMs && ! app.hasChildRunning ("quarvo-jack-check") && app.isRunning(); waited += 20)
+                juce::Thread::sleep (20);
+            ASSERT_TRUE (app.hasChildRunning ("quarvo-jack-check")) << app.readOutput();
+        }
+        else
+        {
+            for (int waited = 0; waited < hungserver::maxWaitMs && window == 0 && app.isRunning(); waited += 100)
+            {
+                juce::Thread::sleep (100);
+                window = windows.findViewableWindow (testsupport::appTitle, app.getId());
+            }
+            ASSERT_NE (window, 0u) << "no window while the server was stopped; the app's output:\n" << app.readOutput();
+        }
+        app.sendSignal (SIGTERM);
+        const bool ended = app.waitForExit (hungserver::maxWaitMs);
+        hung.resume();
+        app.stop();
+
+        const auto output = app.readOutput();
+        ASSERT_TRUE (ended) << output;
+        EXPECT_EQ (app.getEndingSignal(), 0) << output;
+        EXPECT_EQ (app.getExitCode(), 0) << output;
+        const auto settings = testsupport::openWrapperSettings();
+        if (quitDuringTheLook)
+        {
+            EXPECT_EQ (juce::StringArray::fromLines (output.trim()),
+                       juce::StringArray ("Hovrin Tarmel: asked to quit as it started; it ends, leaving the last session as it was."));
+            EXPECT_EQ (testsupport::wrapperSettingsFile().loadFileAsString(), before);
+            continue;
+        }
+        EXPECT_EQ (juce::StringArray::fromLines (output.trim()),
+                   juce::StringArray ("Hovrin Tarmel: the JACK server did not answer within 5 s as the app started (a server "
+                                      "stopped, or hung?): JACK devices are not offered until the app starts again."));
+        EXPECT_TRUE (settings->containsKey ("windowX")) << "no session saved";
+        const auto setup = settings->getXmlValue ("audioSetup");
+        ASSERT_NE (setup, nullptr);
+        EXPECT_EQ (setup->getStringAttribute ("deviceType"), testsupport::jackTypeName);
+        EXPECT_EQ (setup->getStringAttribute ("audioOutputDeviceName"), testsupport::loopClientName);
+    }
 }

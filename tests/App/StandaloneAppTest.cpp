@@ -474,10 +474,11 @@ TEST_F (StandaloneApp, UnderAFileSizeLimitLeavesJacksStoreAsItFoundIt)
     EXPECT_GT (jackStoreRegion().getSize(), 0);
 }
 
-// A start under a file-size limit too small for JACK's store, killed while it waits in JACK's
-// library (before its window shows), leaves the store cut short. The next start, a while later,
-// removes it before anything looks for JACK, says so, and shows its window without waiting on it;
-// the framework's look then makes a whole store.
+// A JACK program under a file-size limit too small for JACK's store, where there is none, leaves
+// it cut short as it ends (here the app's own JACK helper, which the limit ends at once; a start of
+// an older version, killed as it waited in JACK's library, did too). The next start, a while
+// later, removes it before anything looks for JACK, says so, and shows its window without waiting
+// on it; its look then makes a whole store.
 TEST_F (StandaloneApp, RemovesAStoreThatAKilledStartLeftCutShort)
 {
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
@@ -485,14 +486,12 @@ TEST_F (StandaloneApp, RemovesAStoreThatAKilledStartLeftCutShort)
     const auto store = jackStoreRegion().getParentDirectory();
     testsupport::removeFolderTree (store);
 
-    testsupport::SpawnedProcess killed;
-    ASSERT_TRUE (killed.start ({ QUARVO_APP_PATH }, {}, testsupport::SpawnedProcess::Lifetime::ownsItself, 0));
-    for (int waited = 0; waited < 120000 && ! jackStoreRegion().exists() && killed.isRunning(); waited += 100)
-        juce::Thread::sleep (100);
-    killed.sendSignal (SIGKILL);
-    ASSERT_TRUE (killed.waitForExit (120000));
+    testsupport::SpawnedProcess limited;
+    ASSERT_TRUE (limited.start ({ QUARVO_JACK_HELPER_PATH, "list", "quarvo-helper", "Hovrin Tarmel" }, {},
+                                testsupport::SpawnedProcess::Lifetime::ownsItself, 0));
+    ASSERT_TRUE (limited.waitForExit (120000));
     ASSERT_TRUE (jackStoreRegion().existsAsFile() && jackStoreRegion().getSize() == 0)
-        << "the killed start left no empty region:\n" << killed.readOutput();
+        << "the limited program left no empty region:\n" << limited.readOutput();
 
     // Started again a while later.
     const auto aMinuteAgo = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1);
@@ -549,9 +548,7 @@ juce::StringArray appLines (const juce::String& output)
 // status 1; one lost during the start, with the status of any lost connection (0, nothing
 // unsaved). Killed once the start is over (the window made, with the session), the server's loss ends the app as
 // it ends a running one, its session saved. The server is killed before the app starts, at
-// moments of its start, stopped first (the app waits on it) and then killed, and during the long
-// wait in JACK's library before the window shows (a start under a file-size limit with no JACK
-// store yet), which is always within the start.
+// moments of its start, and stopped first (the app waits on it) and then killed.
 TEST_F (StandaloneApp, AStartThatLosesItsDisplayEndsInOneLineAndChangesNoFile)
 {
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
@@ -561,7 +558,6 @@ TEST_F (StandaloneApp, AStartThatLosesItsDisplayEndsInOneLineAndChangesNoFile)
     auto settings = wrapperSettingsFile().loadFileAsString();
     ASSERT_TRUE (settings.contains ("filterState"));
 
-    const auto store = jackStoreRegion().getParentDirectory();
     const DisplayLoss losses[] {
         { "killed before the start", [] (testsupport::PrivateXServer& server, const std::function<void()>& startTheApp)
           {
@@ -579,17 +575,6 @@ TEST_F (StandaloneApp, AStartThatLosesItsDisplayEndsInOneLineAndChangesNoFile)
               juce::Thread::sleep (1000);
               server.kill();
           }, {}, false },
-        { "killed during JACK's wait", [&store] (testsupport::PrivateXServer& server, const std::function<void()>& startTheApp)
-          {
-              // As a JACK server leaves it when it ends (ctest runs none meanwhile).
-              testsupport::removeFolderTree (store);
-              startTheApp();
-              // The app makes the store as it looks for JACK, once its window is being made; the
-              // generous bound is for a loaded machine.
-              for (int waited = 0; waited < 120000 && ! store.exists(); waited += 20)
-                  juce::Thread::sleep (20);
-              server.kill();
-          }, 0, true },
     };
 
     for (const auto& loss : losses)
@@ -609,7 +594,7 @@ TEST_F (StandaloneApp, AStartThatLosesItsDisplayEndsInOneLineAndChangesNoFile)
         ASSERT_TRUE (app.waitForExit (120000)) << "still running once its display had gone:\n" << app.readOutput();
         // What that start began of JACK's store, cut short, goes as a server's end would take it.
         if (loss.fileSizeLimit.has_value())
-            testsupport::removeFolderTree (store);
+            testsupport::removeFolderTree (jackStoreRegion().getParentDirectory());
 
         const auto output = app.readOutput();
         const auto lines = appLines (output);

@@ -268,3 +268,22 @@ void SpawnedProcess::stop (int graceMs)
     }
 }
 } // namespace testsupport
+
+namespace testsupport
+{
+bool SpawnedProcess::hasChildRunning (const juce::String& programName) const
+{
+    for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (! entry.getFileName().containsOnly ("0123456789"))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses, so it ends at the last ")".
+        const auto stat = entry.getChildFile ("stat").loadFileAsString();
+        const auto name = stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
+        const auto parent = stat.fromLastOccurrenceOf (")", false, false).trim().fromFirstOccurrenceOf (" ", false, false).getIntValue();
+        if (parent == (int) id && name == programName.substring (0, 15))
+            return true;
+    }
+    return false;
+}
+} // namespace testsupport

@@ -55,6 +55,10 @@ public:
 
     void sendSignal (int signal);
 
+    // Whether it has a child process running the program of that file name (as the system names
+    // processes: its first 15 characters).
+    bool hasChildRunning (const juce::String& programName) const;
+
     // SIGTERM, then SIGKILL if it is still there after graceMs.
     void stop (int graceMs = 5000);
 

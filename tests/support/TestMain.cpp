@@ -1,3 +1,5 @@
+#include "App/Jack/JackCheckRun.h"
+
 #include "support/FileTestHelpers.h"
 #include "support/PrivateSharedMemory.h"
 
@@ -25,6 +27,8 @@ int main (int argc, char** argv)
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("QUARVO_OPENGL", "0", 1);
+    // The app finds its JACK helper beside itself; the tests, in the build's app folder.
+    JackCheckRun::setProgram (juce::File (QUARVO_JACK_HELPER_PATH));
 
     ::testing::InitGoogleTest (&argc, argv);
     const int result = RUN_ALL_TESTS();

@@ -22,14 +22,19 @@ int nudgesBeforeReopening (int reopens)
     return 2 << reopens;
 }
 
-// After a probe that could not join, the looks before another is tried (4 s).
+// After a probe that could not join, or a look at the server that did not find the device, the
+// looks before another is tried (4 s).
 constexpr int looksBetweenProbes = 16;
+// A look at the server that has not come to anything after this many looks (10 s) is given up:
+// a server that does not answer.
+constexpr int looksAtServerLookAtMost = 40;
 } // namespace
 
 JackChannelWatcher::JackChannelWatcher (juce::AudioDeviceManager& managerToWatch, const DeviceTap& deviceTap, int inputs,
-                                        int outputs, ProbeFactory probeFactory)
+                                        int outputs, ProbeFactory probeFactory, ServerLookFactory serverLookFactory)
     : manager (managerToWatch), tap (deviceTap), inputsAsked (inputs), outputsAsked (outputs),
-      makeProbe (std::move (probeFactory)), callbacksAtLastLook (tap.callbacksSoFar())
+      makeProbe (std::move (probeFactory)), makeServerLook (std::move (serverLookFactory)),
+      callbacksAtLastLook (tap.callbacksSoFar())
 {
     watched = DeviceIdentity::of (manager);
     startTimer (idleLookIntervalMs);
@@ -44,7 +49,7 @@ void JackChannelWatcher::timerCallback()
 {
     check();
 
-    const bool busy = recovery.shortLooks > 0 || probe != nullptr || ! leavingProbes.empty();
+    const bool busy = recovery.shortLooks > 0 || probe != nullptr || ! leavingProbes.empty() || jackDeviceWasLetGo();
     if (const int interval = busy ? busyLookIntervalMs : idleLookIntervalMs; getTimerInterval() != interval)
         startTimer (interval);
 }
@@ -84,8 +89,15 @@ JackChannelWatcher::Action JackChannelWatcher::check()
     {
         // A probe's count may have begun before this device made its connections.
         retireProbe();
+        serverLook.reset();
         watched = now;
         recovery.reset();
+    }
+
+    if (jackDeviceWasLetGo())
+    {
+        retireProbe();
+        return lookToRejoin();
     }
 
     const auto complete = recovery.leftAlone ? std::nullopt : startedJackDeviceIsComplete();
@@ -103,6 +115,50 @@ JackChannelWatcher::Action JackChannelWatcher::check()
         return Action::none;
 
     return lookAtShortDevice();
+}
+
+bool JackChannelWatcher::jackDeviceWasLetGo() const
+{
+    if (manager.getCurrentAudioDeviceType() != jackTypeName)
+        return false;
+    if (auto* device = manager.getCurrentAudioDevice())
+        return ! device->isOpen();
+    const auto setup = manager.getAudioDeviceSetup();
+    return setup.inputDeviceName.isNotEmpty() || setup.outputDeviceName.isNotEmpty();
+}
+
+JackChannelWatcher::Action JackChannelWatcher::lookToRejoin()
+{
+    if (serverLook == nullptr)
+    {
+        if (recovery.looksBeforeNextServerLook > 0)
+        {
+            --recovery.looksBeforeNextServerLook;
+            return Action::none;
+        }
+        serverLook = makeServerLook();
+        recovery.looksAtServerLook = 0;
+        return Action::serverLookStarted;
+    }
+
+    if (! serverLook->isOver() && ++recovery.looksAtServerLook < looksAtServerLookAtMost)
+        return Action::none;
+
+    const auto setup = manager.getAudioDeviceSetup();
+    const bool offered = serverLook->isOver() && serverLook->offers (setup.inputDeviceName, setup.outputDeviceName);
+    serverLook.reset();
+    if (! offered)
+    {
+        recovery.looksBeforeNextServerLook = looksBetweenProbes;
+        return Action::none;
+    }
+
+    // Made again as it was chosen; the device made is watched afresh.
+    manager.closeAudioDevice();
+    manager.restartLastAudioDevice();
+    watched = DeviceIdentity::of (manager);
+    recovery.reset();
+    return Action::rejoined;
 }
 
 JackChannelWatcher::Action JackChannelWatcher::lookAtShortDevice()

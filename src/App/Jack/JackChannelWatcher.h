@@ -34,6 +34,11 @@
 // Once callbacks have come from the device with all its channels, the watcher leaves it alone, so
 // that a connection the user then changes by hand is kept. A device opened afresh (another device
 // chosen, or the type changed) is watched again. The probe lives only while a device is short.
+//
+// A JACK device that the server let go (it stopped, or dropped the app's client: the device is then
+// closed, and stays the manager's device) is opened again, as it was chosen, once a look at the
+// server finds it taking clients and offering the device's names again, looked for every few
+// seconds; so is the chosen JACK device that such an open could not make.
 class JackChannelWatcher final : private juce::Timer
 {
 public:
@@ -53,12 +58,24 @@ public:
     };
     using ProbeFactory = std::function<std::unique_ptr<Probe>()>;
 
+    // And a look at the server, in the background: whether it takes clients, and which devices
+    // it offers then.
+    struct ServerLook
+    {
+        virtual ~ServerLook() = default;
+        virtual bool isOver() = 0;
+        // Over, whether a server took the look's client and offers these devices (an empty name
+        // asks for none).
+        virtual bool offers (const juce::String& inputDevice, const juce::String& outputDevice) = 0;
+    };
+    using ServerLookFactory = std::function<std::unique_ptr<ServerLook>()>;
+
     // Looks a few times a second while a device is short (once a second otherwise), until
     // destroyed; the tap on the manager's device tells it whether callbacks came. The channel
     // counts are those the app asks the manager for (the processor's main buses); makeProbe gives a
-    // new probe each time one is needed.
+    // new probe each time one is needed, lookAtServer a new look.
     JackChannelWatcher (juce::AudioDeviceManager& manager, const DeviceTap& tap, int inputsAsked, int outputsAsked,
-                        ProbeFactory makeProbe);
+                        ProbeFactory makeProbe, ServerLookFactory lookAtServer);
     // Waits for the probes it made to leave the server.
     ~JackChannelWatcher() override;
 
@@ -72,7 +89,9 @@ public:
         probeStarted,
         nudged,
         reopened,
-        leftAsItPlays
+        leftAsItPlays,
+        serverLookStarted,
+        rejoined
     };
 
     // One look, as the timer takes it.
@@ -85,6 +104,9 @@ private:
     // empty when it is no started JACK device.
     std::optional<bool> startedJackDeviceIsComplete() const;
 
+    // The manager's JACK device closed by the server, or not made again since.
+    bool jackDeviceWasLetGo() const;
+    Action lookToRejoin();
     Action lookAtShortDevice();
     Action nudgeOrReopen();
     Action reopen();
@@ -94,6 +116,7 @@ private:
     const DeviceTap& tap;
     const int inputsAsked, outputsAsked;
     const ProbeFactory makeProbe;
+    const ServerLookFactory makeServerLook;
     std::uint32_t callbacksAtLastLook = 0;
 
     // How far the recovery of the device watched has gone; begun afresh for each device opened.
@@ -103,6 +126,8 @@ private:
         int shortLooks = 0;
         int reopens = 0;
         int looksBeforeNextProbe = 0; // after a probe that could not join
+        int looksBeforeNextServerLook = 0; // after a look that found the device not offered
+        int looksAtServerLook = 0; // since the look under way began
 
         // Since the device last made its connections (or the probe counting them joined).
         struct SinceConnections
@@ -122,4 +147,5 @@ private:
 
     std::unique_ptr<Probe> probe;
     std::vector<std::unique_ptr<Probe>> leavingProbes;
+    std::unique_ptr<ServerLook> serverLook;
 };

@@ -1,14 +1,9 @@
 #pragma once
 
 #include "App/Jack/JackChannelWatcher.h"
+#include "App/Jack/JackCheckRun.h"
 
 #include <juce_core/juce_core.h>
-
-#include <jack/types.h>
-
-#include <atomic>
-
-struct JackLibrary;
 
 // A JACK client of the app's own, on the server the framework's device uses (JACK_DEFAULT_SERVER,
 // else the default one), that counts the server's cycles and, when asked, connects one port of
@@ -19,43 +14,29 @@ struct JackLibrary;
 // the length of a nudge: the framework offers every client with ports as an audio device, and
 // this one, about to go, is none.
 //
-// Every call to the server (joining, the connections, leaving) is made on the probe's own thread,
-// since on a slow server each waits for a cycle; the thread is asked to end and waited for.
-class JackGraphProbe final : public JackChannelWatcher::Probe,
-                             private juce::Thread
+// The client lives in the app's JACK helper program, a process of its own: a client of the app's
+// process that failed to join a slow server would have the JACK library delete the device's
+// client at the next open. Every call to the server is made there; here, what it says is read
+// without waiting, on the thread that asks.
+class JackGraphProbe final : public JackChannelWatcher::Probe
 {
 public:
     // Joins the server in the background.
     explicit JackGraphProbe (const juce::String& clientName);
-    // Leaves the server, waiting for its thread however long a slow server takes.
-    ~JackGraphProbe() override;
+    // Has it leave the server, and ends it where the server does not let it go within a moment.
+    ~JackGraphProbe() override = default;
 
     int cyclesCounted() const override;
-    bool couldNotJoin() const override { return state.load() == State::failed; }
+    bool couldNotJoin() const override;
     void nudge() override;
-    int nudgesDone() const override { return nudgesFinished.load(); }
+    int nudgesDone() const override;
     void finish() override;
-    bool hasFinished() const override { return ! isThreadRunning(); }
+    bool hasFinished() const override;
 
 private:
-    enum class State
-    {
-        joining,
-        joined,
-        failed
-    };
+    void takeWhatItSaid() const;
 
-    void run() override;
-    bool join (const JackLibrary&);
-    void leave (const JackLibrary&);
-    static int countCycle (unsigned int frames, void* probe);
-    static void serverGone (void* probe);
-
-    const juce::String name;
-    void nudgeOnce (const JackLibrary&);
-
-    jack_client_t* client = nullptr;
-    std::atomic<State> state { State::joining };
-    std::atomic<int> cycles { 0 };
-    std::atomic<int> nudgesAsked { 0 }, nudgesFinished { 0 };
+    mutable JackCheckRun helper;
+    mutable bool joined = false, failed = false;
+    mutable int cycles = 0, nudgesFinished = 0;
 };

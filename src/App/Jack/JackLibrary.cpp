@@ -30,6 +30,8 @@ JackLibrary load()
                           && lookUp (library, "jack_port_name", jack.portName)
                           && lookUp (library, "jack_connect", jack.connect)
                           && lookUp (library, "jack_disconnect", jack.disconnect)
+                          && lookUp (library, "jack_get_ports", jack.getPorts)
+                          && lookUp (library, "jack_free", jack.free)
                           && lookUp (library, "jack_set_error_function", jack.setErrorFunction)
                           && lookUp (library, "jack_set_info_function", jack.setInfoFunction);
     if (! complete)
@@ -52,3 +54,4 @@ void JackLibrary::quieten()
         jack->setInfoFunction ([] (const char*) {});
     }
 }
+

@@ -2,9 +2,9 @@
 
 #include <jack/types.h>
 
-// The JACK library as the app reaches it: loaded when asked for, by the name the framework loads
-// it by, so that both share one copy (the app links no JACK library; a machine without one plays
-// through ALSA). Only the calls the app makes itself are looked up.
+// The JACK library as the app and its JACK helper reach it: loaded when asked for, by the name the
+// framework loads it by, so that both share one copy (the app links no JACK library; a machine
+// without one plays through ALSA). Only the calls they make themselves are looked up.
 struct JackLibrary
 {
     // The library, loaded on the first call; null where the machine has none.
@@ -27,6 +27,9 @@ struct JackLibrary
     const char* (*portName) (const jack_port_t*) = nullptr;
     int (*connect) (jack_client_t*, const char* source, const char* destination) = nullptr;
     int (*disconnect) (jack_client_t*, const char* source, const char* destination) = nullptr;
+    const char** (*getPorts) (jack_client_t*, const char* namePattern, const char* typePattern,
+                              unsigned long flags) = nullptr;
+    void (*free) (void*) = nullptr;
     void (*setErrorFunction) (void (*) (const char*)) = nullptr;
     void (*setInfoFunction) (void (*) (const char*)) = nullptr;
 };

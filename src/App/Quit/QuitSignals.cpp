@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace
@@ -21,7 +22,8 @@ void writeToPipe (int)
 }
 } // namespace
 
-QuitSignals::QuitSignals (std::function<void()> onQuitRequested) : onQuit (std::move (onQuitRequested))
+QuitSignals::QuitSignals (std::function<void()> onQuitRequested, std::function<void()> onQuitDuringStart)
+    : onQuit (std::move (onQuitRequested))
 {
     int ends[2] = { -1, -1 };
     if (::pipe2 (ends, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -53,10 +55,38 @@ QuitSignals::QuitSignals (std::function<void()> onQuitRequested) : onQuit (std::
         action.sa_flags = SA_RESTART;
         installed[i] = ::sigaction (handledSignals[i], &action, nullptr) == 0;
     }
+
+    int startOver[2] = { -1, -1 };
+    if (onQuitDuringStart == nullptr || ::pipe2 (startOver, O_CLOEXEC) != 0)
+        return;
+    startOverWriteEnd = startOver[1];
+    // Only looks: what is in the pipe stays for the message loop.
+    startWatcher = std::thread ([requests = readEnd, over = startOver[0], onQuitDuringStart]
+    {
+        pollfd fds[2] { { requests, POLLIN, 0 }, { over, POLLIN, 0 } };
+        while (::poll (fds, 2, -1) < 0 && errno == EINTR)
+        {
+        }
+        if ((fds[1].revents & POLLIN) == 0 && (fds[0].revents & POLLIN) != 0)
+            onQuitDuringStart();
+        ::close (over);
+    });
+}
+
+void QuitSignals::startIsOver()
+{
+    if (! startWatcher.joinable())
+        return;
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write (startOverWriteEnd, &byte, 1);
+    startWatcher.join();
+    ::close (startOverWriteEnd);
+    startOverWriteEnd = -1;
 }
 
 QuitSignals::~QuitSignals()
 {
+    startIsOver();
     if (readEnd < 0)
         return;
 

@@ -1,0 +1,66 @@
+#include "App/Jack/JackServerLook.h"
+
+#include "App/JackCheck/JackCheckProtocol.h"
+
+#include <chrono>
+#include <algorithm>
+
+namespace words = JackCheckProtocol;
+
+JackServerLook::JackServerLook (const juce::String& clientName, const juce::String& appClientName, bool keepStandardError)
+    : helper ({ words::listMode, clientName, appClientName }, keepStandardError)
+{
+}
+
+JackServerLook::Outcome JackServerLook::outcome()
+{
+    const auto takeWhatItSaid = [this]
+    {
+        for (const auto& line : helper.takeLines())
+        {
+            const auto word = line.upToFirstOccurrenceOf (" ", false, false);
+            const auto name = line.fromFirstOccurrenceOf (" ", false, false);
+            if (word == words::inputDevice)
+                inputs.addIfNotAlreadyThere (name);
+            else if (word == words::outputDevice)
+                outputs.addIfNotAlreadyThere (name);
+            else if (word == words::answered)
+                result = Outcome::answered;
+            else if (word == words::noServer)
+                result = Outcome::noServer;
+        }
+    };
+
+    if (result != Outcome::underWay)
+        return result;
+
+    takeWhatItSaid();
+    if (result == Outcome::underWay && helper.hasEnded())
+    {
+        // What it wrote just before it ended.
+        takeWhatItSaid();
+        if (result == Outcome::underWay)
+            result = Outcome::failed;
+    }
+    return result;
+}
+
+JackServerLook::Outcome JackServerLook::waitForOutcome (int milliseconds, int extraFd)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::milliseconds (milliseconds);
+    while (outcome() == Outcome::underWay)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (until - Clock::now()).count();
+        // Its end shows as the end of its output; a short step catches an end that does not.
+        if (left <= 0 || helper.waitForOutput ((int) std::min<long long> (left, 50), extraFd) == JackCheckRun::Woken::byOther)
+            break;
+    }
+    return result;
+}
+
+bool JackServerLook::offers (const juce::String& inputDevice, const juce::String& outputDevice)
+{
+    return outcome() == Outcome::answered && (inputDevice.isEmpty() || inputs.contains (inputDevice))
+           && (outputDevice.isEmpty() || outputs.contains (outputDevice));
+}

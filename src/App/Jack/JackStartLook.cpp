@@ -1,0 +1,84 @@
+#include "App/Jack/JackStartLook.h"
+
+#include "App/Jack/JackCheckRun.h"
+#include "App/Jack/JackServerLook.h"
+#include "App/Jack/JackUserStore.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace
+{
+const juce::String offeredAgain { "JACK devices are not offered until the app starts again." };
+} // namespace
+
+JackStartLook::JackStartLook (const juce::String& helperClientName, const juce::String& appClientName)
+{
+    JackServerLook look (helperClientName, appClientName, true);
+    const auto outcome = look.waitForOutcome (boundMs);
+    if (outcome == JackServerLook::Outcome::underWay)
+        look.giveUp();
+
+    if (const auto storeLine = storeLinesInOwnWords (look.standardError(), JackUserStore::defaultFolder()); storeLine.isNotEmpty())
+        said.add (storeLine);
+
+    switch (outcome)
+    {
+        case JackServerLook::Outcome::answered:
+        case JackServerLook::Outcome::noServer:
+            return;
+        case JackServerLook::Outcome::underWay:
+            said.add ("the JACK server did not answer within " + juce::String (boundMs / 1000)
+                      + " s as the app started (a server stopped, or hung?): " + offeredAgain);
+            break;
+        case JackServerLook::Outcome::failed:
+            // A write past a file-size limit (JACK's store, made there and then): the app's care of
+            // what this start made of the store says it.
+            if (! said.isEmpty() || look.helperEndingSignal() == SIGXFSZ)
+                break;
+            said.add ("the app's look for a JACK server could not be made ("
+                      + (JackCheckRun::program().existsAsFile() ? juce::String ("its helper \"") + JackCheckRun::program().getFullPathName() + "\" ended without an answer"
+                                                                : juce::String ("its helper \"") + JackCheckRun::program().getFullPathName() + "\" is missing")
+                      + "): " + offeredAgain);
+            break;
+    }
+    jackKept = false;
+}
+
+juce::File JackStartLook::libraryWithoutServer()
+{
+    return JackCheckRun::program().getSiblingFile ("libquarvo-nojack.so");
+}
+
+void JackStartLook::giveUpJackForThisRun()
+{
+    if (auto* loaded = dlopen ("libjack.so.0", RTLD_LAZY | RTLD_NOLOAD))
+    {
+        // Loaded already: too late to have the framework find another. Never so in the app.
+        jassertfalse;
+        dlclose (loaded);
+        return;
+    }
+
+    // Kept loaded for good: the framework keeps the handle and the calls it finds there. Where it
+    // cannot be had, a server of a name nobody runs keeps the framework's looks short.
+    if (dlopen (libraryWithoutServer().getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL) == nullptr)
+        ::setenv ("JACK_DEFAULT_SERVER", "quarvo/given-up", 1);
+}
+
+juce::String JackStartLook::storeLinesInOwnWords (const juce::String& standardError, const juce::File& store)
+{
+    for (const auto& line : juce::StringArray::fromLines (standardError))
+    {
+        if (! line.startsWith ("BDB"))
+            continue;
+        juce::String printable;
+        for (const auto character : line)
+            if (character >= 0x20 && character < 0x7f)
+                printable += juce::String::charToString (character);
+        return "JACK's library could not use its store for this user (\"" + store.getFullPathName()
+               + "\"), and said: \"" + printable.substring (0, 200) + "\".";
+    }
+    return {};
+}

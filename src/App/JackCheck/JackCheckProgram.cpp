@@ -1,0 +1,196 @@
+// quarvo-jack-check: the app's looks at JACK, in a process of their own. The JACK library keeps
+// one state for all the clients of a process: where one of them fails to join a server that is
+// slow to answer, it counts the server as gone, and its next open deletes every other client of
+// the process without telling their owners (the framework's device among them), which then call
+// through freed memory. So the app opens no client of its own beside its device: it runs this
+// program instead (see JackCheckProtocol.h for what the two say).
+#include "App/Jack/JackLibrary.h"
+#include "App/JackCheck/JackCheckProtocol.h"
+
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+#include <string>
+#include <sys/prctl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+namespace words = JackCheckProtocol;
+
+// One line on the standard output, written whole at once; a reader that has gone ends the
+// program (SIGPIPE).
+void say (const std::string& word, const std::string& what = {})
+{
+    const auto line = what.empty() ? word + "\n" : word + " " + what + "\n";
+    [[maybe_unused]] const auto written = ::write (STDOUT_FILENO, line.data(), line.size());
+}
+
+bool startsWith (const std::string& text, const std::string& start)
+{
+    return text.compare (0, start.size(), start) == 0;
+}
+
+jack_client_t* join (const JackLibrary& jack, const std::string& name)
+{
+    jack_status_t status {};
+    auto* client = jack.clientOpen (name.c_str(), JackNoStartServer, &status);
+    if (client == nullptr)
+        say (words::noServer, std::to_string ((int) status));
+    return client;
+}
+
+// The client names of the ports of one direction, in the server's order, once each.
+std::vector<std::string> clientsWithPorts (const JackLibrary& jack, jack_client_t* client, unsigned long direction)
+{
+    std::vector<std::string> names;
+    const char** ports = jack.getPorts (client, nullptr, nullptr, direction);
+    for (int i = 0; ports != nullptr && ports[i] != nullptr; ++i)
+    {
+        const std::string port (ports[i]);
+        const auto name = port.substr (0, port.find (':'));
+        bool known = false;
+        for (const auto& seen : names)
+            known = known || seen == name;
+        if (! known)
+            names.push_back (name);
+    }
+    if (ports != nullptr)
+        jack.free (ports);
+    return names;
+}
+
+int list (const JackLibrary& jack, const std::string& name, const std::string& notListed)
+{
+    auto* client = join (jack, name);
+    if (client == nullptr)
+        return 0;
+
+    // As the framework's scan: ports that are outputs make their client an input device.
+    for (const auto& [direction, word] : { std::pair { (unsigned long) JackPortIsOutput, words::inputDevice },
+                                           std::pair { (unsigned long) JackPortIsInput, words::outputDevice } })
+        for (const auto& device : clientsWithPorts (jack, client, direction))
+            if (device != notListed && ! startsWith (device, name) && device.find ('\n') == std::string::npos)
+                say (word, device);
+
+    say (words::answered);
+    jack.clientClose (client);
+    return 0;
+}
+
+std::atomic<int> cyclesRun { 0 };
+std::atomic<bool> shutDown { false };
+
+int probe (const JackLibrary& jack, const std::string& name)
+{
+    auto* client = join (jack, name);
+    if (client == nullptr)
+        return 0;
+
+    jack.setProcessCallback (client, [] (jack_nframes_t, void*) { ++cyclesRun; return 0; }, nullptr);
+    jack.onShutdown (client, [] (void*) { shutDown = true; }, nullptr);
+    if (jack.activate (client) != 0)
+    {
+        say (words::noServer, "activation refused");
+        jack.clientClose (client);
+        return 0;
+    }
+    say (words::joined);
+
+    int cyclesSaid = -1, nudges = 0;
+    std::string input;
+    for (;;)
+    {
+        if (shutDown)
+        {
+            // The client is a husk now: only closed.
+            say (words::gone);
+            jack.clientClose (client);
+            return 0;
+        }
+        if (const int cycles = cyclesRun.load(); cycles != cyclesSaid)
+        {
+            say (words::cycles, std::to_string (cycles));
+            cyclesSaid = cycles;
+        }
+
+        pollfd app { STDIN_FILENO, POLLIN, 0 };
+        if (::poll (&app, 1, 50) <= 0)
+            continue;
+        char bytes[256];
+        const auto count = ::read (STDIN_FILENO, bytes, sizeof (bytes));
+        if (count <= 0 && ! (count < 0 && errno == EINTR))
+            break;
+        input.append (bytes, (size_t) std::max<ssize_t> (count, 0));
+
+        for (auto end = input.find ('\n'); end != std::string::npos; end = input.find ('\n'))
+        {
+            const auto line = input.substr (0, end);
+            input.erase (0, end + 1);
+            if (line != words::nudge)
+                continue;
+
+            // Made and taken away at once: the two notices reach every client, the app's device
+            // among them, which then looks at its own connections again; what stays is as before.
+            // The ports live only for the nudge: the framework offers every client with ports as a
+            // device.
+            auto* output = jack.portRegister (client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+            auto* in = jack.portRegister (client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+            if (output != nullptr && in != nullptr)
+            {
+                const std::string from (jack.portName (output)), to (jack.portName (in));
+                jack.connect (client, from.c_str(), to.c_str());
+                jack.disconnect (client, from.c_str(), to.c_str());
+            }
+            for (auto* port : { output, in })
+                if (port != nullptr)
+                    jack.portUnregister (client, port);
+            say (words::nudged, std::to_string (++nudges));
+        }
+    }
+
+    jack.deactivate (client);
+    jack.clientClose (client);
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // Ends with the app, whatever becomes of it: a helper waiting on a hung server would stay.
+    const auto app = ::getppid();
+    ::prctl (PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != app)
+        return 1;
+
+    if (argc < 3)
+    {
+        std::fprintf (stderr, "usage: %s list|probe <client name> [<name not to list>]\n", words::programName);
+        return 2;
+    }
+
+    const auto* jack = JackLibrary::get();
+    if (jack == nullptr)
+    {
+        say (words::noServer, "no JACK library");
+        return 0;
+    }
+    // The library's own complaints (a server not running, say) are no news to the app.
+    JackLibrary::quieten();
+
+    const std::string mode (argv[1]), name (argv[2]);
+    if (mode == words::listMode)
+        return list (*jack, name, argc > 3 ? argv[3] : "");
+    if (mode == words::probeMode)
+        return probe (*jack, name);
+
+    std::fprintf (stderr, "%s: unknown mode \"%s\"\n", words::programName, mode.c_str());
+    return 2;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// What the app and its JACK helper program (quarvo-jack-check) say to each other, one line each,
+// a word first and what it concerns after one space.
+//
+// The helper is started as `quarvo-jack-check <mode> <client name> [<name not to list>]`:
+// - mode "list": it joins the server as the client named, writes the devices the framework would
+//   offer (a client with output ports is an input device and one with input ports an output
+//   device, its own and the second name's clients left out, as those beginning with the first
+//   name), then "answered", and leaves; or "no-server <status>" where it could not join.
+// - mode "probe": it joins as the client named and writes "joined" (or "no-server <status>"), then
+//   the server's cycles counted since, as "cycles <n>", now and then while they change. Each
+//   "nudge" line it reads has it connect two ports of its own and take the connection away
+//   ("nudged <n>" once done); the end of its input has it leave the server and end. "gone": the
+//   server shut it down.
+namespace JackCheckProtocol
+{
+inline constexpr const char* programName = "quarvo-jack-check";
+
+inline constexpr const char* listMode = "list";
+inline constexpr const char* probeMode = "probe";
+
+inline constexpr const char* inputDevice = "input-device";
+inline constexpr const char* outputDevice = "output-device";
+inline constexpr const char* answered = "answered";
+inline constexpr const char* noServer = "no-server";
+inline constexpr const char* joined = "joined";
+inline constexpr const char* cycles = "cycles";
+inline constexpr const char* nudge = "nudge";
+inline constexpr const char* nudged = "nudged";
+inline constexpr const char* gone = "gone";
+} // namespace JackCheckProtocol
