@@ -234,20 +234,25 @@ public:
                                                                      channelsOfMainBus (false));
         deviceTap = std::make_unique<DeviceTap> (holder.deviceManager, deviceChannelsCause.get());
         log.setDeviceChannelsCause (deviceChannelsCause.get());
+        if (juce::String whyRemoved; jackStore->removeWhatThisStartLeftIncomplete (whyRemoved))
+        {
+            jackKept = false;
+            juce::Logger::writeToLog (getApplicationName() + ": " + whyRemoved);
+        }
+
+        if (! jackKept)
+        {
+            // Given up for the run: not offered at all.
+            stopLookingForJack (holder.deviceManager);
+            return;
+        }
         // The framework's JACK devices are listed without a client in the app's process while one
         // of them lives; the watcher's looks at the server are made by the app's JACK helper too.
-        if (jackKept)
-            JackDeviceType::replaceInManager (holder.deviceManager, jackHelperClientName(), getApplicationName());
+        JackDeviceType::replaceInManager (holder.deviceManager, jackHelperClientName(), getApplicationName());
         jackChannelWatcher = std::make_unique<JackChannelWatcher> (
             holder.deviceManager, *deviceTap, channelsOfMainBus (true), channelsOfMainBus (false),
             [this] { return std::make_unique<JackGraphProbe> (jackHelperClientName()); },
             [this] { return std::make_unique<JackServerLook> (jackHelperClientName(), getApplicationName()); });
-
-        if (juce::String whyRemoved; jackStore->removeWhatThisStartLeftIncomplete (whyRemoved))
-        {
-            stopLookingForJack (holder.deviceManager);
-            juce::Logger::writeToLog (getApplicationName() + ": " + whyRemoved);
-        }
     }
 
     void shutdown() override

@@ -88,6 +88,7 @@ struct FakeServerLook final : public JackChannelWatcher::ServerLook
     explicit FakeServerLook (const Server& serverToLookAt) : server (serverToLookAt) {}
     bool isOver() override { return server.answers; }
     bool offers (const juce::String&, const juce::String&) override { return server.answers && server.offersDevices; }
+    void giveUp() override {}
 
     const Server& server;
 };

@@ -138,6 +138,8 @@ JackChannelWatcher::Action JackChannelWatcher::lookToRejoin()
         }
         serverLook = makeServerLook();
         recovery.looksAtServerLook = 0;
+        if (serverLook == nullptr)
+            return Action::none;
         return Action::serverLookStarted;
     }
 
@@ -146,6 +148,8 @@ JackChannelWatcher::Action JackChannelWatcher::lookToRejoin()
 
     const auto setup = manager.getAudioDeviceSetup();
     const bool offered = serverLook->isOver() && serverLook->offers (setup.inputDeviceName, setup.outputDeviceName);
+    // One that came to nothing ends at once, not waited for on the message thread.
+    serverLook->giveUp();
     serverLook.reset();
     if (! offered)
     {

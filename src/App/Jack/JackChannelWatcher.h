@@ -67,6 +67,8 @@ public:
         // Over, whether a server took the look's client and offers these devices (an empty name
         // asks for none).
         virtual bool offers (const juce::String& inputDevice, const juce::String& outputDevice) = 0;
+        // Ends a look that has not come to anything, at once.
+        virtual void giveUp() = 0;
     };
     using ServerLookFactory = std::function<std::unique_ptr<ServerLook>()>;
 

@@ -37,7 +37,7 @@ public:
     int helperEndingSignal() const noexcept { return helper.signalThatEndedIt(); }
 
     // Ends the helper where the look has not come to anything (a server that does not answer).
-    void giveUp() { helper.kill(); }
+    void giveUp() override { helper.kill(); }
 
     bool isOver() override { return outcome() != Outcome::underWay; }
     bool offers (const juce::String& inputDevice, const juce::String& outputDevice) override;
