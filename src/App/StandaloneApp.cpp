@@ -186,7 +186,10 @@ public:
         JackUserStore::removeIfAbandonedIncomplete (JackUserStore::defaultFolder(), storeCleanUp);
         if (storeCleanUp.isNotEmpty())
             juce::Logger::writeToLog (getApplicationName() + ": " + storeCleanUp);
-        const JackUserStore jackStore;
+        // Kept for every way out of the start (a lost X connection too), which removes what the
+        // start left incomplete there as the end of the start does.
+        jackStoreOfTheStart.emplace();
+        startsJackStore = &*jackStoreOfTheStart;
         JackLibrary::quieten();
 
         // What a killed save of the settings left beside them. The folder is shared with other
@@ -223,10 +226,15 @@ public:
             holder.deviceManager, *deviceTap, channelsOfMainBus (true), channelsOfMainBus (false),
             [] { return std::make_unique<JackGraphProbe> (juce::String (JucePlugin_Name) + " (check)"); });
 
-        if (juce::String whyRemoved; jackStore.removeWhatThisStartLeftIncomplete (whyRemoved))
+        // Unless a lost X connection, on another thread, has taken it on the way out.
+        if (const auto* store = startsJackStore.exchange (nullptr); store != nullptr)
         {
-            stopLookingForJack (holder.deviceManager);
-            juce::Logger::writeToLog (getApplicationName() + ": " + whyRemoved);
+            if (juce::String whyRemoved; store->removeWhatThisStartLeftIncomplete (whyRemoved))
+            {
+                stopLookingForJack (holder.deviceManager);
+                juce::Logger::writeToLog (getApplicationName() + ": " + whyRemoved
+                                          + " JACK devices are not offered until the app starts without the limit.");
+            }
         }
     }
 
@@ -327,7 +335,8 @@ private:
         if (! sessionMade)
         {
             juce::Logger::writeToLog (getApplicationName() + ": the connection to the X display \"" + XConnectionLoss::displayName()
-                                      + "\" was lost as the app started; it ends, leaving the last session as it was.");
+                                      + "\" was lost as the app started; it ends, leaving the last session as it was."
+                                      + removeWhatTheStartLeftOfJacksStore());
             return getApplicationReturnValue();
         }
 
@@ -335,7 +344,19 @@ private:
         if (window != nullptr)
             window->saveSessionNow();
         reportIfUnsaved (saveSettings());
+        if (const auto removal = removeWhatTheStartLeftOfJacksStore(); removal.isNotEmpty())
+            juce::Logger::writeToLog (getApplicationName() + ":" + removal);
         return getApplicationReturnValue();
+    }
+
+    // On a way out during the start, what it left incomplete of JACK's store goes, as at the end of
+    // the start, said after a space; nothing once the start is over.
+    juce::String removeWhatTheStartLeftOfJacksStore()
+    {
+        juce::String said;
+        if (const auto* store = startsJackStore.exchange (nullptr); store != nullptr && store->removeWhatThisStartLeftIncomplete (said))
+            return " " + said;
+        return {};
     }
 
     // The close button saves first and quits only once the session is on disk; when it is not,
@@ -439,6 +460,11 @@ private:
     std::unique_ptr<DeviceChannelsCause> deviceChannelsCause;
     std::unique_ptr<DeviceTap> deviceTap;
     std::unique_ptr<JackChannelWatcher> jackChannelWatcher;
+    // JACK's store as the start found it, for the app's lifetime; the start's own, until the end
+    // of the start has removed what it left incomplete there (read by whichever thread meets a
+    // lost X connection).
+    std::optional<JackUserStore> jackStoreOfTheStart;
+    std::atomic<const JackUserStore*> startsJackStore { nullptr };
     // Armed once the session is on disk, for the rest of the shutdown.
     std::optional<TeardownWatchdog> teardownWatchdog;
 };
