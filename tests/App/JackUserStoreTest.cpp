@@ -96,7 +96,7 @@ void makeUsersFolderWithStoreNames (const juce::File& folder)
         ASSERT_TRUE (folder.getChildFile (name).replaceWithText (juce::String ("the user's ") + name));
 }
 
-constexpr uid_t nobody = testsupport::ScopedUnprivilegedFileAccess::nobody;
+constexpr uid_t anotherUser = testsupport::ScopedUnprivilegedFileAccess::nobody;
 
 bool owns (const juce::File& file, uid_t user)
 {
@@ -111,10 +111,10 @@ juce::String serverSocketName()
 
 // A socket beside the store as a JACK server leaves it: listening while the server runs (stopped
 // too: a connection then waits in its queue), or closed, as a killed server leaves it.
-class ServerSocket
+class JackServerSocket
 {
 public:
-    ServerSocket (const juce::File& path, bool listening)
+    JackServerSocket (const juce::File& path, bool listening)
     {
         const auto where = path.getFullPathName().toStdString();
         sockaddr_un address {};
@@ -130,10 +130,10 @@ public:
             close();
     }
 
-    ~ServerSocket() { close(); }
+    ~JackServerSocket() { close(); }
 
-    ServerSocket (const ServerSocket&) = delete;
-    ServerSocket& operator= (const ServerSocket&) = delete;
+    JackServerSocket (const JackServerSocket&) = delete;
+    JackServerSocket& operator= (const JackServerSocket&) = delete;
 
     // Whether anything connected to it.
     bool wasConnectedTo()
@@ -157,7 +157,7 @@ private:
 };
 
 // Held open or mapped by this test's own process, as by any process of this user's.
-struct Hold
+struct HeldStoreFile
 {
     int descriptor = -1;
     void* mapped = MAP_FAILED;
@@ -187,7 +187,7 @@ struct Hold
         mapped = MAP_FAILED;
     }
 
-    ~Hold() { release(); }
+    ~HeldStoreFile() { release(); }
 };
 
 // What another program does meanwhile, for a removal: nothing, and a wait (which must not come)
@@ -198,6 +198,9 @@ JackUserStore::Meanwhile nothingMeanwhile()
 }
 } // namespace
 
+// What a start under a limit made of the store and could not complete goes at the end of the
+// start; where a JACK server answers beside it or a program holds one of its files (another start
+// that joins it or makes it anew), it is left, and said.
 TEST (JackUserStore, RemovesOnlyAStoreThisStartMadeAndCouldNotCompleteWhereNothingUsesIt)
 {
     enum class Outcome
@@ -206,8 +209,8 @@ TEST (JackUserStore, RemovesOnlyAStoreThisStartMadeAndCouldNotCompleteWhereNothi
         removed,
         left // and said
     };
-    Hold hold;
-    std::optional<ServerSocket> server;
+    HeldStoreFile hold;
+    std::optional<JackServerSocket> server;
     struct Case
     {
         const char* what;
@@ -223,7 +226,6 @@ TEST (JackUserStore, RemovesOnlyAStoreThisStartMadeAndCouldNotCompleteWhereNothi
         { "no store made under a limit", true, false, [] (const juce::File&) {}, Outcome::untouched },
         { "an empty region made without a limit", false, false, makeCutShortStore, Outcome::untouched },
         { "a store cut short before the start", true, true, [] (const juce::File&) {}, Outcome::untouched },
-        // Another start that waited on it, or makes it anew, meanwhile.
         { "an empty region held open by another program", true, false,
           [&hold] (const juce::File& f)
           {
@@ -338,12 +340,12 @@ TEST (JackUserStore, LeavesWhatIsAnotherUsersAsItIsAndConnectsToNoSocketOfAnothe
         testsupport::ScopedTempFolder temp;
         const auto probe = temp / "probe";
         ASSERT_TRUE (probe.create());
-        if (! owns (probe, nobody))
+        if (! owns (probe, anotherUser))
             GTEST_SKIP() << "this process cannot give a file to another user (" << std::strerror (errno)
                          << "), which only root can: run as root to try what is another user's";
     }
 
-    std::optional<ServerSocket> server;
+    std::optional<JackServerSocket> server;
     struct Case
     {
         const char* what;
@@ -359,8 +361,8 @@ TEST (JackUserStore, LeavesWhatIsAnotherUsersAsItIsAndConnectsToNoSocketOfAnothe
               makeUsersFolderWithStoreNames (store);
               ASSERT_TRUE (store.getChildFile ("__db.001").create());
               for (const auto& file : store.findChildFiles (juce::File::findFiles, false))
-                  ASSERT_TRUE (owns (file, nobody));
-              ASSERT_TRUE (owns (store, nobody));
+                  ASSERT_TRUE (owns (file, anotherUser));
+              ASSERT_TRUE (owns (store, anotherUser));
           },
           false, "its place holds a folder of another user's now: it is left as it is." },
         { "a file of another user's in the store this start made", true,
@@ -368,7 +370,7 @@ TEST (JackUserStore, LeavesWhatIsAnotherUsersAsItIsAndConnectsToNoSocketOfAnothe
           {
               makeCutShortStore (store);
               ASSERT_TRUE (store.getChildFile ("metadata.db").replaceWithText ("another's"));
-              ASSERT_TRUE (owns (store.getChildFile ("metadata.db"), nobody));
+              ASSERT_TRUE (owns (store.getChildFile ("metadata.db"), anotherUser));
           },
           false, "it holds what JACK does not make there (metadata.db: another user's): it is left as it is." },
         { "a file of another user's in a store left cut short", false,
@@ -376,7 +378,7 @@ TEST (JackUserStore, LeavesWhatIsAnotherUsersAsItIsAndConnectsToNoSocketOfAnothe
           {
               makeCutShortStore (store);
               ASSERT_TRUE (store.getChildFile ("metadata.db").replaceWithText ("another's"));
-              ASSERT_TRUE (owns (store.getChildFile ("metadata.db"), nobody));
+              ASSERT_TRUE (owns (store.getChildFile ("metadata.db"), anotherUser));
               ageStore (store);
           },
           false, "holds what JACK does not make there (metadata.db: another user's): it is left as it is" },
@@ -387,7 +389,7 @@ TEST (JackUserStore, LeavesWhatIsAnotherUsersAsItIsAndConnectsToNoSocketOfAnothe
               ageStore (store);
               const auto socket = store.getSiblingFile (serverSocketName());
               server.emplace (socket, true);
-              ASSERT_TRUE (owns (socket, nobody));
+              ASSERT_TRUE (owns (socket, anotherUser));
           },
           true, "was left cut short" },
     };
@@ -423,8 +425,8 @@ TEST (JackUserStore, LeavesWhatIsAnotherUsersAsItIsAndConnectsToNoSocketOfAnothe
 // is removed that changed after the look.
 TEST (JackUserStore, RemovesAStoreLeftCutShortOnlyWhereNothingUsesIt)
 {
-    Hold hold;
-    std::optional<ServerSocket> server;
+    HeldStoreFile hold;
+    std::optional<JackServerSocket> server;
     // The waits asked for, as the case's other program takes the time.
     juce::Array<juce::RelativeTime> waits;
 
@@ -589,7 +591,7 @@ namespace
 {
 // Whether a child of this process runs (or is stopped): not once all its threads have ended (and
 // with them its open files), though it is not yet waited for.
-bool isRunning (pid_t child)
+bool childRuns (pid_t child)
 {
     siginfo_t info {};
     return ::waitid (P_PID, (id_t) child, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
@@ -625,7 +627,7 @@ TEST (JackServer, KeepsAStoreLeftCutShortBesideItWhileItRunsOrIsStoppedButNotOnc
         ASSERT_EQ (::kill (server.getProcessId(), SIGCONT), 0);
 
         ASSERT_EQ (::kill (server.getProcessId(), SIGKILL), 0);
-        for (int waited = 0; waited < 60000 && isRunning (server.getProcessId()); waited += 50)
+        for (int waited = 0; waited < 60000 && childRuns (server.getProcessId()); waited += 50)
             juce::Thread::sleep (50);
         EXPECT_TRUE (juce::File ("/dev/shm").getChildFile ("jack_" + server.getName() + "_" + juce::String ((int) ::geteuid()) + "_0").exists())
             << "the killed server left no socket";
