@@ -190,7 +190,10 @@ public:
         JackUserStore::removeIfAbandonedIncomplete (JackUserStore::defaultFolder(), storeCleanUp);
         if (storeCleanUp.isNotEmpty())
             juce::Logger::writeToLog (getApplicationName() + ": " + storeCleanUp);
-        jackStore.emplace();
+        // Kept for every way out of the start (a lost X connection, a quit request too), which
+        // removes what the start left incomplete there as the end of the start does.
+        jackStoreOfTheStart.emplace();
+        startsJackStore = &*jackStoreOfTheStart;
 
         // The app's own first look for JACK, bounded, before the framework's, which would hold the
         // start for good on a server that does not answer.
@@ -234,10 +237,15 @@ public:
                                                                      channelsOfMainBus (false));
         deviceTap = std::make_unique<DeviceTap> (holder.deviceManager, deviceChannelsCause.get());
         log.setDeviceChannelsCause (deviceChannelsCause.get());
-        if (juce::String whyRemoved; jackStore->removeWhatThisStartLeftIncomplete (whyRemoved))
+        // Unless a lost X connection, on another thread, has taken it on the way out.
+        if (const auto* store = startsJackStore.exchange (nullptr); store != nullptr)
         {
-            jackKept = false;
-            juce::Logger::writeToLog (getApplicationName() + ": " + whyRemoved);
+            if (juce::String whyRemoved; store->removeWhatThisStartLeftIncomplete (whyRemoved))
+            {
+                jackKept = false;
+                juce::Logger::writeToLog (getApplicationName() + ": " + whyRemoved
+                                          + " JACK devices are not offered until the app starts without the limit.");
+            }
         }
 
         if (! jackKept)
@@ -313,9 +321,8 @@ private:
     {
         if (sessionMade)
             return;
-        juce::Logger::writeToLog (getApplicationName() + ": asked to quit as it started; it ends, leaving the last session as it was.");
-        if (juce::String whyRemoved; jackStore.has_value() && jackStore->removeWhatThisStartLeftIncomplete (whyRemoved))
-            juce::Logger::writeToLog (getApplicationName() + ": " + whyRemoved);
+        juce::Logger::writeToLog (getApplicationName() + ": asked to quit as it started; it ends, leaving the last session as it was."
+                                  + removeWhatTheStartLeftOfJacksStore());
         std::fflush (nullptr);
         std::_Exit (exitStatus.load());
     }
@@ -371,7 +378,8 @@ private:
         if (! sessionMade)
         {
             juce::Logger::writeToLog (getApplicationName() + ": the connection to the X display \"" + XConnectionLoss::displayName()
-                                      + "\" was lost as the app started; it ends, leaving the last session as it was.");
+                                      + "\" was lost as the app started; it ends, leaving the last session as it was."
+                                      + removeWhatTheStartLeftOfJacksStore());
             return getApplicationReturnValue();
         }
 
@@ -379,7 +387,19 @@ private:
         if (window != nullptr)
             window->saveSessionNow();
         reportIfUnsaved (saveSettings());
+        if (const auto removal = removeWhatTheStartLeftOfJacksStore(); removal.isNotEmpty())
+            juce::Logger::writeToLog (getApplicationName() + ":" + removal);
         return getApplicationReturnValue();
+    }
+
+    // On a way out during the start, what it left incomplete of JACK's store goes, as at the end of
+    // the start, said after a space; nothing once the start is over.
+    juce::String removeWhatTheStartLeftOfJacksStore()
+    {
+        juce::String said;
+        if (const auto* store = startsJackStore.exchange (nullptr); store != nullptr && store->removeWhatThisStartLeftIncomplete (said))
+            return " " + said;
+        return {};
     }
 
     // The close button saves first and quits only once the session is on disk; when it is not,
@@ -463,8 +483,6 @@ private:
     }
 
     std::atomic<int> exitStatus { 0 };
-    // What this start found of JACK's store before anything looked for JACK.
-    std::optional<JackUserStore> jackStore;
     // Whether the framework may look for JACK in this run.
     bool jackKept = true;
     // Read by whichever thread meets a lost X connection.
@@ -487,6 +505,11 @@ private:
     std::unique_ptr<DeviceChannelsCause> deviceChannelsCause;
     std::unique_ptr<DeviceTap> deviceTap;
     std::unique_ptr<JackChannelWatcher> jackChannelWatcher;
+    // JACK's store as the start found it, for the app's lifetime; the start's own, until the end
+    // of the start has removed what it left incomplete there (read by whichever thread meets a
+    // lost X connection).
+    std::optional<JackUserStore> jackStoreOfTheStart;
+    std::atomic<const JackUserStore*> startsJackStore { nullptr };
     // Armed once the session is on disk, for the rest of the shutdown.
     std::optional<TeardownWatchdog> teardownWatchdog;
 };

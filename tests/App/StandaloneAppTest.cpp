@@ -476,35 +476,43 @@ TEST_F (StandaloneApp, UnderAFileSizeLimitLeavesJacksStoreAsItFoundIt)
 
 // A JACK program under a file-size limit too small for JACK's store, where there is none, leaves
 // it cut short as it ends (here the app's own JACK helper, which the limit ends at once; a start of
-// an older version, killed as it waited in JACK's library, did too). The next start, a while
-// later, removes it before anything looks for JACK, says so, and shows its window without waiting
-// on it; its look then makes a whole store.
+// an older version, killed as it waited in JACK's library, did too). The next start, a while later
+// or at once (when it waits until nothing in the store has changed for a few seconds), removes it
+// before anything looks for JACK, says so, and shows its window without waiting on it; its look
+// then makes a whole store.
 TEST_F (StandaloneApp, RemovesAStoreThatAKilledStartLeftCutShort)
 {
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
     juce::ScopedJuceInitialiser_GUI gui;
     const auto store = jackStoreRegion().getParentDirectory();
-    testsupport::removeFolderTree (store);
 
-    testsupport::SpawnedProcess limited;
-    ASSERT_TRUE (limited.start ({ QUARVO_JACK_HELPER_PATH, "list", "quarvo-helper", "Hovrin Tarmel" }, {},
-                                testsupport::SpawnedProcess::Lifetime::ownsItself, 0));
-    ASSERT_TRUE (limited.waitForExit (120000));
-    ASSERT_TRUE (jackStoreRegion().existsAsFile() && jackStoreRegion().getSize() == 0)
-        << "the limited program left no empty region:\n" << limited.readOutput();
+    for (const bool atOnce : { false, true })
+    {
+        SCOPED_TRACE (atOnce ? "started again at once" : "started again a while later");
+        testsupport::removeFolderTree (store);
 
-    // Started again a while later.
-    const auto aMinuteAgo = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1);
-    for (const auto& file : store.findChildFiles (juce::File::findFilesAndDirectories, false))
-        ASSERT_TRUE (file.setLastModificationTime (aMinuteAgo));
-    ASSERT_TRUE (store.setLastModificationTime (aMinuteAgo));
+        testsupport::SpawnedProcess limited;
+        ASSERT_TRUE (limited.start ({ QUARVO_JACK_HELPER_PATH, "list", "quarvo-helper", "Hovrin Tarmel" }, {},
+                                    testsupport::SpawnedProcess::Lifetime::ownsItself, 0));
+        ASSERT_TRUE (limited.waitForExit (120000));
+        ASSERT_TRUE (jackStoreRegion().existsAsFile() && jackStoreRegion().getSize() == 0)
+            << "the limited program left no empty region:\n" << limited.readOutput();
 
-    const auto next = runApp (closeWindow);
-    expectCleanRun (next);
-    EXPECT_TRUE (next.output.contains ("Hovrin Tarmel: JACK's store for this user (\"" + store.getFullPathName()
-                                       + "\") was left cut short by a program that has ended")) << next.output;
-    EXPECT_FALSE (next.output.contains ("BDB")) << "the next start waited on JACK's store:\n" << next.output;
-    EXPECT_GT (jackStoreRegion().getSize(), 0);
+        if (! atOnce)
+        {
+            const auto aMinuteAgo = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1);
+            for (const auto& file : store.findChildFiles (juce::File::findFilesAndDirectories, false))
+                ASSERT_TRUE (file.setLastModificationTime (aMinuteAgo));
+            ASSERT_TRUE (store.setLastModificationTime (aMinuteAgo));
+        }
+
+        const auto next = runApp (closeWindow);
+        expectCleanRun (next);
+        EXPECT_TRUE (next.output.contains ("Hovrin Tarmel: JACK's store for this user (\"" + store.getFullPathName()
+                                           + "\") was left cut short")) << next.output;
+        EXPECT_FALSE (next.output.contains ("BDB")) << "the next start waited on JACK's store:\n" << next.output;
+        EXPECT_GT (jackStoreRegion().getSize(), 0);
+    }
 }
 
 namespace
@@ -592,9 +600,13 @@ TEST_F (StandaloneApp, AStartThatLosesItsDisplayEndsInOneLineAndChangesNoFile)
         });
         ASSERT_TRUE (started);
         ASSERT_TRUE (app.waitForExit (120000)) << "still running once its display had gone:\n" << app.readOutput();
-        // What that start began of JACK's store, cut short, goes as a server's end would take it.
+        // What that start began of JACK's store, cut short, goes as on every way out of the start.
         if (loss.fileSizeLimit.has_value())
-            testsupport::removeFolderTree (jackStoreRegion().getParentDirectory());
+        {
+            const auto store = jackStoreRegion().getParentDirectory();
+            EXPECT_FALSE (store.exists()) << "left behind: " << store.getFullPathName() << "\n" << app.readOutput();
+            testsupport::removeFolderTree (store);
+        }
 
         const auto output = app.readOutput();
         const auto lines = appLines (output);

@@ -29,8 +29,14 @@ JackStartLook::JackStartLook (const juce::String& helperClientName, const juce::
         case JackServerLook::Outcome::noServer:
             return;
         case JackServerLook::Outcome::underWay:
-            said.add ("the JACK server did not answer within " + juce::String (boundMs / 1000)
-                      + " s as the app started (a server stopped, or hung?): " + offeredAgain);
+            // JACK's library waits on a store cut short as it would on a server that does not answer.
+            if (JackUserStore::isCutShort (JackUserStore::defaultFolder()))
+                said.add ("the app's look for a JACK server waited on JACK's store for this user (\""
+                          + JackUserStore::defaultFolder().getFullPathName() + "\"), which is cut short, for "
+                          + juce::String (boundMs / 1000) + " s: " + offeredAgain);
+            else
+                said.add ("the JACK server did not answer within " + juce::String (boundMs / 1000)
+                          + " s as the app started (a server stopped, or hung?): " + offeredAgain);
             break;
         case JackServerLook::Outcome::failed:
             // A write past a file-size limit (JACK's store, made there and then): the app's care of

@@ -1,6 +1,8 @@
 #include "App/Jack/JackUserStore.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -9,8 +11,11 @@
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -38,16 +43,12 @@ bool isStoreFileName (const std::string& name)
     return startsWith (name, "__db.") || name == "metadata.db" || name == "DB_CONFIG";
 }
 
-// What a running JACK server of this user (jackd2) keeps in the store's parent folder: its shared
-// memory "jack-<uid>-<n>", its clients' semaphores "jack_sem.<uid>_<server>_<client>" and its
-// sockets "jack_<server>_<uid>_<n>". The registry "jack-shm-registry" stays after the server ends.
-bool isServerFileName (const std::string& name, uid_t user)
+// The sockets a JACK server of this user (jackd2) and its clients listen on in the store's parent
+// folder: "jack_<name>_<uid>_<n>". Its shared memory and its clients' semaphores stay there when
+// it is killed, so they tell nothing.
+bool isSocketName (const std::string& name, uid_t user)
 {
     const auto uid = std::to_string (user);
-    if (startsWith (name, "jack-" + uid + "-"))
-        return isDigits (name.substr (uid.size() + 6));
-    if (startsWith (name, "jack_sem." + uid + "_"))
-        return true;
     if (! startsWith (name, "jack_"))
         return false;
 
@@ -55,6 +56,13 @@ bool isServerFileName (const std::string& name, uid_t user)
     const auto beforeNumber = name.substr (0, lastSeparator);
     return isDigits (name.substr (lastSeparator + 1)) && beforeNumber.size() > uid.size() + 5
            && beforeNumber.compare (beforeNumber.size() - uid.size() - 1, std::string::npos, "_" + uid) == 0;
+}
+
+juce::String displayName (const std::string& name)
+{
+    return juce::CharPointer_UTF8::isValidString (name.c_str(), (int) name.size())
+               ? juce::String::fromUTF8 (name.c_str(), (int) name.size())
+               : juce::String ("a name that is not UTF-8");
 }
 
 struct Entry
@@ -150,36 +158,64 @@ public:
         return false;
     }
 
-    // Whether the folder or anything in it was changed within the last seconds (or is dated later
-    // than now, as after the clock was set back).
-    bool changedWithin (int seconds) const
+    // What is in the store that is not a regular file of this user's of a name JACK's library
+    // makes there, each named with what it is instead.
+    juce::StringArray notJacksOwn() const
+    {
+        juce::StringArray found;
+        for (const auto& entry : entries)
+        {
+            const auto mode = entry.info.st_mode;
+            const char* what = S_ISLNK (mode)                   ? "a link"
+                               : S_ISDIR (mode)                 ? "a folder"
+                               : ! S_ISREG (mode)               ? "not a regular file"
+                               : ! isOwnRegularFile (entry)     ? "another user's"
+                               : ! isStoreFileName (entry.name) ? "not of a name JACK gives"
+                                                                : nullptr;
+            if (what != nullptr)
+                found.add (displayName (entry.name) + ": " + what);
+        }
+        return found;
+    }
+
+    // How long until nothing in the folder has changed for the given seconds: zero where that is
+    // so already, more than those seconds where something is dated later than now (as after the
+    // clock was set back).
+    std::chrono::nanoseconds untilUnchangedFor (int seconds) const
     {
         timespec now {};
         ::clock_gettime (CLOCK_REALTIME, &now);
-        const auto changedRecently = [&] (const struct stat& what)
-        { return what.st_mtim.tv_sec > now.tv_sec - seconds
-                 || (what.st_mtim.tv_sec == now.tv_sec - seconds && what.st_mtim.tv_nsec > now.tv_nsec); };
+        const auto asDuration = [] (const timespec& time)
+        { return std::chrono::seconds (time.tv_sec) + std::chrono::nanoseconds (time.tv_nsec); };
 
-        if (changedRecently (info))
-            return true;
+        auto latest = asDuration (info.st_mtim);
         for (const auto& entry : entries)
-            if (changedRecently (entry.info))
-                return true;
-        return false;
+            latest = std::max (latest, asDuration (entry.info.st_mtim));
+        return std::max (std::chrono::nanoseconds::zero(), latest + std::chrono::seconds (seconds) - asDuration (now));
     }
 
-    // Removes JACK's files, then the folder if that left it empty. Says what it left in it.
-    juce::String remove()
+    // Removes the files looked at (JACK's own, all of them), each only while it is still the one
+    // looked at, then the folder where that left it empty. Says what it left.
+    juce::String remove (const JackUserStore::Meanwhile& meanwhile)
     {
+        if (meanwhile.beforeRemoving != nullptr)
+            meanwhile.beforeRemoving();
+
+        // The first region last: while it is there, cut short, a program that looks for JACK
+        // waits, rather than make the store anew beside files still to go.
+        auto inOrder = entries;
+        std::stable_partition (inOrder.begin(), inOrder.end(), [] (const Entry& entry) { return entry.name != "__db.001"; });
+
         juce::StringArray left;
-        for (const auto& entry : entries)
+        for (const auto& entry : inOrder)
         {
-            const bool removed = isStoreFileName (entry.name) && isOwnRegularFile (entry)
+            struct stat now {};
+            if (::fstatat (descriptor, entry.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+                continue; // gone meanwhile
+            const bool removed = now.st_dev == entry.info.st_dev && now.st_ino == entry.info.st_ino
                                  && (::unlinkat (descriptor, entry.name.c_str(), 0) == 0 || errno == ENOENT);
             if (! removed)
-                left.add (juce::CharPointer_UTF8::isValidString (entry.name.c_str(), (int) entry.name.size())
-                              ? juce::String::fromUTF8 (entry.name.c_str(), (int) entry.name.size())
-                              : juce::String ("a name that is not UTF-8"));
+                left.add (displayName (entry.name));
         }
 
         // The folder itself goes by its path, but only while that still names the one open here
@@ -191,7 +227,7 @@ public:
 
         if (left.isEmpty())
             return "; the folder is left, as it changed meanwhile";
-        return "; left in it, as not JACK's own files: " + left.joinIntoString (", ");
+        return "; left in it, as they changed meanwhile: " + left.joinIntoString (", ");
     }
 
     // Whether a process of this user has a file of the store open or mapped: one that uses the
@@ -277,18 +313,52 @@ private:
     juce::String whyNotUsable;
 };
 
-bool jackServerOfThisUserShowsIn (const juce::File& folder)
+// Whether the socket of that entry of the open folder, one of this user's, takes a connection: a
+// listening server's does, even stopped (the connection waits for it); a killed one's refuses it.
+// It is reached through a descriptor of its own, opened without following a link, so that nothing
+// put in its place meanwhile is connected to. The connection is closed at once, before anything
+// is sent: jackd takes that as a look at whether it runs, and says nothing.
+bool socketTakesAConnection (int folder, const Entry& entry)
+{
+    const int socketFile = ::openat (folder, entry.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (socketFile < 0)
+        return false; // gone
+
+    struct stat file {};
+    const bool isTheOneLookedAt = ::fstat (socketFile, &file) == 0 && S_ISSOCK (file.st_mode) && file.st_uid == ::geteuid()
+                                  && file.st_dev == entry.info.st_dev && file.st_ino == entry.info.st_ino;
+    // Only a refusal tells that nothing listens; anything else (a full queue of connections, a
+    // failure to try) is taken as a server that may run.
+    bool takes = isTheOneLookedAt;
+    if (const int connection = isTheOneLookedAt ? ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0) : -1;
+        connection >= 0)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::snprintf (address.sun_path, sizeof (address.sun_path), "/proc/self/fd/%d", socketFile);
+        takes = ::connect (connection, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0 || errno != ECONNREFUSED;
+        ::close (connection);
+    }
+    ::close (socketFile);
+    return takes;
+}
+
+// Whether a JACK server of this user answers in the folder (the store's parent): one of its
+// sockets there, or one of its clients', takes a connection. Another user's socket of such a name
+// is not connected to.
+bool jackServerOfThisUserAnswersIn (const juce::File& folder)
 {
     const int descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
 
     const auto user = ::geteuid();
-    bool shows = false;
+    bool answers = false;
     for (const auto& entry : entriesOf (descriptor))
-        shows = shows || (entry.info.st_uid == user && isServerFileName (entry.name, user));
+        answers = answers
+                  || (S_ISSOCK (entry.info.st_mode) && isSocketName (entry.name, user) && socketTakesAConnection (descriptor, entry));
     ::close (descriptor);
-    return shows;
+    return answers;
 }
 
 juce::String describe (const juce::File& folder)
@@ -302,6 +372,11 @@ bool isComplete (const OpenStoreFolder& store)
     return store.isUsable() && store.hasNonEmptyFile ("__db.001") && store.hasNonEmptyFile ("metadata.db")
            && ! store.hasEmptyFile (isStoreFileName);
 }
+
+bool anythingUses (const juce::File& storeFolder, const OpenStoreFolder& store)
+{
+    return jackServerOfThisUserAnswersIn (storeFolder.getParentDirectory()) || store.isInUse();
+}
 } // namespace
 
 JackUserStore::JackUserStore (const juce::File& storeFolder)
@@ -309,12 +384,18 @@ JackUserStore::JackUserStore (const juce::File& storeFolder)
 {
 }
 
+bool JackUserStore::isCutShort (const juce::File& storeFolder)
+{
+    const OpenStoreFolder store (storeFolder);
+    return store.isUsable() && store.hasEmptyFile (isRegionName);
+}
+
 juce::File JackUserStore::defaultFolder()
 {
     return juce::File ("/dev/shm/jack_db-" + juce::String ((int) ::getuid()));
 }
 
-bool JackUserStore::removeWhatThisStartLeftIncomplete (juce::String& whatWasDone) const
+bool JackUserStore::removeWhatThisStartLeftIncomplete (juce::String& whatWasDone, const Meanwhile& meanwhile) const
 {
     if (! mayBeLeftIncomplete)
         return false;
@@ -325,34 +406,65 @@ bool JackUserStore::removeWhatThisStartLeftIncomplete (juce::String& whatWasDone
 
     // The folder was not there when the app started: all of JACK's in it was made since.
     const auto why = describe (folder) + " could not be made under this start's file-size limit";
-    const auto devicesOff = "JACK devices are not offered until the app starts without the limit.";
     if (! store.isUsable())
-        whatWasDone = why + ", and its place holds " + store.whatIsThereInstead() + " now, left as it is: " + devicesOff;
+        whatWasDone = why + ", and its place holds " + store.whatIsThereInstead() + " now: it is left as it is.";
+    else if (const auto others = store.notJacksOwn(); ! others.isEmpty())
+        whatWasDone = why + ", and it holds what JACK does not make there (" + others.joinIntoString ("; ")
+                      + "): it is left as it is.";
+    else if (anythingUses (folder, store))
+        whatWasDone = why + ", and a JACK server or another program uses it now: it is left as it is.";
     else
-        whatWasDone = why + ", so what was begun of it is removed" + store.remove() + ", and " + devicesOff;
+        whatWasDone = why + ": what was begun of it is removed" + store.remove (meanwhile) + ".";
     return true;
 }
 
-bool JackUserStore::removeIfAbandonedIncomplete (const juce::File& storeFolder, juce::String& whatWasDone)
+bool JackUserStore::removeIfAbandonedIncomplete (const juce::File& storeFolder, juce::String& whatWasDone,
+                                                 const Meanwhile& meanwhile)
 {
-    OpenStoreFolder store (storeFolder);
-    if (store.isMissing())
-        return false;
-
-    if (! store.isUsable())
+    constexpr auto untouched = std::chrono::seconds (secondsUntouchedWhenAbandoned);
+    for (bool waited = false;; waited = true)
     {
-        whatWasDone = describe (storeFolder) + " is " + store.whatIsThereInstead()
-                      + ", not a folder of this user's: it is left as it is.";
-        return false;
+        OpenStoreFolder store (storeFolder);
+        if (store.isMissing())
+            return false;
+
+        if (! store.isUsable())
+        {
+            whatWasDone = describe (storeFolder) + " is " + store.whatIsThereInstead()
+                          + ", not a folder of this user's: it is left as it is.";
+            return false;
+        }
+
+        if (! store.hasEmptyFile (isRegionName) || anythingUses (storeFolder, store))
+            return false;
+
+        if (const auto others = store.notJacksOwn(); ! others.isEmpty())
+        {
+            whatWasDone = describe (storeFolder) + " is cut short (a region empty) but holds what JACK does not make there ("
+                          + others.joinIntoString ("; ") + "): it is left as it is, and every JACK program waits on it at "
+                          "each start until it is removed.";
+            return false;
+        }
+
+        // Changed just now (a start killed a moment ago, say): looked at again once it has been
+        // left for long enough, once. Changed again by then, it is being made or used.
+        if (const auto wait = store.untilUnchangedFor (secondsUntouchedWhenAbandoned); wait > decltype (wait)::zero())
+        {
+            if (waited || wait > untouched)
+                return false;
+            // To the next millisecond on, so that the look comes after it.
+            const auto rounded = std::chrono::ceil<std::chrono::milliseconds> (wait);
+            if (meanwhile.wait != nullptr)
+                meanwhile.wait (juce::RelativeTime::milliseconds ((juce::int64) rounded.count()));
+            else
+                std::this_thread::sleep_for (rounded);
+            continue;
+        }
+
+        whatWasDone = describe (storeFolder) + " was left cut short (a region empty), and nothing shows that it is used (no "
+                      "JACK server answers, no program has any of its files open, nothing in it changed for "
+                      + juce::String (secondsUntouchedWhenAbandoned) + " s): every JACK program would wait on it at each "
+                      "start, so it is removed" + store.remove (meanwhile) + ".";
+        return true;
     }
-
-    if (! store.hasEmptyFile (isRegionName) || jackServerOfThisUserShowsIn (storeFolder.getParentDirectory())
-        || store.changedWithin (secondsUntouchedWhenAbandoned) || store.isInUse())
-        return false;
-
-    whatWasDone = describe (storeFolder) + " was left cut short by a program that has ended (a region empty, "
-                  "no JACK server running, unused and unchanged for "
-                  + juce::String (secondsUntouchedWhenAbandoned) + " s), and every JACK program would wait on it at each start: it is removed"
-                  + store.remove() + ".";
-    return true;
 }

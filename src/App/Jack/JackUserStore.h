@@ -2,21 +2,32 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // JACK keeps one store of its own per user in shared memory (/dev/shm/jack_db-<uid>), made by the
-// first JACK program of the user that looks for a server (the framework does as the app starts,
-// whatever device is chosen) and removed by a JACK server as it ends. A program that makes it
+// first JACK program of the user that looks for a server (the app's JACK helper does as the app
+// starts, whatever device is chosen) and removed by a JACK server as it ends. A program that makes it
 // under a file-size limit too small for it (`ulimit -f`) leaves it cut short, and every JACK
 // program of the user then waits on it for half a minute or more at each start, until a JACK
 // server ends (which an ALSA user may never run).
 //
-// The app cannot keep the framework from looking for JACK as it starts, so it notes before that
-// whether this start may leave the store cut short (a file-size limit is set and there is no
-// store), and afterwards removes what this start made there and could not complete. Before that,
-// it removes a store that an earlier program left cut short and that nothing uses any more.
+// The app looks for JACK as it starts, so it notes before that whether this start may leave the
+// store cut short (a file-size limit is set and there is no
+// store), and afterwards, or on any way out of the start, removes what this start made there and
+// could not complete. Before that, it removes a store that an earlier program left cut short and
+// that nothing uses any more.
+//
+// Either is removed only where nothing shows that it is in use: no JACK server of this user
+// answers beside it, and no process of this user has any of its files open or mapped. A program
+// waiting in JACK's library to join a store cut short holds none of its files between its looks,
+// so nothing shows it: it makes the store anew at its next look once this one has gone.
 //
 // The store's folder is in a folder that everyone may write: it is only ever removed from as a
-// real folder of this user's, opened without following a link, and only the regular files of the
-// names JACK's library makes there go, removed relative to that open folder. Anything else is left.
+// real folder of this user's, opened without following a link, and only where everything in it is
+// a regular file of this user's of a name JACK's library makes there. Anything else there (a link
+// or a folder of JACK's name, another user's file, a file of another name) leaves the store whole:
+// partly removed, it would be made anew by JACK's library over what is left, writing through a
+// link left in it.
 class JackUserStore
 {
 public:
@@ -25,18 +36,35 @@ public:
 
     static juce::File defaultFolder();
 
-    // Where this start made a store that it could not complete, removes it and says in whatWasDone
-    // what was removed and what was left: the app then looks for JACK no more, as each look would
-    // make it again.
-    bool removeWhatThisStartLeftIncomplete (juce::String& whatWasDone) const;
+    // Where another program may act during a removal, for a test to act as one. By default the
+    // wait sleeps, and nothing comes between the look and the removal.
+    struct Meanwhile
+    {
+        // The wait for a store changed just now to have been left for long enough.
+        std::function<void (juce::RelativeTime)> wait;
+        // Once the store is looked at and found to go, before anything of it is removed.
+        std::function<void()> beforeRemoving;
+    };
 
-    // Removes a store left cut short by a program that has gone: one of its regions is empty, no
-    // JACK server of this user shows beside it (its shared memory, semaphores or sockets in the
-    // store's parent folder), no process of this user has any of its files open or mapped, and
-    // nothing in it has changed for a few seconds. A whole store, or one in use or being made, is
-    // left as it is. whatWasDone says what was removed and what was left, or that the store's
+    // Where this start made a store that it could not complete, removes it unless it is in use,
+    // and says in whatWasDone what was done, in a sentence: the app then looks for JACK no more,
+    // as each look would make it again.
+    bool removeWhatThisStartLeftIncomplete (juce::String& whatWasDone, const Meanwhile& meanwhile = {}) const;
+
+    // Removes a store left cut short that nothing uses any more: one of its regions is empty, no
+    // JACK server of this user answers beside it (on one of its sockets in the store's parent
+    // folder: a stopped server's still takes a connection, a killed one's refuses it), no process
+    // of this user has any of its files open or mapped, and nothing in it has changed for a few
+    // seconds. One changed more recently, as a start killed just before leaves it, is waited on
+    // until it has not changed for that long (that long at most), and looked at again. A whole
+    // store, or one in use or being made, is left as it is. whatWasDone says what was removed, or
+    // why a store cut short is left (something in it that is not JACK's own), or that the store's
     // place holds something other than a folder of this user's; it stays empty otherwise.
-    static bool removeIfAbandonedIncomplete (const juce::File& storeFolder, juce::String& whatWasDone);
+    static bool removeIfAbandonedIncomplete (const juce::File& storeFolder, juce::String& whatWasDone,
+                                             const Meanwhile& meanwhile = {});
+
+    // Whether the store is there, cut short: one of its regions is empty.
+    static bool isCutShort (const juce::File& storeFolder);
 
     // How long nothing in a store must have changed before it counts as abandoned.
     static constexpr int secondsUntouchedWhenAbandoned = 5;
