@@ -188,7 +188,10 @@ TEST (AppLog, SaysTheJackDevicesLinesThatTheFrameworksSourceMeansThere)
 // Channels that the effect cannot take (two inputs into one output or none, three inputs) on a
 // device whose channels are what was chosen, any but JACK: the framework's lines for it become the
 // app's one line, which says so. Also where the window's start raises them, before the app has
-// handed its log the device's cause.
+// handed its log the device's cause. On a JACK device whose channels were chosen so, every start
+// says so too (the device starts again at each change of its connections, anyone's), also once it
+// has played with them: the effect never took them, so they are no connections changed from
+// outside after it played.
 TEST (AppLog, SaysChannelsChosenThatTheEffectCannotTakeInOneLine)
 {
     const std::pair<juce::BigInteger, juce::BigInteger> shown[] { { firstChannels (2), firstChannels (1) },
@@ -198,12 +201,27 @@ TEST (AppLog, SaysChannelsChosenThatTheEffectCannotTakeInOneLine)
     {
         SCOPED_TRACE (juce::String (inputs.countNumberOfSetBits()) + " in, " + juce::String (outputs.countNumberOfSetBits())
                       + " out");
-        EffectOnDevices effect ("ALSA", { inputs, outputs });
-        EXPECT_EQ (effect.captured.lines(), juce::StringArray { channelsAsChosen });
+        {
+            EffectOnDevices effect ("ALSA", { inputs, outputs });
+            EXPECT_EQ (effect.captured.lines(), juce::StringArray { channelsAsChosen });
 
-        // A device chosen afterwards, that shows such channels as it starts.
-        effect.choose ("loop-b", { inputs, outputs });
-        EXPECT_EQ (effect.captured.lines(), juce::StringArray (channelsAsChosen, channelsAsChosen));
+            // A device chosen afterwards, that shows such channels as it starts.
+            effect.choose ("loop-b", { inputs, outputs });
+            EXPECT_EQ (effect.captured.lines(), juce::StringArray (channelsAsChosen, channelsAsChosen));
+        }
+
+        juce::XmlElement chosen ("DEVICESETUP");
+        chosen.setAttribute ("deviceType", testsupport::jackTypeName);
+        chosen.setAttribute ("audioInputDeviceName", "loop-a");
+        chosen.setAttribute ("audioOutputDeviceName", "loop-a");
+        chosen.setAttribute ("audioDeviceInChans", inputs.toString (2));
+        chosen.setAttribute ("audioDeviceOutChans", outputs.toString (2));
+        EffectOnDevices onJack (testsupport::jackTypeName, { inputs, outputs }, &chosen);
+        // Played, then started again by a change of its connections elsewhere.
+        onJack.device().runCycle();
+        onJack.device().show (inputs, outputs);
+        EXPECT_EQ (onJack.captured.lines(), juce::StringArray (channelsAsChosen, channelsAsChosen))
+            << onJack.captured.lines().joinIntoString ("\n");
     }
 }
 

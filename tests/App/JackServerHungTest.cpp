@@ -20,10 +20,16 @@
 
 // The real app on a JACK server that hangs (stopped with SIGSTOP, as a server that no longer
 // answers): a quit saves the session and the app ends while the server is still stopped, although
-// closing its device waits for the server's answer.
+// closing its device waits for the server's answer: 3 s after the quit, in one line that says so,
+// with the status of its save.
 namespace hungserver
 {
 constexpr int maxWaitMs = 120000; // generous: only a hung app reaches it
+// Ten times the 3 s promised, for a loaded machine, and still far short of a wait of a minute or
+// more that would mean the 3 s are not kept.
+constexpr double quitBoundSeconds = 30.0;
+const juce::String heldLine { "Hovrin Tarmel: the audio device did not let go within 3 s (a JACK server that does not "
+                              "answer?); the session is saved, and the app ends without waiting for it." };
 constexpr int recordCycles = 60 * testsupport::JackServer::sampleRate / testsupport::JackServer::period; // a slow start
 
 // The test's client as the app's device, its input heard, and no window position yet: one in the
@@ -93,8 +99,10 @@ TEST (JackServerHung, TheAppQuitsWithItsSessionSavedWhileTheServerIsStopped)
     ASSERT_TRUE (endedWhileHung) << "the app was still running " << hungserver::maxWaitMs / 1000 << " s after SIGTERM; its output:\n"
                                  << output;
     std::cout << "A quit on a stopped JACK server took " << juce::String (quitSeconds, 1) << " s" << std::endl;
+    EXPECT_LT (quitSeconds, hungserver::quitBoundSeconds) << output;
     EXPECT_EQ (app.getEndingSignal(), 0) << output;
     EXPECT_EQ (app.getExitCode(), 0) << output;
+    EXPECT_EQ (output.trimEnd(), hungserver::heldLine) << "not the one line promised";
     EXPECT_TRUE (testsupport::openWrapperSettings()->containsKey ("windowX")) << "no session saved";
     EXPECT_TRUE (testsupport::openWrapperSettings()->containsKey ("filterState")) << "no session saved";
 }

@@ -1,6 +1,7 @@
 #include "App/Jack/JackUserStore.h"
 #include "PluginProcessor/PluginProcessor.h"
 
+#include "support/CuttingXProxy.h"
 #include "support/DesktopWindows.h"
 #include "support/FileTestHelpers.h"
 #include "support/PrivateSharedMemory.h"
@@ -133,12 +134,29 @@ void plantNamesThatAreNotUtf8 (const juce::File& presetRoot, const juce::MemoryB
     write (root + "/Ambi\xebnt/Pad.kqp");
 }
 
-void expectCleanRun (const AppRun& run)
+// Nothing on the app's output but the lines the case expects, in their order, each named by its
+// beginning. Any other line fails it: an assertion, or a watchdog that ended a quit that did not
+// hang.
+void expectOnlyLines (const juce::String& output, const juce::StringArray& linesExpected)
+{
+    juce::StringArray lines;
+    for (const auto& line : juce::StringArray::fromLines (output))
+        if (line.isNotEmpty())
+            lines.add (line);
+    bool asExpected = lines.size() == linesExpected.size();
+    for (int i = 0; asExpected && i < lines.size(); ++i)
+        asExpected = lines[i].startsWith (linesExpected[i]);
+    EXPECT_TRUE (asExpected) << "expected no line on the app's output but those beginning:\n"
+                             << linesExpected.joinIntoString ("\n") << "\nit wrote:\n" << output;
+}
+
+// A clean run: ended as asked, with status 0, and only the lines the case expects.
+void expectCleanRun (const AppRun& run, const juce::StringArray& linesExpected)
 {
     ASSERT_TRUE (run.finished) << "still running after it was asked to quit; output:\n" << run.output;
     EXPECT_EQ (run.endingSignal, 0) << run.output;
     EXPECT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_FALSE (run.output.contains ("JUCE Assertion failure")) << run.output;
+    expectOnlyLines (run.output, linesExpected);
 }
 
 // Every case starts the app, which looks for JACK as it starts: only in the test's own /dev/shm.
@@ -181,7 +199,7 @@ TEST_F (StandaloneApp, StartsQuitsCleanlyAndRestoresItsLastSession)
     const juce::File othersToKeep[] { left (".settings.pref.1f2e3d.tmp"), left (".quarvo-0123.tmp"), left ("editor.tmp") };
 
     const auto firstRun = runApp (closeWindow);
-    expectCleanRun (firstRun);
+    expectCleanRun (firstRun, {});
     EXPECT_FALSE (killedSave.exists());
     for (const auto& file : othersToKeep)
         EXPECT_TRUE (file.existsAsFile()) << file.getFileName();
@@ -209,7 +227,7 @@ TEST_F (StandaloneApp, StartsQuitsCleanlyAndRestoresItsLastSession)
     }
     openWrapperSettings()->setValue ("filterState", previous.toBase64Encoding());
 
-    expectCleanRun (runApp (closeWindow));
+    expectCleanRun (runApp (closeWindow), {});
 
     juce::MemoryBlock saved;
     ASSERT_TRUE (saved.fromBase64Encoding (openWrapperSettings()->getValue ("filterState")));
@@ -233,11 +251,10 @@ TEST_F (StandaloneApp, StartsAfreshWhenItsSettingsHoldAMalformedState)
     ASSERT_TRUE (wrapperSettingsFile().getParentDirectory().createDirectory());
     ASSERT_TRUE (wrapperSettingsFile().replaceWithText (malformed, false, false, "\n"));
 
-    const auto run = runApp (closeWindow);
-    expectCleanRun (run);
+    expectCleanRun (runApp (closeWindow), { "The saved session in \"" + wrapperSettingsFile().getFullPathName()
+                                            + "\" could not be used and was kept as \"" + copy.getFileName() + "\"" });
 
     EXPECT_EQ (copy.loadFileAsString(), malformed);
-    EXPECT_TRUE (run.output.contains ("could not be used")) << run.output;
     juce::MemoryBlock saved;
     ASSERT_TRUE (saved.fromBase64Encoding (openWrapperSettings()->getValue ("filterState")));
     EXPECT_TRUE (juce::ValueTree::readFromData (saved.getData(), saved.getSize()).hasType ("Quarvo"));
@@ -299,7 +316,7 @@ TEST_P (StandaloneAppWayOut, SavesTheStateAndQuitsCleanly)
     ASSERT_TRUE (defaultPreset.replaceWithData (preset.getData(), preset.getSize()));
 
     const auto run = runApp (GetParam().end);
-    expectCleanRun (run);
+    expectCleanRun (run, {});
     EXPECT_EQ (savedParameter ("dirt_mix"), 37.0f);
 
     // The window opens where it was last, also after the window system took it away.
@@ -324,7 +341,7 @@ TEST_F (StandaloneApp, ASessionTheDiskCannotTakeIsReportedAndTheOldSettingsStay)
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
     juce::ScopedJuceInitialiser_GUI gui;
     wrapperSettingsFile().deleteFile();
-    expectCleanRun (runApp (closeWindow));
+    expectCleanRun (runApp (closeWindow), {});
 
     // Without its state the settings differ from what the next run saves, which is larger than
     // the disk then takes (the preferences still fit).
@@ -343,8 +360,8 @@ TEST_F (StandaloneApp, ASessionTheDiskCannotTakeIsReportedAndTheOldSettingsStay)
         ASSERT_TRUE (run.finished) << run.output;
         EXPECT_EQ (run.endingSignal, 0) << run.output;
         EXPECT_EQ (run.exitCode, 1) << run.output;
-        EXPECT_TRUE (run.output.contains ("The session could not be saved in \"" + wrapperSettingsFile().getFullPathName()
-                                          + "\": File too large")) << run.output;
+        expectOnlyLines (run.output, { "The session could not be saved in \"" + wrapperSettingsFile().getFullPathName()
+                                       + "\": File too large" });
         EXPECT_EQ (wrapperSettingsFile().loadFileAsString(), before);
     }
 }
@@ -413,7 +430,7 @@ TEST_F (StandaloneApp, WritesPastAFileSizeLimitFailAsOnAFullDisk)
 
         if (! fresh)
         {
-            expectCleanRun (runApp (closeWindow));
+            expectCleanRun (runApp (closeWindow), {});
             // Without its state the session differs from what the next run saves.
             openWrapperSettings()->removeValue ("filterState");
         }
@@ -434,9 +451,8 @@ TEST_F (StandaloneApp, WritesPastAFileSizeLimitFailAsOnAFullDisk)
         ASSERT_TRUE (run.finished) << run.output;
         EXPECT_EQ (run.endingSignal, 0) << run.output;
         EXPECT_EQ (run.exitCode, 1) << run.output;
-        EXPECT_TRUE (run.output.contains ("The session could not be saved in \"" + wrapperSettingsFile().getFullPathName()
-                                          + "\": File too large")) << run.output;
-        EXPECT_FALSE (run.output.contains ("JUCE Assertion failure")) << run.output;
+        expectOnlyLines (run.output, { "The session could not be saved in \"" + wrapperSettingsFile().getFullPathName()
+                                       + "\": File too large" });
         EXPECT_TRUE (alertShown || ! fresh) << "the failed write of the preferences was not told in the window:\n" << run.output;
         EXPECT_EQ (filesBelow (config), before);
         EXPECT_TRUE (! jackStoreRegion().exists() || jackStoreRegion().getSize() > 0)
@@ -469,7 +485,7 @@ TEST_F (StandaloneApp, UnderAFileSizeLimitLeavesJacksStoreAsItFoundIt)
     EXPECT_FALSE (run.output.contains ("JUCE Assertion failure")) << run.output;
 
     const auto next = runApp (closeWindow);
-    expectCleanRun (next);
+    expectCleanRun (next, {});
     EXPECT_FALSE (next.output.contains ("BDB")) << "the next start found JACK's store broken:\n" << next.output;
     EXPECT_GT (jackStoreRegion().getSize(), 0);
 }
@@ -507,9 +523,8 @@ TEST_F (StandaloneApp, RemovesAStoreThatAKilledStartLeftCutShort)
         }
 
         const auto next = runApp (closeWindow);
-        expectCleanRun (next);
-        EXPECT_TRUE (next.output.contains ("Hovrin Tarmel: JACK's store for this user (\"" + store.getFullPathName()
-                                           + "\") was left cut short")) << next.output;
+        expectCleanRun (next, { "Hovrin Tarmel: JACK's store for this user (\"" + store.getFullPathName()
+                                + "\") was left cut short" });
         EXPECT_FALSE (next.output.contains ("BDB")) << "the next start waited on JACK's store:\n" << next.output;
         EXPECT_GT (jackStoreRegion().getSize(), 0);
     }
@@ -527,6 +542,9 @@ struct DisplayLoss
     std::optional<rlim_t> fileSizeLimit;
     // Always within the start, wherever the machine's pace puts the other points.
     bool withinTheStart;
+    // Where set, the app reaches the server through a proxy that cuts its first X connection, the
+    // framework's, after that many requests.
+    std::optional<int> firstConnectionCutAfter = {};
 };
 
 DisplayLoss killedAfter (const char* name, int milliseconds)
@@ -537,6 +555,19 @@ DisplayLoss killedAfter (const char* name, int milliseconds)
                  juce::Thread::sleep (milliseconds);
                  server.kill();
              }, {}, false };
+}
+
+// The framework's connection cut as it opens it, where a killed server hardly ever lands: Xlib
+// ends the process with exit (1) there, before the app's handling of a lost connection is in
+// place. Its requests on that connection, as cutting after 1, 2, 3... of them tells: 1 to 6 are
+// the X library's own as it opens the display (extension queries, the screen's graphics context,
+// the resource database), 7 to 9 the framework's message window and a sync, 10 to 45 its atoms,
+// then its pointer and key maps, its settings and its check for shared memory; from 62 on the
+// connection is open and the app's own handling meets the loss.
+DisplayLoss cutAfter (const char* name, int requests)
+{
+    return { name, [] (testsupport::PrivateXServer&, const std::function<void()>& startTheApp) { startTheApp(); }, {},
+             true, requests };
 }
 
 // The app's own lines: under a file-size limit, JACK's library adds its store's ("BDB...").
@@ -556,13 +587,14 @@ juce::StringArray appLines (const juce::String& output)
 // status 1; one lost during the start, with the status of any lost connection (0, nothing
 // unsaved). Killed once the start is over (the window made, with the session), the server's loss ends the app as
 // it ends a running one, its session saved. The server is killed before the app starts, at
-// moments of its start, and stopped first (the app waits on it) and then killed.
+// moments of its start, and stopped first (the app waits on it) and then killed; and the app's
+// first connection to it is cut at points of the framework's opening of it.
 TEST_F (StandaloneApp, AStartThatLosesItsDisplayEndsInOneLineAndChangesNoFile)
 {
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
     juce::ScopedJuceInitialiser_GUI gui;
     wrapperSettingsFile().deleteFile();
-    expectCleanRun (runApp (closeWindow));
+    expectCleanRun (runApp (closeWindow), {});
     auto settings = wrapperSettingsFile().loadFileAsString();
     ASSERT_TRUE (settings.contains ("filterState"));
 
@@ -575,6 +607,16 @@ TEST_F (StandaloneApp, AStartThatLosesItsDisplayEndsInOneLineAndChangesNoFile)
         killedAfter ("killed 0.3 s into the start", 300),
         killedAfter ("killed 0.6 s into the start", 600),
         killedAfter ("killed 1.2 s into the start", 1200),
+        cutAfter ("cut as the X library opens the display", 1),
+        cutAfter ("cut among the framework's atoms", 25),
+        // After the app's look for JACK, which under the limit begins JACK's store and cannot
+        // complete it: the start's way out removes it.
+        { "cut as the window is made, under a file-size limit with no JACK store",
+          [] (testsupport::PrivateXServer&, const std::function<void()>& startTheApp)
+          {
+              testsupport::removeFolderTree (jackStoreRegion().getParentDirectory());
+              startTheApp();
+          }, 0, true, 100 },
         { "stopped 0.8 s into the start, then killed", [] (testsupport::PrivateXServer& server, const std::function<void()>& startTheApp)
           {
               startTheApp();
@@ -590,12 +632,17 @@ TEST_F (StandaloneApp, AStartThatLosesItsDisplayEndsInOneLineAndChangesNoFile)
         SCOPED_TRACE (loss.name);
         testsupport::PrivateXServer server;
         ASSERT_TRUE (server.isRunning()) << "no X server of the test's own could be started";
+        std::optional<testsupport::CuttingXProxy> proxy;
+        if (loss.firstConnectionCutAfter.has_value())
+            proxy.emplace (server.getDisplayName(), *loss.firstConnectionCutAfter);
+        ASSERT_TRUE (! proxy.has_value() || proxy->isRunning()) << "no display number for the proxy";
+        const auto display = proxy.has_value() ? proxy->getDisplayName() : server.getDisplayName();
 
         testsupport::SpawnedProcess app;
         bool started = false;
         loss.run (server, [&]
         {
-            started = app.start ({ QUARVO_APP_PATH }, { "DISPLAY=" + server.getDisplayName() },
+            started = app.start ({ QUARVO_APP_PATH }, { "DISPLAY=" + display },
                                  testsupport::SpawnedProcess::Lifetime::ownsItself, loss.fileSizeLimit);
         });
         ASSERT_TRUE (started);
@@ -613,8 +660,13 @@ TEST_F (StandaloneApp, AStartThatLosesItsDisplayEndsInOneLineAndChangesNoFile)
         EXPECT_EQ (app.getEndingSignal(), 0) << output;
         EXPECT_FALSE (output.contains ("JUCE Assertion failure")) << output;
 
-        const auto unreachable = appTitle + ": the X display \"" + server.getDisplayName() + "\" cannot be reached";
-        const auto lost = appTitle + ": the connection to the X display \"" + server.getDisplayName() + "\" was lost as the app started";
+        const auto unreachable = appTitle + ": the X display \"" + display + "\" cannot be reached";
+        const auto lost = appTitle + ": the connection to the X display \"" + display + "\" was lost as the app started";
+        if (proxy.has_value())
+        {
+            EXPECT_TRUE (proxy->hasCut() && lines.size() == 1 && lines[0].startsWith (lost))
+                << "not ended as a start whose connection was cut:\n" << output;
+        }
         if (lines.size() == 1 && (lines[0].startsWith (unreachable) || lines[0].startsWith (lost)))
         {
             EXPECT_EQ (app.getExitCode(), lines[0].startsWith (unreachable) ? 1 : 0) << output;

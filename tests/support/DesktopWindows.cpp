@@ -335,8 +335,9 @@ void PrivateXServer::kill()
     const auto lock = xLockFile (number);
     if (isOwnFile (lock) && lock.loadFileAsString().trim().getIntValue() == (int) server.getId())
     {
+        // Unlinked itself: the framework's deleteFile takes a socket for a folder and leaves it.
         if (isOwnFile (xSocket (number)))
-            xSocket (number).deleteFile();
+            ::unlink (xSocket (number).getFullPathName().toRawUTF8());
         lock.deleteFile();
     }
 }
