@@ -32,6 +32,12 @@ struct StartingView
 };
 const StartingView startingView;
 
+ino_t currentMountNamespace()
+{
+    struct stat info {};
+    return ::stat ("/proc/self/ns/mnt", &info) == 0 ? info.st_ino : 0;
+}
+
 // The capability sets of a process's status, but the bounding set, that hold any: "CapEff
 // 000001ffffffffff", say.
 juce::StringArray capabilitiesHeld (const juce::String& status)
@@ -61,14 +67,12 @@ TEST (PrivateSharedMemory, IsAFreshTmpfsThatTheStartingViewDoesNotShow)
         return;
     ASSERT_GE (startingView.sharedMemory, 0) << "/dev/shm could not be opened as the process started";
 
-    struct stat now {};
-    ASSERT_EQ (::stat ("/proc/self/ns/mnt", &now), 0);
-    EXPECT_NE (now.st_ino, startingView.mountNamespace) << "still in the mount namespace it started in";
+    EXPECT_NE (currentMountNamespace(), startingView.mountNamespace) << "still in the mount namespace it started in";
 
     struct statfs fileSystem {};
     ASSERT_EQ (::statfs ("/dev/shm", &fileSystem), 0);
     EXPECT_EQ ((long) fileSystem.f_type, (long) TMPFS_MAGIC);
-    struct stat started {};
+    struct stat now {}, started {};
     ASSERT_EQ (::stat ("/dev/shm", &now), 0);
     ASSERT_EQ (::fstat (startingView.sharedMemory, &started), 0);
     EXPECT_NE (now.st_dev, started.st_dev) << "/dev/shm is still the one the process started with";
@@ -119,9 +123,14 @@ TEST (PrivateSharedMemory, LeavesTheTestsNoMoreRightsThanTheirUser)
 // Where the system gives no namespace (unshare refused, as some containers refuse it), the cases
 // that run JACK or start the app run none of it: they fail, each with the one line that says why,
 // where JACK is required, and are skipped with it otherwise; none passes. Tried in a test binary
-// of its own, started with unshare refused.
+// of its own, started with unshare refused: it stays in this process's own mount namespace, so
+// that whatever it does were it to touch JACK after all lands in this test's /dev/shm.
 TEST (PrivateSharedMemory, WhereNoneCanBeHadJackCasesFailIfRequiredAndAreSkippedOtherwise)
 {
+    if (! testsupport::jackKeptPrivateForCase())
+        return;
+    ASSERT_NE (currentMountNamespace(), startingView.mountNamespace) << "not tried outside a /dev/shm of this test's own";
+
     const juce::String why = "no mount namespace, nor a user namespace (unshare): Operation not permitted";
     struct Case
     {
