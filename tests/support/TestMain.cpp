@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -33,9 +34,17 @@ int main (int argc, char** argv)
                                                   : "are skipped")
                   << ", to leave this user's JACK alone" << std::endl;
 
-    auto home = juce::File::createTempFile ("quarvo-home");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    // A death test's child started afresh (the "threadsafe" style) works in its parent's HOME,
+    // which the parent removes: it ends by _exit or a signal, and would leave a HOME of its own.
+    const bool deathTestChild = std::any_of (argv, argv + argc, [] (const char* argument)
+                                             { return std::strncmp (argument, "--gtest_internal_run_death_test", 31) == 0; });
+    juce::File home;
+    if (! deathTestChild)
+    {
+        home = juce::File::createTempFile ("quarvo-home");
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
     setenv ("QUARVO_OPENGL", "0", 1);
     // The framework asks gsettings for the desktop's scale and theme, in a child it waits on for
     // 0.2 s only: on a loaded machine the child outlives the test (or the app a test started),
@@ -46,6 +55,7 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
     const int result = RUN_ALL_TESTS();
 
-    testsupport::removeFolderTree (home);
+    if (home != juce::File())
+        testsupport::removeFolderTree (home);
     return result;
 }
