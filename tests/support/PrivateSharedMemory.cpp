@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -59,8 +60,8 @@ bool mountFreshSharedMemory (std::string& why)
 
 // A user namespace gives its first process every capability over what the namespace holds (the
 // user's own files among them): the process would read a file of mode 000 and write into a
-// read-only folder, and so would the programs it starts. All of them go, the bounding set's too,
-// so that no program started later (one with file capabilities included) gains any back.
+// read-only folder. All of them go, the ambient and bounding sets too, so that no program it
+// starts (one with file capabilities included) gains any either.
 bool dropEveryCapability (std::string& why)
 {
     for (int capability = 0; capability < 64; ++capability)
@@ -151,12 +152,16 @@ bool jackKeptPrivateForCase()
 
 std::string refuseNamespaces()
 {
-#if defined(__x86_64__) || defined(__aarch64__)
-  #if defined(__x86_64__)
-    constexpr auto architecture = AUDIT_ARCH_X86_64;
-  #else
-    constexpr auto architecture = AUDIT_ARCH_AARCH64;
-  #endif
+#if defined(__x86_64__)
+    constexpr __u32 architecture = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr __u32 architecture = AUDIT_ARCH_AARCH64;
+#else
+    constexpr __u32 architecture = 0;
+#endif
+    if (architecture == 0)
+        return "no filter of unshare is written for this machine's architecture";
+
     sock_filter filter[] {
         BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, arch)),
         BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, architecture, 1, 0),
@@ -174,8 +179,5 @@ std::string refuseNamespaces()
     if (::prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
         return failed ("filtering unshare", errno);
     return {};
-#else
-    return "no filter of unshare is written for this machine's architecture";
-#endif
 }
 } // namespace testsupport
