@@ -109,8 +109,8 @@ inline bool openIsRefused (const juce::File& file, int flags)
 }
 
 // Inside this scope a write that would make any file of this process longer than maxBytes fails,
-// as it would on a full disk. Unlike a read-only folder this holds for root too, which the
-// tests run as (a file-size limit binds every user; only raising it back needs rights).
+// as it would on a full disk. Unlike a read-only folder this holds for root too, which CI runs
+// the tests as (a file-size limit binds every user; only raising it back needs rights).
 class ScopedFileSizeLimit
 {
 public:
