@@ -338,8 +338,10 @@ void PrivateXServer::kill()
     const auto lock = xLockFile (number);
     if (isOwnFile (lock) && lock.loadFileAsString().trim().getIntValue() == (int) server.getId())
     {
+        // Not through the framework, which takes a socket for a folder (its mode shares a bit
+        // with a folder's) and leaves it.
         if (isOwnFile (xSocket (number)))
-            xSocket (number).deleteFile();
+            ::unlink (xSocket (number).getFullPathName().toRawUTF8());
         lock.deleteFile();
     }
 }
