@@ -2,6 +2,7 @@
 
 #include "support/FileTestHelpers.h"
 #include "support/JackLoopback.h"
+#include "support/PrivateSharedMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +329,8 @@ TEST (JackUserStore, RemovesAStoreLeftCutShortOnlyWhereNothingUsesIt)
 // store left cut short is kept while one runs. The store is one of the test's own, there.
 TEST (JackServer, KeepsAStoreLeftCutShortBesideIt)
 {
+    if (! testsupport::jackKeptPrivateForCase()) // the store is made in /dev/shm, before the server
+        return;
     const auto folder = JackUserStore::defaultFolder().getSiblingFile ("jack_db-test-" + juce::String ((int) ::getpid()));
     testsupport::removeFolderTree (folder);
     makeCutShortStore (folder);
