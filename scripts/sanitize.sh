@@ -65,7 +65,7 @@ for kind in "${kinds[@]}"; do
     echo "== $kind: built in $((SECONDS - start)) s"
 
     start=$SECONDS
-    # Says in one line where the tests get no /dev/shm of their own (those touching JACK then skip).
+    # Says in one line where the tests get no /dev/shm of their own (those touching JACK then fail).
     (cd "$build_dir" && tests/QuarvoTests --gtest_list_tests >/dev/null)
     (cd "$build_dir" && xvfb-run -a -s "-screen 0 1920x1080x24" \
         ctest --output-on-failure --parallel "${QUARVO_JOBS:-$(nproc)}" --timeout 1800 "${select[@]}")

@@ -13,9 +13,9 @@ cd "$build_dir"
 # server's own output, not a skip (run by hand, such a test skips and says why).
 export QUARVO_REQUIRE_JACK=1
 # Each test process keeps its JACK servers, the app's look for JACK and JACK's store in a /dev/shm
-# of its own (a mount namespace; not as root, in a user namespace too), apart from a JACK server
-# the user runs and its metadata. Where the system gives none, the cases that would touch JACK
-# skip: the listing says so here, in one line.
+# of its own (a mount namespace; not as root, in a user namespace too, whose rights it then drops),
+# apart from a JACK server the user runs and its metadata. Where the system gives none, the cases
+# that would touch JACK fail, JACK being required: the listing says why here, in one line.
 tests/QuarvoTests --gtest_list_tests >/dev/null
 # The app's JACK round trips run alone, after the others: once, started beside a full parallel
 # run, the app sent nothing back to the test's client at all.

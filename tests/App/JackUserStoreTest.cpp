@@ -2,6 +2,7 @@
 
 #include "support/FileTestHelpers.h"
 #include "support/JackLoopback.h"
+#include "support/PrivateSharedMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -603,6 +604,8 @@ bool childRuns (pid_t child)
 // semaphores and socket behind, and the store goes.
 TEST (JackServer, KeepsAStoreLeftCutShortBesideItWhileItRunsOrIsStoppedButNotOnceKilled)
 {
+    if (! testsupport::jackKeptPrivateForCase()) // the store is made in /dev/shm, before the server
+        return;
     const auto folder = JackUserStore::defaultFolder().getSiblingFile ("jack_db-test-" + juce::String ((int) ::getpid()));
     testsupport::removeFolderTree (folder);
     const auto removed = [&folder]

@@ -162,12 +162,14 @@ TEST (WrapperSettings, SpecialFilesAreSetAsideAndAFolderOrAnUnreadableFileIsLeft
     ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0), 0);
     {
         testsupport::ScopedUnprivilegedFileAccess asUser;
-        if (! asUser.bindsModeBits() || ::access (folder.get().getFullPathName().toRawUTF8(), X_OK) != 0)
-            GTEST_SKIP() << "no unprivileged file access to be had here (root without the right to change it, or a "
-                            "test folder out of its reach): an unreadable file cannot be made";
+        if (::access (folder.get().getFullPathName().toRawUTF8(), X_OK) != 0 || ! testsupport::openIsRefused (file, O_RDONLY))
+            GTEST_SKIP() << "a file of mode 000 is not refused here (root without the right to take an unprivileged "
+                            "user's file access, a process holding a capability over files, or a test folder out of "
+                            "that user's reach): an unreadable file cannot be made";
 
         EXPECT_EQ (WrapperSettings::checkFile (file, copy), WrapperSettings::Check::notToBeUsed);
     }
+    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0644), 0);
     EXPECT_EQ (file.loadFileAsString(), "<PROPERTIES/>");
 }
 

@@ -285,16 +285,17 @@ TEST_F (CurrentPreset, StepsPassOverAPresetThatDoesNotLoadAndTellOnceWhichOne)
     {
         SCOPED_TRACE (c.what);
 
-        if (juce::String (c.what) == "unreadable" && ::geteuid() == 0)
-        {
-            std::cout << "[ SKIPPED  ] unreadable case: running as root, every file can be read\n";
-            continue;
-        }
-
         root.deleteRecursively();
         addPreset ("Basic/A.kqp", 1.0f);
         c.spoil (addPreset ("Basic/B.kqp", 2.0f));
         addPreset ("Basic/C.kqp", 3.0f);
+
+        if (juce::String (c.what) == "unreadable" && ! testsupport::openIsRefused (root.getChildFile ("Basic/B.kqp"), O_RDONLY))
+        {
+            std::cout << "[ SKIPPED  ] unreadable case: this process reads a file of mode 000 (root, or a process "
+                         "holding a capability over files)\n";
+            continue;
+        }
         createManager();
 
         juce::StringArray told;

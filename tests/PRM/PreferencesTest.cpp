@@ -280,12 +280,10 @@ TEST_F (PreferencesTest, AFileThatCannotBeReadIsLeftAsItIsAndNothingIsSavedOverI
     {
         testsupport::ScopedUnprivilegedFileAccess asUser;
 
-        if (const int fd = ::open (unreadable.getFullPathName().toRawUTF8(), O_RDONLY); fd >= 0 || ! asUser.bindsModeBits())
-        {
-            ::close (fd);
-            GTEST_SKIP() << "this process reads a file of mode 000 and cannot take an unprivileged user's file access "
-                            "(running as root without the right to change it): an unreadable file cannot be made here";
-        }
+        if (! testsupport::openIsRefused (unreadable, O_RDONLY))
+            GTEST_SKIP() << "this process reads a file of mode 000, even with an unprivileged user's file access "
+                            "(root without the right to take it, or a process holding a capability over files): "
+                            "an unreadable file cannot be made here";
 
         if (::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
             GTEST_SKIP() << "the temporary folder " << folder.getFullPathName() << " is out of an unprivileged user's reach";
@@ -303,13 +301,13 @@ TEST_F (PreferencesTest, AFileThatCannotBeReadIsLeftAsItIsAndNothingIsSavedOverI
     struct stat info {};
     ASSERT_EQ (::stat (unreadable.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 07777, 0u);
-    juce::MemoryBlock kept;
-    EXPECT_TRUE (unreadable.loadFileAsData (kept) && kept == content);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
     EXPECT_EQ (log.messages.size(), 1) << log.messages.joinIntoString ("\n");
     EXPECT_TRUE (log.messages.joinIntoString ("\n").contains ("cannot be read"));
 
     ASSERT_EQ (::chmod (unreadable.getFullPathName().toRawUTF8(), 0644), 0);
+    juce::MemoryBlock kept;
+    EXPECT_TRUE (unreadable.loadFileAsData (kept) && kept == content);
     preferences->useTimeSlice();
     EXPECT_EQ ((double) preferences->getTree()["scale_fac_id"], 2.0);
     preferences->setProperty ("scale_fac_id", 1.25);

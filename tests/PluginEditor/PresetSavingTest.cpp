@@ -282,11 +282,12 @@ TEST_F (PresetSavingTest, AFailedSaveShowsAnAlertAndChangesNothing)
     processor->getStateTree().setProperty (QuarvoAudioProcessor::hasChangedId, true, nullptr);
 
     ASSERT_EQ (chmod (user().getFullPathName().toRawUTF8(), 0555), 0);
+    // Root (or a process holding a capability over files) writes into a read-only folder all the
+    // same; a file-size limit makes its writes fail too.
+    const bool folderRefusesWrites = testsupport::openIsRefused (user().getChildFile ("probe"), O_WRONLY | O_CREAT | O_EXCL);
     {
-        // Root writes into a read-only folder all the same; a file-size limit makes its writes
-        // fail too.
         std::unique_ptr<testsupport::ScopedFileSizeLimit> fullDisk;
-        if (geteuid() == 0)
+        if (! folderRefusesWrites)
             fullDisk = std::make_unique<testsupport::ScopedFileSizeLimit> (16);
 
         dialog->handleChosenFile (user().getChildFile ("Locked"));
@@ -296,7 +297,7 @@ TEST_F (PresetSavingTest, AFailedSaveShowsAnAlertAndChangesNothing)
     ASSERT_EQ (failures.size(), 2);
     EXPECT_TRUE (failures[0].contains ("\"Locked\"")) << failures[0];
     // With the system's reason, not a guess.
-    EXPECT_TRUE (failures[0].contains (geteuid() == 0 ? ": File too large." : ": Permission denied.")) << failures[0];
+    EXPECT_TRUE (failures[0].contains (folderRefusesWrites ? ": Permission denied." : ": File too large.")) << failures[0];
     EXPECT_FALSE (user().getChildFile ("Locked.kqp").exists());
     juce::MemoryBlock after;
     ASSERT_TRUE (mine.loadFileAsData (after));

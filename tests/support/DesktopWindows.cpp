@@ -5,9 +5,7 @@
 
 #include <csignal>
 #include <utility>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace testsupport
@@ -270,16 +268,16 @@ juce::File xSocket (int number)
     return juce::File ("/tmp/.X11-unix/X" + juce::String (number));
 }
 
-bool acceptsConnections (int number)
+// A server listens before it has made its keyboard's keymap (compiled into /tmp/server-N.xkm,
+// which it removes once read), and answers a client only once that is done: one killed before
+// then leaves the file behind.
+bool answersClients (int number)
 {
-    const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    xSocket (number).getFullPathName().copyToUTF8 (address.sun_path, sizeof (address.sun_path));
-    const bool connected = fd >= 0 && ::connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
-    if (fd >= 0)
-        ::close (fd);
-    return connected;
+    auto* display = x11().xOpenDisplay ((":" + juce::String (number)).toRawUTF8());
+    if (display == nullptr)
+        return false;
+    x11().xCloseDisplay (display);
+    return true;
 }
 
 // A file in the shared /tmp that is this user's own, and no link.
@@ -299,14 +297,19 @@ PrivateXServer::PrivateXServer()
     {
         if (xLockFile (candidate).exists() || xSocket (candidate).exists())
             continue;
-        if (! server.start ({ "Xvfb", ":" + juce::String (candidate), "-screen", "0", "1280x800x24", "-nolisten", "tcp" },
+        // No reset when its last client leaves: a reset makes the keymap again, and a kill then
+        // would leave its file.
+        if (! server.start ({ "Xvfb", ":" + juce::String (candidate), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+                              "-noreset" },
                            {}, SpawnedProcess::Lifetime::endsWithStartingThread))
             return;
 
         // Generous, for a loaded machine: only a server that never comes up reaches it.
         for (int waited = 0; waited < 60000 && server.isRunning(); waited += 20)
         {
-            if (acceptsConnections (candidate))
+            // The server that answers is ours: its lock names it.
+            if (xLockFile (candidate).loadFileAsString().trim().getIntValue() == (int) server.getId()
+                && answersClients (candidate))
             {
                 number = candidate;
                 break;
@@ -335,7 +338,8 @@ void PrivateXServer::kill()
     const auto lock = xLockFile (number);
     if (isOwnFile (lock) && lock.loadFileAsString().trim().getIntValue() == (int) server.getId())
     {
-        // Unlinked itself: the framework's deleteFile takes a socket for a folder and leaves it.
+        // Not through the framework, which takes a socket for a folder (its mode shares a bit
+        // with a folder's) and leaves it.
         if (isOwnFile (xSocket (number)))
             ::unlink (xSocket (number).getFullPathName().toRawUTF8());
         lock.deleteFile();

@@ -6,12 +6,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <functional>
 #include <future>
 #include <memory>
+#include <fcntl.h>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -59,8 +61,7 @@ private:
 
 // Inside this scope this thread opens files as an unprivileged user ("nobody") would, so that mode
 // bits bind it, as root too: its file-system identity changes, which takes root's power over files
-// from this one thread. bindsModeBits() tells whether it worked (root may lack the right to change
-// it); for another user mode bits bind anyway.
+// from this one thread (root may lack the right to change it: openIsRefused() tells).
 class ScopedUnprivilegedFileAccess
 {
 public:
@@ -84,9 +85,6 @@ public:
         ::setfsgid ((gid_t) previousGroup);
     }
 
-    // An invalid identity changes nothing and gives the current one.
-    bool bindsModeBits() const { return ! asRoot || ::setfsuid ((uid_t) -1) == (int) nobody; }
-
     ScopedUnprivilegedFileAccess (const ScopedUnprivilegedFileAccess&) = delete;
     ScopedUnprivilegedFileAccess& operator= (const ScopedUnprivilegedFileAccess&) = delete;
 
@@ -95,9 +93,24 @@ private:
     int previousUser = 0, previousGroup = 0;
 };
 
+// Whether the system refuses this thread the open (EACCES), as mode bits refuse an ordinary user:
+// not who runs the test decides, but whether the refusal comes (root, or a process holding a
+// capability over files, is let through). A file that the open made (O_CREAT) is removed again.
+inline bool openIsRefused (const juce::File& file, int flags)
+{
+    const auto path = file.getFullPathName();
+    const int fd = ::open (path.toRawUTF8(), flags | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EACCES;
+    ::close (fd);
+    if ((flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL))
+        ::unlink (path.toRawUTF8());
+    return false;
+}
+
 // Inside this scope a write that would make any file of this process longer than maxBytes fails,
-// as it would on a full disk. Unlike a read-only folder this holds for root too, which the
-// tests run as (a file-size limit binds every user; only raising it back needs rights).
+// as it would on a full disk. Unlike a read-only folder this holds for root too, which CI runs
+// the tests as (a file-size limit binds every user; only raising it back needs rights).
 class ScopedFileSizeLimit
 {
 public:

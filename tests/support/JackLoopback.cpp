@@ -142,8 +142,7 @@ void JackServer::reportNotStarted (const juce::String& whyNot)
 {
     if (! jackKeptPrivateForCase())
         return;
-    const char* required = std::getenv ("QUARVO_REQUIRE_JACK");
-    if (required != nullptr && juce::String (required) == "1")
+    if (jackRequired())
         ADD_FAILURE() << "JACK is required here (QUARVO_REQUIRE_JACK=1), but the test's JACK server did not start: "
                       << whyNot;
     else

@@ -40,7 +40,8 @@ public:
 
     // For a test case whose server did not start: the case is skipped and says why; where JACK is
     // required (QUARVO_REQUIRE_JACK=1, as the test command and CI set it, which install it), the
-    // case fails with why instead, unless the process has no /dev/shm of its own (skipped).
+    // case fails with why instead. A process without a /dev/shm of its own ends the case as
+    // jackKeptPrivateForCase() does.
     static void reportNotStarted (const juce::String& whyNot);
 
     // Ends the server as a user does, with SIGTERM, and waits for it.
