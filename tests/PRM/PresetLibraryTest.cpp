@@ -350,10 +350,12 @@ TEST_F (PresetLibrary, WatcherReadsTwentyThousandPresetsAndSeesAChangeAmongThem)
 
     writeFile ("Cat7/New.kqp", juce::MemoryBlock ("x", 1));
     root.getChildFile ("Cat150/P15000.kqp").deleteFile();
+    // As generous: beside a full test run on six cores and sixteen busy loops there, the change
+    // took over half a minute to show.
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([this]
                                                    {
                                                        return namesIn ("Cat7").contains ("Cat7/New") && ! namesIn ("Cat150").contains ("Cat150/P15000");
                                                    },
-                                                   30000));
+                                                   300000));
     EXPECT_EQ (presets->getPresetsInCategory (PresetManager::AllCat).size(), count);
 }
