@@ -10,6 +10,7 @@
 # below, where no name is left to match).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/test-display.sh
 
 kinds=("$@")
 ((${#kinds[@]})) || kinds=(address thread)
@@ -67,12 +68,12 @@ for kind in "${kinds[@]}"; do
     start=$SECONDS
     # Says in one line where the tests get no /dev/shm of their own (those touching JACK then fail).
     (cd "$build_dir" && tests/QuarvoTests --gtest_list_tests >/dev/null)
-    (cd "$build_dir" && xvfb-run -a -s "-screen 0 1920x1080x24" \
+    (cd "$build_dir" && "${test_display[@]}" \
         ctest --output-on-failure --parallel "${QUARVO_JOBS:-$(nproc)}" --timeout 1800 "${select[@]}")
     if [[ $kind == address ]]; then
-        (cd "$build_dir" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" xvfb-run -a -s "-screen 0 1920x1080x24" \
+        (cd "$build_dir" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" "${test_display[@]}" \
             ctest --output-on-failure --timeout 1800 -R "$unnamed_leaks")
-        (cd "$build_dir" && xvfb-run -a -s "-screen 0 1920x1080x24" \
+        (cd "$build_dir" && "${test_display[@]}" \
             ctest --output-on-failure --timeout 1800 -R "$jack_round_trip")
     fi
     echo "== $kind: tests ran in $((SECONDS - start)) s"

@@ -7,6 +7,7 @@
 # others, as in the test command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/test-display.sh
 
 if [[ $(id -u) != 0 ]]; then
     echo "test-unprivileged.sh: run as root, to run the tests as another user (as an ordinary user, scripts/test.sh is this run)" >&2
@@ -69,8 +70,8 @@ run_as_user() {
 run_as_user "$build_dir/tests/QuarvoTests" --gtest_list_tests >/dev/null
 drawing_into_build='^(ControlsGalleryTest|PanelGalleryTest|EditorPictureTest|PresetBrowserPictureTest)\.'
 jack_round_trip='^([A-Za-z]+/)?JackEndToEnd\.'
-run_as_user xvfb-run -a -s "-screen 0 1920x1080x24" \
+run_as_user "${test_display[@]}" \
     ctest --output-on-failure --parallel "${QUARVO_JOBS:-$(nproc)}" --timeout 600 -E "$drawing_into_build|$jack_round_trip"
-run_as_user xvfb-run -a -s "-screen 0 1920x1080x24" \
+run_as_user "${test_display[@]}" \
     ctest --output-on-failure --timeout 600 -R "$jack_round_trip"
 echo "== the tests as user $uid ran in $((SECONDS - start)) s"

@@ -3,6 +3,7 @@
 # Window tests need a display, so the tests run under a virtual X server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/test-display.sh
 
 bash scripts/install-deps.sh
 bash scripts/build.sh
@@ -20,7 +21,7 @@ tests/QuarvoTests --gtest_list_tests >/dev/null
 # The app's JACK round trips run alone, after the others: once, started beside a full parallel
 # run, the app sent nothing back to the test's client at all.
 jack_round_trip='^([A-Za-z]+/)?JackEndToEnd\.'
-xvfb-run -a -s "-screen 0 1920x1080x24" \
+"${test_display[@]}" \
     ctest --output-on-failure --parallel "${QUARVO_JOBS:-$(nproc)}" --timeout 600 -E "$jack_round_trip"
-xvfb-run -a -s "-screen 0 1920x1080x24" \
+"${test_display[@]}" \
     ctest --output-on-failure --timeout 600 -R "$jack_round_trip"
