@@ -9,9 +9,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/test-display.sh
 
+# Run by an ordinary user (.ci/run on a user's machine), the test command already was this run.
 if [[ $(id -u) != 0 ]]; then
-    echo "test-unprivileged.sh: run as root, to run the tests as another user (as an ordinary user, scripts/test.sh is this run)" >&2
-    exit 2
+    echo "test-unprivileged.sh: not root: the tests ran as user $(id -u) already (scripts/test.sh), nothing to add"
+    exit 0
 fi
 
 checkout=$PWD

@@ -238,14 +238,11 @@ public:
         deviceTap = std::make_unique<DeviceTap> (holder.deviceManager, deviceChannelsCause.get());
         log.setDeviceChannelsCause (deviceChannelsCause.get());
         // Unless a lost X connection, on another thread, has taken it on the way out.
-        if (const auto* store = startsJackStore.exchange (nullptr); store != nullptr)
+        if (const auto removal = removeWhatTheStartLeftOfJacksStore(); removal.isNotEmpty())
         {
-            if (juce::String whyRemoved; store->removeWhatThisStartLeftIncomplete (whyRemoved))
-            {
-                jackKept = false;
-                juce::Logger::writeToLog (getApplicationName() + ": " + whyRemoved
-                                          + " JACK devices are not offered until the app starts without the limit.");
-            }
+            jackKept = false;
+            juce::Logger::writeToLog (getApplicationName() + ":" + removal
+                                      + " JACK devices are not offered until the app starts without the limit.");
         }
 
         if (! jackKept)
@@ -392,8 +389,8 @@ private:
         return getApplicationReturnValue();
     }
 
-    // On a way out during the start, what it left incomplete of JACK's store goes, as at the end of
-    // the start, said after a space; nothing once the start is over.
+    // What the start left incomplete of JACK's store goes, at the end of the start or on a way out
+    // before it, whichever comes first: said after a space; nothing for the others.
     juce::String removeWhatTheStartLeftOfJacksStore()
     {
         juce::String said;

@@ -347,6 +347,12 @@ TEST (JackUserStore, LeavesWhatIsAnotherUsersAsItIsAndConnectsToNoSocketOfAnothe
     }
 
     std::optional<JackServerSocket> server;
+    const auto makeCutShortWithAnotherUsersFile = [] (const juce::File& store)
+    {
+        makeCutShortStore (store);
+        ASSERT_TRUE (store.getChildFile ("metadata.db").replaceWithText ("another's"));
+        ASSERT_TRUE (owns (store.getChildFile ("metadata.db"), anotherUser));
+    };
     struct Case
     {
         const char* what;
@@ -366,20 +372,12 @@ TEST (JackUserStore, LeavesWhatIsAnotherUsersAsItIsAndConnectsToNoSocketOfAnothe
               ASSERT_TRUE (owns (store, anotherUser));
           },
           false, "its place holds a folder of another user's now: it is left as it is." },
-        { "a file of another user's in the store this start made", true,
-          [] (const juce::File& store)
-          {
-              makeCutShortStore (store);
-              ASSERT_TRUE (store.getChildFile ("metadata.db").replaceWithText ("another's"));
-              ASSERT_TRUE (owns (store.getChildFile ("metadata.db"), anotherUser));
-          },
-          false, "it holds what JACK does not make there (metadata.db: another user's): it is left as it is." },
+        { "a file of another user's in the store this start made", true, makeCutShortWithAnotherUsersFile, false,
+          "it holds what JACK does not make there (metadata.db: another user's): it is left as it is." },
         { "a file of another user's in a store left cut short", false,
-          [] (const juce::File& store)
+          [&] (const juce::File& store)
           {
-              makeCutShortStore (store);
-              ASSERT_TRUE (store.getChildFile ("metadata.db").replaceWithText ("another's"));
-              ASSERT_TRUE (owns (store.getChildFile ("metadata.db"), anotherUser));
+              makeCutShortWithAnotherUsersFile (store);
               ageStore (store);
           },
           false, "holds what JACK does not make there (metadata.db: another user's): it is left as it is" },

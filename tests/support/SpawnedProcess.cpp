@@ -267,10 +267,7 @@ void SpawnedProcess::stop (int graceMs)
         waitForExit (60000);
     }
 }
-} // namespace testsupport
 
-namespace testsupport
-{
 bool SpawnedProcess::hasChildRunning (const juce::String& programName) const
 {
     for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))

@@ -28,6 +28,15 @@ constexpr int looksBetweenProbes = 16;
 // A look at the server that has not come to anything after this many looks (10 s) is given up:
 // a server that does not answer.
 constexpr int looksAtServerLookAtMost = 40;
+
+// Counts one look off a wait of looks; true once the wait is over.
+bool waitIsOver (int& looksLeft)
+{
+    if (looksLeft <= 0)
+        return true;
+    --looksLeft;
+    return false;
+}
 } // namespace
 
 JackChannelWatcher::JackChannelWatcher (juce::AudioDeviceManager& managerToWatch, const DeviceTap& deviceTap, int inputs,
@@ -43,6 +52,16 @@ JackChannelWatcher::JackChannelWatcher (juce::AudioDeviceManager& managerToWatch
 JackChannelWatcher::~JackChannelWatcher()
 {
     stopTimer();
+    endServerLook();
+}
+
+void JackChannelWatcher::endServerLook()
+{
+    // Ended at once, whatever it came to: a helper waiting on a server that does not answer would
+    // hold the message thread.
+    if (serverLook != nullptr)
+        serverLook->giveUp();
+    serverLook.reset();
 }
 
 void JackChannelWatcher::timerCallback()
@@ -89,7 +108,7 @@ JackChannelWatcher::Action JackChannelWatcher::check()
     {
         // A probe's count may have begun before this device made its connections.
         retireProbe();
-        serverLook.reset();
+        endServerLook();
         watched = now;
         recovery.reset();
     }
@@ -131,11 +150,8 @@ JackChannelWatcher::Action JackChannelWatcher::lookToRejoin()
 {
     if (serverLook == nullptr)
     {
-        if (recovery.looksBeforeNextServerLook > 0)
-        {
-            --recovery.looksBeforeNextServerLook;
+        if (! waitIsOver (recovery.looksBeforeNextServerLook))
             return Action::none;
-        }
         serverLook = makeServerLook();
         recovery.looksAtServerLook = 0;
         if (serverLook == nullptr)
@@ -148,9 +164,7 @@ JackChannelWatcher::Action JackChannelWatcher::lookToRejoin()
 
     const auto setup = manager.getAudioDeviceSetup();
     const bool offered = serverLook->isOver() && serverLook->offers (setup.inputDeviceName, setup.outputDeviceName);
-    // One that came to nothing ends at once, not waited for on the message thread.
-    serverLook->giveUp();
-    serverLook.reset();
+    endServerLook();
     if (! offered)
     {
         recovery.looksBeforeNextServerLook = looksBetweenProbes;
@@ -169,11 +183,8 @@ JackChannelWatcher::Action JackChannelWatcher::lookAtShortDevice()
 {
     if (probe == nullptr)
     {
-        if (recovery.looksBeforeNextProbe > 0)
-        {
-            --recovery.looksBeforeNextProbe;
+        if (! waitIsOver (recovery.looksBeforeNextProbe))
             return Action::none;
-        }
 
         // Joined after the device made its connections: its count starts after them.
         probe = makeProbe();

@@ -109,6 +109,7 @@ private:
     // The manager's JACK device closed by the server, or not made again since.
     bool jackDeviceWasLetGo() const;
     Action lookToRejoin();
+    void endServerLook();
     Action lookAtShortDevice();
     Action nudgeOrReopen();
     Action reopen();

@@ -54,4 +54,3 @@ void JackLibrary::quieten()
         jack->setInfoFunction ([] (const char*) {});
     }
 }
-

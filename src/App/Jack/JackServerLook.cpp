@@ -2,8 +2,8 @@
 
 #include "App/JackCheck/JackCheckProtocol.h"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 
 namespace words = JackCheckProtocol;
 

@@ -43,9 +43,8 @@ JackStartLook::JackStartLook (const juce::String& helperClientName, const juce::
             // what this start made of the store says it.
             if (! said.isEmpty() || look.helperEndingSignal() == SIGXFSZ)
                 break;
-            said.add ("the app's look for a JACK server could not be made ("
-                      + (JackCheckRun::program().existsAsFile() ? juce::String ("its helper \"") + JackCheckRun::program().getFullPathName() + "\" ended without an answer"
-                                                                : juce::String ("its helper \"") + JackCheckRun::program().getFullPathName() + "\" is missing")
+            said.add ("the app's look for a JACK server could not be made (its helper \"" + JackCheckRun::program().getFullPathName()
+                      + (JackCheckRun::program().existsAsFile() ? "\" ended without an answer" : "\" is missing")
                       + "): " + offeredAgain);
             break;
     }

@@ -12,10 +12,9 @@
 // server ends (which an ALSA user may never run).
 //
 // The app looks for JACK as it starts, so it notes before that whether this start may leave the
-// store cut short (a file-size limit is set and there is no
-// store), and afterwards, or on any way out of the start, removes what this start made there and
-// could not complete. Before that, it removes a store that an earlier program left cut short and
-// that nothing uses any more.
+// store cut short (a file-size limit is set and there is no store), and afterwards, or on any way
+// out of the start, removes what this start made there and could not complete. Before that, it
+// removes a store that an earlier program left cut short and that nothing uses any more.
 //
 // Either is removed only where nothing shows that it is in use: no JACK server of this user
 // answers beside it, and no process of this user has any of its files open or mapped. A program
