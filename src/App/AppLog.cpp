@@ -30,15 +30,6 @@ struct KnownAssertion
 };
 
 constexpr KnownAssertion knownAssertions[] {
-    // The JACK device, told by the server that it shuts down or has dropped the app's client.
-    { "juce_linux_JackAudio.cpp:549", Say::meaning,
-      "the JACK server stopped serving the app (it ended, or dropped the app's client): the app plays nothing until it "
-      "joins the server again, which it does by itself once a server takes clients and offers the chosen device again." },
-    // The JACK device closing: the server did not deactivate the app's client (it answered no
-    // request in time, or is gone). The framework closes the device all the same.
-    { "juce_linux_JackAudio.cpp:350", Say::meaning,
-      "the JACK server did not answer as the app closed its audio device there (a server running late, or "
-      "stopped); the app let the device go all the same." },
     // The stand-alone player fitting the effect to the channels a device shows, which it cannot
     // take (two inputs into one output or none, three inputs): the input's and the output's
     // refusals and the side buses' check (which repeats any refusal), then the last check that

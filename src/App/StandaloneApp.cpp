@@ -3,6 +3,7 @@
 #include "App/Device/DeviceChannelsCause.h"
 #include "App/Device/DeviceTap.h"
 #include "App/Jack/JackChannelWatcher.h"
+#include "App/Jack/JackClientThread.h"
 #include "App/Jack/JackDeviceType.h"
 #include "App/Jack/JackGraphProbe.h"
 #include "App/Jack/JackLibrary.h"
@@ -203,8 +204,6 @@ public:
         jackKept = jackLook.keepsJack();
         if (jackKept)
             JackLibrary::quieten();
-        else
-            jackLook.giveUpJackForThisRun();
 
         // What a killed save of the settings left beside them. The folder is shared with other
         // programs, so only the names this version gives are taken: no earlier one wrote here.
@@ -213,7 +212,13 @@ public:
 
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (
             juce::ResizableWindow::backgroundColourId);
-        window = std::make_unique<AppWindow> (getApplicationName(), background, checkedWrapperSettings(), false);
+        auto* settings = checkedWrapperSettings();
+        // The wrapper opens the saved device as the window is made, before the app's JACK type is
+        // there: a JACK device is kept from it then (it would open another instead), and opened
+        // once the type is there.
+        const auto savedJackDevice = jackKept ? SavedJackDevice::keptFromTheWrapper (settings) : SavedJackDevice {};
+        window = std::make_unique<AppWindow> (getApplicationName(), background, settings, false);
+        savedJackDevice.giveBack (settings);
         window->onCloseButton = [this] { quitFromCloseButton(); };
         // Made, the window holds the whole session (the state restored, the editor built): from
         // here a lost connection saves it, also while the window is being shown, which the user
@@ -245,17 +250,26 @@ public:
                                       + " JACK devices are not offered until the app starts without the limit.");
         }
 
+        auto& devices = holder.deviceManager;
         if (! jackKept)
         {
-            // Given up for the run: not offered at all.
-            stopLookingForJack (holder.deviceManager);
+            // Given up for the run: not offered at all. A JACK device kept from the wrapper is
+            // handed back to it, which opens another in its place and keeps the choice.
+            if (savedJackDevice.setup != nullptr)
+                devices.initialise (channelsOfMainBus (true), channelsOfMainBus (false), savedJackDevice.setup.get(), true);
             return;
         }
-        // The framework's JACK devices are listed without a client in the app's process while one
-        // of them lives; the watcher's looks at the server are made by the app's JACK helper too.
-        JackDeviceType::replaceInManager (holder.deviceManager, jackHelperClientName(), getApplicationName());
+
+        jackClientThread = std::make_unique<JackClientThread>();
+        auto jackType = std::make_unique<JackDeviceType> (*jackClientThread, jackHelperClientName(), getApplicationName(),
+                                                          [name = getApplicationName()] (const juce::String& line)
+                                                          { juce::Logger::writeToLog (name + ": " + line); });
+        jackType->takeLook (jackLook.outcome(), jackLook.listing());
+        devices.addAudioDeviceType (std::move (jackType));
+        openTheSavedJackDevice (devices, savedJackDevice, channelsOfMainBus (true), channelsOfMainBus (false));
+
         jackChannelWatcher = std::make_unique<JackChannelWatcher> (
-            holder.deviceManager, *deviceTap, channelsOfMainBus (true), channelsOfMainBus (false),
+            devices, *deviceTap, channelsOfMainBus (true), channelsOfMainBus (false),
             [this] { return std::make_unique<JackGraphProbe> (jackHelperClientName()); },
             [this] { return std::make_unique<JackServerLook> (jackHelperClientName(), getApplicationName()); });
     }
@@ -268,12 +282,16 @@ public:
             window->saveSessionNow();
         reportIfUnsaved (saveSettings());
         teardownWatchdog.emplace (getApplicationName(), exitStatus);
+        // The JACK device's close is not waited for now, but the client thread's end is, below.
+        if (jackClientThread != nullptr)
+            jackClientThread->stopWaitingForCalls();
 
         jackChannelWatcher = nullptr;
         log.setDeviceChannelsCause (nullptr);
         deviceTap = nullptr;
         deviceChannelsCause = nullptr;
         window = nullptr;
+        jackClientThread = nullptr;
         reportIfUnsaved (saveSettings());
         if (settingsUsable)
             properties.getUserSettings()->removeChangeListener (this);
@@ -324,21 +342,61 @@ private:
         std::_Exit (exitStatus.load());
     }
 
-    // Each look for JACK devices (the settings' device list looks again) would make JACK's store
-    // anew. A JACK device calls back into its type, so one that is open goes first (it could only
-    // be on a server that lost its store).
-    static void stopLookingForJack (juce::AudioDeviceManager& devices)
+    // A saved choice of a JACK device, kept from the wrapper while it makes the window.
+    struct SavedJackDevice
     {
-        for (auto* type : devices.getAvailableDeviceTypes())
+        std::unique_ptr<juce::XmlElement> setup;
+        bool settingsWereDueToBeSaved = false;
+
+        // The wrapper is given the JACK type alone, without a device: it then opens none, and
+        // takes no other in its place.
+        static SavedJackDevice keptFromTheWrapper (juce::PropertySet* settings)
         {
-            if (type->getTypeName() == jackTypeName)
-            {
-                if (auto* device = devices.getCurrentAudioDevice(); device != nullptr && device->getTypeName() == jackTypeName)
-                    devices.closeAudioDevice();
-                devices.removeAudioDeviceType (type);
-                return;
-            }
+            auto* file = dynamic_cast<juce::PropertiesFile*> (settings);
+            auto saved = file != nullptr ? file->getXmlValue ("audioSetup") : nullptr;
+            if (saved == nullptr || saved->getStringAttribute ("deviceType") != jackTypeName)
+                return {};
+            const bool due = file->needsToBeSaved();
+            juce::XmlElement typeAlone ("DEVICESETUP");
+            typeAlone.setAttribute ("deviceType", jackTypeName);
+            file->setValue ("audioSetup", &typeAlone);
+            return { std::move (saved), due };
         }
+
+        void giveBack (juce::PropertySet* settings) const
+        {
+            auto* file = dynamic_cast<juce::PropertiesFile*> (settings);
+            if (setup == nullptr || file == nullptr)
+                return;
+            file->setValue ("audioSetup", setup.get());
+            // Only as it was read: nothing to save.
+            if (! settingsWereDueToBeSaved)
+                file->setNeedsToBeSaved (false);
+        }
+    };
+
+    // The JACK device saved, opened as the wrapper would have; one that cannot be opened is said,
+    // kept as chosen, and opened by the channel watcher once a server offers it.
+    static void openTheSavedJackDevice (juce::AudioDeviceManager& devices, const SavedJackDevice& saved, int inputs,
+                                        int outputs)
+    {
+        if (saved.setup == nullptr)
+        {
+            // Nothing saved and nothing opened: the first type with devices, as the wrapper would.
+            if (devices.getCurrentAudioDevice() == nullptr && devices.createStateXml() == nullptr)
+                devices.initialise (inputs, outputs, nullptr, true);
+            return;
+        }
+
+        const auto error = devices.initialise (inputs, outputs, saved.setup.get(), false);
+        if (error.isEmpty())
+            return;
+        const auto input = saved.setup->getStringAttribute ("audioInputDeviceName");
+        const auto output = saved.setup->getStringAttribute ("audioOutputDeviceName");
+        juce::Logger::writeToLog (juce::String (JucePlugin_Name) + ": the JACK device chosen (\""
+                                  + (output.isNotEmpty() ? output : input) + "\") could not be opened as the app started ("
+                                  + error.upToFirstOccurrenceOf ("\n", false, false)
+                                  + "): the app opens it by itself once a JACK server offers it.");
     }
 
     // The wrapper's settings, once checked: null when the file must be neither read nor saved
@@ -491,6 +549,8 @@ private:
     // Set as the framework's log for the app's lifetime; static, for lines from other threads as it ends.
     inline static AppLog log { JucePlugin_Name };
     juce::ApplicationProperties properties;
+    // The one thread that calls the JACK library, for the JACK device; ended after the window.
+    std::unique_ptr<JackClientThread> jackClientThread;
     // Let go after the window system watcher, whose connection it covers too.
     std::unique_ptr<XConnectionLoss> xConnectionLoss;
     std::unique_ptr<QuitSignals> quitSignals;

@@ -1,6 +1,8 @@
 #include "App/AppLog.h"
 #include "App/Device/DeviceChannelsCause.h"
 #include "App/Device/DeviceTap.h"
+#include "App/Jack/JackClientThread.h"
+#include "App/Jack/JackDeviceType.h"
 #include "PluginProcessor/PluginProcessor.h"
 
 #include "support/FakeAudioDevice.h"
@@ -149,42 +151,6 @@ TEST (AppLog, WritesOtherLinesAsTheyCome)
     EXPECT_EQ (captured.lines(), lines);
 }
 
-// The JACK device's lines that only a server failing in its own ways raises (its client refused
-// as the device closes, the server shutting down under it): the framework's source says at those
-// places what the app says of them, and the app says it.
-TEST (AppLog, SaysTheJackDevicesLinesThatTheFrameworksSourceMeansThere)
-{
-    struct Place
-    {
-        int line;
-        const char* before; // the framework's call whose outcome the line checks
-        const char* said;
-    };
-    const Place places[] {
-        { 350, "const auto result = juce::jack_deactivate (client);",
-          "Hovrin Tarmel: the JACK server did not answer as the app closed its audio device there (a server running "
-          "late, or stopped); the app let the device go all the same." },
-        { 549, "static void infoShutdownCallback (jack_status_t code, [[maybe_unused]] const char* reason, void* arg)",
-          "Hovrin Tarmel: the JACK server stopped serving the app (it ended, or dropped the app's client): the app plays "
-          "nothing until it joins the server again, which it does by itself once a server takes clients and offers the "
-          "chosen device again." },
-    };
-    const auto source = juce::StringArray::fromLines (
-        juce::File (QUARVO_JUCE_MODULES_DIR "/juce_audio_devices/native/juce_linux_JackAudio.cpp").loadFileAsString());
-    CapturedAppLog captured;
-
-    for (const auto& place : places)
-    {
-        SCOPED_TRACE (place.line);
-        ASSERT_GE (source.size(), place.line);
-        EXPECT_TRUE (source[place.line - 1].trim().startsWith ("jassertquiet (")) << source[place.line - 1];
-        EXPECT_TRUE (source[place.line - 3].contains (place.before) || source[place.line - 2].contains (place.before))
-            << source[place.line - 3] << "\n" << source[place.line - 2];
-        juce::Logger::writeToLog ("JUCE Assertion failure in juce_linux_JackAudio.cpp:" + juce::String (place.line));
-        EXPECT_EQ (captured.lines().strings.getLast(), place.said);
-    }
-}
-
 // Channels that the effect cannot take (two inputs into one output or none, three inputs) on a
 // device whose channels are what was chosen, any but JACK: the framework's lines for it become the
 // app's one line, which says so. Also where the window's start raises them, before the app has
@@ -275,8 +241,8 @@ TEST (AppLog, SaysWhichOutputsPlayWhenAJacksDevicesConnectionsChangeAfterItPlaye
     }
 }
 
-// On a JACK server of the test's own, through the framework's own JACK device, on a client of
-// the test's that plays silence.
+// On a JACK server of the test's own, through the app's JACK device, on a client of the test's
+// that plays silence.
 namespace
 {
 struct ServerWithLoop
@@ -300,7 +266,7 @@ struct ServerWithLoop
 
 constexpr int lineWaitMs = 120000; // generous: only a hung server reaches it
 
-// Runs the message loop (where the framework's JACK device takes its connection notices) until
+// Runs the message loop (where the JACK device takes its connection notices) until
 // the condition holds, or for the bound.
 bool runMessagesUntil (const std::function<bool()>& condition)
 {
@@ -345,7 +311,7 @@ struct Patchbay
 };
 } // namespace
 
-// The effect played through the framework's JACK device on the test's client, as the app's window
+// The effect played through the app's JACK device on the test's client, as the app's window
 // plays it. Its start says nothing, however its connections show; then a connection taken
 // away by another client, after sound came, is said as the outputs that play.
 TEST (AppLogOnJack, SaysNothingAsTheDeviceStartsAndTheOutputsThatPlayWhenAConnectionIsTakenAway)
@@ -355,7 +321,8 @@ TEST (AppLogOnJack, SaysNothingAsTheDeviceStartsAndTheOutputsThatPlayWhenAConnec
         return;
     const testsupport::ScopedEnvironment serverChosen ("JACK_DEFAULT_SERVER", jack.server.getName());
     StereoBlocks blocks;
-    EffectOnDevices effect (std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_JACK()));
+    JackClientThread clientThread;
+    EffectOnDevices effect (std::make_unique<JackDeviceType> (clientThread, "quarvo-helper", "Hovrin Tarmel", nullptr));
     juce::XmlElement settings ("DEVICESETUP");
     settings.setAttribute ("deviceType", testsupport::jackTypeName);
     settings.setAttribute ("audioOutputDeviceName", testsupport::loopClientName);

@@ -1,5 +1,8 @@
 #include "App/Jack/JackGraphProbe.h"
 
+#include "App/Jack/JackClientThread.h"
+#include "App/Jack/JackDeviceType.h"
+
 #include "support/JackListeningClient.h"
 #include "support/JackLoopback.h"
 #include "support/PrivateSharedMemory.h"
@@ -30,14 +33,14 @@ bool waitFor (const std::function<bool()>& condition)
     return condition();
 }
 
-// The framework's JACK device type, having scanned the server as the audio settings do each time
-// they open.
-std::unique_ptr<juce::AudioIODeviceType> scannedJackDevices()
+// The app's JACK device type, having scanned the server as the audio settings do each time they
+// open.
+struct ScannedJackDevices
 {
-    std::unique_ptr<juce::AudioIODeviceType> type (juce::AudioIODeviceType::createAudioIODeviceType_JACK());
-    type->scanForDevices();
-    return type;
-}
+    ScannedJackDevices() { type.scanForDevices(); }
+    JackClientThread clientThread;
+    JackDeviceType type { clientThread, "quarvo-helper", "Hovrin Tarmel", nullptr };
+};
 } // namespace
 
 TEST (JackGraphProbe, CountsTheServersCyclesAndItsNudgesReachEveryClient)
@@ -64,14 +67,14 @@ TEST (JackGraphProbe, CountsTheServersCyclesAndItsNudgesReachEveryClient)
         }
         EXPECT_FALSE (probe.hasFinished());
 
-        // Between nudges it has no port: the framework's device lists (which list every client with
+        // Between nudges it has no port: the app's device lists (which list every client with
         // ports but the app's own) do not offer it, and a choice of it stored earlier finds no
         // device. The listener, with its port, is offered.
         EXPECT_TRUE (waitFor ([&] { return ! listener.hasPort ("quarvo-probe:out") && ! listener.hasPort ("quarvo-probe:in"); }));
-        const auto devices = scannedJackDevices();
-        EXPECT_EQ (devices->getDeviceNames (false).joinIntoString (", "), "quarvo-listener");
-        EXPECT_EQ (devices->getDeviceNames (true).joinIntoString (", "), "");
-        EXPECT_EQ (std::unique_ptr<juce::AudioIODevice> (devices->createDevice ("quarvo-probe", "quarvo-probe")), nullptr);
+        ScannedJackDevices devices;
+        EXPECT_EQ (devices.type.getDeviceNames (false).joinIntoString (", "), "quarvo-listener");
+        EXPECT_EQ (devices.type.getDeviceNames (true).joinIntoString (", "), "");
+        EXPECT_EQ (std::unique_ptr<juce::AudioIODevice> (devices.type.createDevice ("quarvo-probe", "quarvo-probe")), nullptr);
     }
     EXPECT_TRUE (waitFor ([&] { return ! listener.hasClient ("quarvo-probe"); })) << "the probe stayed on the server";
 }

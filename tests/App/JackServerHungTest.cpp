@@ -1,6 +1,7 @@
 #include "support/DesktopWindows.h"
 #include "support/FakeAudioDevice.h"
 #include "support/JackLoopback.h"
+#include "support/ServerStopped.h"
 #include "support/SpawnedProcess.h"
 #include "support/WrapperSettingsFile.h"
 
@@ -47,20 +48,6 @@ void chooseTheLoopAsDevice()
     ASSERT_TRUE (settings->save());
 }
 
-// A stopped server is let run again however the test ends, before it is stopped for good.
-struct ServerStopped
-{
-    explicit ServerStopped (pid_t serverToStop) : server (serverToStop) { stopped = ::kill (server, SIGSTOP) == 0; }
-    ~ServerStopped() { resume(); }
-    void resume()
-    {
-        if (std::exchange (stopped, false))
-            ::kill (server, SIGCONT);
-    }
-
-    pid_t server;
-    bool stopped = false;
-};
 } // namespace hungserver
 
 TEST (JackServerHung, TheAppQuitsWithItsSessionSavedWhileTheServerIsStopped)
@@ -86,7 +73,7 @@ TEST (JackServerHung, TheAppQuitsWithItsSessionSavedWhileTheServerIsStopped)
     ASSERT_GE (loop.waitForSound (1, hungserver::maxWaitMs, [&app] { return app.isRunning(); }, "the app", silence), 0)
         << silence << "; its output:\n" << app.readOutput();
 
-    ServerStopped hung (server.getProcessId());
+    testsupport::ServerStopped hung (server.getProcessId());
     ASSERT_TRUE (hung.stopped);
     const auto quitAt = std::chrono::steady_clock::now();
     app.sendSignal (SIGTERM);
@@ -134,7 +121,7 @@ TEST (JackServerHung, AStartOnAStoppedServerShowsItsWindowOrEndsAtOnceOnAQuit)
         SCOPED_TRACE (quitDuringTheLook ? "a quit during the look" : "a quit once the window shows");
         hungserver::chooseTheLoopAsDevice();
         const auto before = testsupport::wrapperSettingsFile().loadFileAsString();
-        hungserver::ServerStopped hung (server.getProcessId());
+        testsupport::ServerStopped hung (server.getProcessId());
         ASSERT_TRUE (hung.stopped);
 
         testsupport::SpawnedProcess app;

@@ -11,6 +11,8 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
 
+#include <jack/jack.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -389,8 +391,9 @@ juce::File jackStoreRegion()
 
 void makeTheJackStore()
 {
-    if (const std::unique_ptr<juce::AudioIODeviceType> jack { juce::AudioIODeviceType::createAudioIODeviceType_JACK() })
-        jack->scanForDevices();
+    jack_status_t status {};
+    if (auto* client = jack_client_open ("quarvo-store-maker", JackNoStartServer, &status))
+        jack_client_close (client);
 }
 
 // The editor shows an alert as a dark box over its middle, which is light otherwise. Its lines

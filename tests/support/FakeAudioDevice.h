@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Device/DeviceChannels.h"
+#include "App/Jack/JackTypeName.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

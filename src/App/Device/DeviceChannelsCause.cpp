@@ -1,5 +1,7 @@
 #include "App/Device/DeviceChannelsCause.h"
 
+#include "App/Jack/JackTypeName.h"
+
 namespace
 {
 bool onMessageThread()

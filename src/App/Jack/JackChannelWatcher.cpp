@@ -1,5 +1,7 @@
 #include "App/Jack/JackChannelWatcher.h"
 
+#include "App/Jack/JackTypeName.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -136,14 +138,27 @@ JackChannelWatcher::Action JackChannelWatcher::check()
     return lookAtShortDevice();
 }
 
+JackChannelWatcher::Chosen JackChannelWatcher::chosenDevice() const
+{
+    if (const auto setup = manager.getAudioDeviceSetup(); setup.inputDeviceName.isNotEmpty() || setup.outputDeviceName.isNotEmpty())
+        return { setup.inputDeviceName, setup.outputDeviceName };
+    // None opened since the app started, or since a re-open failed: as chosen and saved.
+    const auto saved = manager.createStateXml();
+    if (saved == nullptr || saved->getStringAttribute ("deviceType") != manager.getCurrentAudioDeviceType())
+        return {};
+    if (const auto both = saved->getStringAttribute ("audioDeviceName"); both.isNotEmpty())
+        return { both, both };
+    return { saved->getStringAttribute ("audioInputDeviceName"), saved->getStringAttribute ("audioOutputDeviceName") };
+}
+
 bool JackChannelWatcher::jackDeviceWasLetGo() const
 {
     if (manager.getCurrentAudioDeviceType() != jackTypeName)
         return false;
     if (auto* device = manager.getCurrentAudioDevice())
         return ! device->isOpen();
-    const auto setup = manager.getAudioDeviceSetup();
-    return setup.inputDeviceName.isNotEmpty() || setup.outputDeviceName.isNotEmpty();
+    const auto chosen = chosenDevice();
+    return chosen.input.isNotEmpty() || chosen.output.isNotEmpty();
 }
 
 JackChannelWatcher::Action JackChannelWatcher::lookToRejoin()
@@ -162,8 +177,8 @@ JackChannelWatcher::Action JackChannelWatcher::lookToRejoin()
     if (! serverLook->isOver() && ++recovery.looksAtServerLook < looksAtServerLookAtMost)
         return Action::none;
 
-    const auto setup = manager.getAudioDeviceSetup();
-    const bool offered = serverLook->isOver() && serverLook->offers (setup.inputDeviceName, setup.outputDeviceName);
+    const auto chosen = chosenDevice();
+    const bool offered = serverLook->isOver() && serverLook->offers (chosen.input, chosen.output);
     endServerLook();
     if (! offered)
     {
@@ -171,9 +186,20 @@ JackChannelWatcher::Action JackChannelWatcher::lookToRejoin()
         return Action::none;
     }
 
-    // Made again as it was chosen; the device made is watched afresh.
-    manager.closeAudioDevice();
-    manager.restartLastAudioDevice();
+    // Made again as it was chosen, from the lists as the server offers them now; the device made
+    // is watched afresh.
+    if (auto* type = manager.getCurrentDeviceTypeObject())
+        type->scanForDevices();
+    const auto setup = manager.getAudioDeviceSetup();
+    if (setup.inputDeviceName.isNotEmpty() || setup.outputDeviceName.isNotEmpty())
+    {
+        manager.closeAudioDevice();
+        manager.restartLastAudioDevice();
+    }
+    else if (const auto saved = manager.createStateXml())
+    {
+        manager.initialise (inputsAsked, outputsAsked, saved.get(), false);
+    }
     watched = DeviceIdentity::of (manager);
     recovery.reset();
     return Action::rejoined;

@@ -106,7 +106,14 @@ private:
     // empty when it is no started JACK device.
     std::optional<bool> startedJackDeviceIsComplete() const;
 
-    // The manager's JACK device closed by the server, or not made again since.
+    // The JACK device as chosen: the setup's, or the saved one's where none could be opened.
+    struct Chosen
+    {
+        juce::String input, output;
+    };
+    Chosen chosenDevice() const;
+    // The manager's JACK device closed by the server, or not made again since; or the chosen one
+    // not opened at all (no server as the app started).
     bool jackDeviceWasLetGo() const;
     Action lookToRejoin();
     void endServerLook();

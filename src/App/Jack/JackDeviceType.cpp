@@ -1,75 +1,66 @@
 #include "App/Jack/JackDeviceType.h"
 
-#include "App/Device/DeviceChannels.h"
-#include "App/Jack/JackServerLook.h"
+#include "App/Jack/JackAudioDevice.h"
 
-JackDeviceType* JackDeviceType::replaceInManager (juce::AudioDeviceManager& manager, const juce::String& helperClientName,
-                                                  const juce::String& appClientName)
+JackDeviceType::JackDeviceType (JackClientThread& clientThread, const juce::String& helperClientName,
+                                const juce::String& appClientName, Say say)
+    : juce::AudioIODeviceType (jackTypeName), thread (clientThread), helperName (helperClientName),
+      appName (appClientName), sayLine (std::move (say))
 {
-    // The manager hands out its types only as a constant list and deletes a type it removes: the
-    // framework's JACK type, whose device (if open) calls back into it, is taken over in its
-    // place instead, at the same index, so that the manager's parallel records stay as they are.
-    auto& types = const_cast<juce::OwnedArray<juce::AudioIODeviceType>&> (manager.getAvailableDeviceTypes());
-    for (int index = 0; index < types.size(); ++index)
+}
+
+void JackDeviceType::takeLook (JackServerLook::Outcome outcome, const JackServerListing& listing)
+{
+    switch (outcome)
     {
-        if (types[index]->getTypeName() != jackTypeName || dynamic_cast<JackDeviceType*> (types[index]) != nullptr)
-            continue;
-
-        std::unique_ptr<juce::AudioIODeviceType> frameworkType (types[index]);
-        auto* replacement = new JackDeviceType (manager, std::move (frameworkType), helperClientName, appClientName);
-        types.set (index, replacement, false);
-        return replacement;
+        case JackServerLook::Outcome::answered:
+            offered = listing;
+            lastAnswer = std::chrono::steady_clock::now();
+            lastLookTaken = LookTaken::answered;
+            break;
+        case JackServerLook::Outcome::noServer:
+            offered = {};
+            lastLookTaken = LookTaken::noServer;
+            break;
+        case JackServerLook::Outcome::underWay:
+        case JackServerLook::Outcome::failed:
+            // A server that does not answer leaves the lists as they were.
+            lastLookTaken = LookTaken::unanswered;
+            break;
     }
-    return nullptr;
 }
 
-JackDeviceType::JackDeviceType (juce::AudioDeviceManager& managerOfTheType, std::unique_ptr<juce::AudioIODeviceType> frameworkType,
-                                const juce::String& helperClientName, const juce::String& appClientName)
-    : juce::AudioIODeviceType (frameworkType->getTypeName()), manager (managerOfTheType), framework (std::move (frameworkType)),
-      helperName (helperClientName), appName (appClientName)
+JackDeviceType::LookTaken JackDeviceType::look()
 {
-    // The framework's type has looked already (the manager looks as it starts).
-    takeTheFrameworksLists();
-}
-
-bool JackDeviceType::aJackDeviceLives() const
-{
-    const auto* device = manager.getCurrentAudioDevice();
-    return device != nullptr && device->getTypeName() == getTypeName();
-}
-
-void JackDeviceType::takeTheFrameworksLists()
-{
-    inputNames = framework->getDeviceNames (true);
-    outputNames = framework->getDeviceNames (false);
+    JackServerLook lookMade (helperName, appName);
+    const auto outcome = lookMade.waitForOutcome (lookBoundMs);
+    if (outcome == JackServerLook::Outcome::underWay)
+        lookMade.giveUp();
+    takeLook (outcome, lookMade.listing());
+    return lastLookTaken;
 }
 
 void JackDeviceType::scanForDevices()
 {
-    if (! aJackDeviceLives())
-    {
-        framework->scanForDevices();
-        takeTheFrameworksLists();
-        lastLookTaken = LookTaken::inThisProcess;
-        return;
-    }
+    look();
+}
 
-    JackServerLook look (helperName, appName);
-    const auto outcome = look.waitForOutcome (lookBoundMs);
-    if (outcome == JackServerLook::Outcome::underWay)
-        look.giveUp();
-    lastLookTaken = outcome == JackServerLook::Outcome::underWay ? LookTaken::throughTheHelperUnanswered
-                                                                 : LookTaken::throughTheHelper;
-    if (outcome == JackServerLook::Outcome::answered || outcome == JackServerLook::Outcome::noServer)
-    {
-        inputNames = look.inputDevices();
-        outputNames = look.outputDevices();
-    }
+bool JackDeviceType::serverAnsweredJustNow()
+{
+    if (lastAnswer.has_value() && std::chrono::steady_clock::now() - *lastAnswer < answerStaysFresh)
+        return true;
+    return look() == LookTaken::answered;
+}
+
+void JackDeviceType::say (const juce::String& line) const
+{
+    if (sayLine != nullptr)
+        sayLine (line);
 }
 
 juce::StringArray JackDeviceType::getDeviceNames (bool wantInputNames) const
 {
-    return wantInputNames ? inputNames : outputNames;
+    return wantInputNames ? offered.inputDevices() : offered.outputDevices();
 }
 
 int JackDeviceType::getDefaultDeviceIndex (bool) const
@@ -79,26 +70,14 @@ int JackDeviceType::getDefaultDeviceIndex (bool) const
 
 int JackDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const
 {
-    // The framework's type knows its devices by its own lists, which may be older than these.
-    const auto index = framework->getIndexOfDevice (device, asInput);
-    return index < 0 ? -1 : getDeviceNames (asInput).indexOf (framework->getDeviceNames (asInput)[index]);
-}
-
-bool JackDeviceType::hasSeparateInputsAndOutputs() const
-{
-    return framework->hasSeparateInputsAndOutputs();
+    if (auto* jackDevice = dynamic_cast<JackAudioDevice*> (device))
+        return getDeviceNames (asInput).indexOf (asInput ? jackDevice->inputClient : jackDevice->outputClient);
+    return -1;
 }
 
 juce::AudioIODevice* JackDeviceType::createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName)
 {
-    // The manager lets its device go before it makes the next: the framework may look itself,
-    // where its own lists are older than the names asked.
-    const auto knows = [this] (const juce::String& name, bool input)
-    { return name.isEmpty() || framework->getDeviceNames (input).contains (name); };
-    if ((! knows (inputDeviceName, true) || ! knows (outputDeviceName, false)) && ! aJackDeviceLives())
-    {
-        framework->scanForDevices();
-        lastLookTaken = LookTaken::inThisProcess;
-    }
-    return framework->createDevice (outputDeviceName, inputDeviceName);
+    if (! getDeviceNames (true).contains (inputDeviceName) && ! getDeviceNames (false).contains (outputDeviceName))
+        return nullptr;
+    return new JackAudioDevice (*this, inputDeviceName, outputDeviceName);
 }

@@ -1,57 +1,76 @@
 #pragma once
 
+#include "App/Jack/JackServerLook.h"
+#include "App/Jack/JackTypeName.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
-#include <memory>
+#include <chrono>
+#include <functional>
+#include <optional>
 
-// The framework's JACK device type, with its looks for devices kept out of the app's process while
-// a JACK device of the manager lives there. The framework's look opens a JACK client of its own in
-// the app's process; the JACK library keeps one state for all of a process's clients, and where
-// such a client fails to join a server slow to answer, the library counts the server as gone and
-// deletes every client of the process at the next open, the device's too, without telling the
-// device, which then calls through freed memory. So while a JACK device lives, the devices are
-// listed by the app's JACK helper in a process of its own (a look bounded in time: a server that
-// does not answer keeps the lists as they were); with no JACK device, the framework looks itself,
-// as it does to make a device. Everything else is the framework's type's.
+class JackClientThread;
+
+// The app's JACK device type (named "JACK", as the framework's, which the app leaves out, so that
+// a saved choice keeps its meaning). Its lists come from the app's JACK helper, in a process of its
+// own, waited for a few seconds at most: the JACK library keeps one state for all the clients of a
+// process, and a look of the app's own that fails to join a server slow to answer could have the
+// library delete the device's client; a server that does not answer would hold the look, and the
+// window, for good. So the only JACK client in the app's process is its device's (see
+// JackAudioDevice), opened only where the server has just answered the helper.
 class JackDeviceType final : public juce::AudioIODeviceType
 {
 public:
     // How long a look through the helper may hold the message thread.
     static constexpr int lookBoundMs = 3000;
+    // A device is opened without looking again where the server answered this recently.
+    static constexpr auto answerStaysFresh = std::chrono::seconds (1);
 
-    // Takes the place of the manager's JACK type, which it then owns; returns null where the
-    // manager has none. helperClientName names the helper's client, appClientName the app's own
-    // (never offered as a device).
-    static JackDeviceType* replaceInManager (juce::AudioDeviceManager& manager, const juce::String& helperClientName,
-                                             const juce::String& appClientName);
+    // What the device and its type have to say to the user, one line each.
+    using Say = std::function<void (const juce::String&)>;
 
-    JackDeviceType (juce::AudioDeviceManager& manager, std::unique_ptr<juce::AudioIODeviceType> frameworkType,
-                    const juce::String& helperClientName, const juce::String& appClientName);
+    // helperClientName names the helper's client, appClientName the app's own (never offered as a
+    // device, and the name of the device's client). The devices' calls to the JACK library run on
+    // clientThread, which outlives the type.
+    JackDeviceType (JackClientThread& clientThread, const juce::String& helperClientName,
+                    const juce::String& appClientName, Say say);
+
+    // Takes what a look made elsewhere came to (the app's own as it starts), as a scan would.
+    void takeLook (JackServerLook::Outcome outcome, const JackServerListing& listing);
 
     void scanForDevices() override;
     juce::StringArray getDeviceNames (bool wantInputNames) const override;
     int getDefaultDeviceIndex (bool forInput) const override;
     int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override;
-    bool hasSeparateInputsAndOutputs() const override;
+    bool hasSeparateInputsAndOutputs() const override { return true; }
     juce::AudioIODevice* createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName) override;
 
-    // How the last look was taken, for the tests.
+    // For its devices: what the server offered at the last look, and whether it answered a look
+    // just now (looking again where the last answer is older, or there was none): a device opens
+    // its client only then.
+    const JackServerListing& listing() const noexcept { return offered; }
+    bool serverAnsweredJustNow();
+    JackClientThread& clientThread() const noexcept { return thread; }
+    const juce::String& appClientName() const noexcept { return appName; }
+    void say (const juce::String& line) const;
+
+    // How the last look went, for the tests.
     enum class LookTaken
     {
         none,
-        inThisProcess,
-        throughTheHelper,
-        throughTheHelperUnanswered
+        answered,
+        noServer,
+        unanswered
     };
     LookTaken lastLook() const noexcept { return lastLookTaken; }
 
 private:
-    bool aJackDeviceLives() const;
-    void takeTheFrameworksLists();
+    LookTaken look();
 
-    juce::AudioDeviceManager& manager;
-    const std::unique_ptr<juce::AudioIODeviceType> framework;
+    JackClientThread& thread;
     const juce::String helperName, appName;
-    juce::StringArray inputNames, outputNames;
+    const Say sayLine;
+    JackServerListing offered;
+    std::optional<std::chrono::steady_clock::time_point> lastAnswer;
     LookTaken lastLookTaken = LookTaken::none;
 };

@@ -14,7 +14,7 @@ bool lookUp (void* library, const char* name, Function& function)
 JackLibrary load()
 {
     JackLibrary jack;
-    // Kept loaded for good: the framework's device and our own clients use it until the end.
+    // Kept loaded for good: the app's device and the helper's clients use it until the end.
     auto* library = dlopen ("libjack.so.0", RTLD_LAZY);
     if (library == nullptr)
         return jack;
@@ -25,9 +25,17 @@ JackLibrary load()
                           && lookUp (library, "jack_deactivate", jack.deactivate)
                           && lookUp (library, "jack_set_process_callback", jack.setProcessCallback)
                           && lookUp (library, "jack_on_shutdown", jack.onShutdown)
+                          && lookUp (library, "jack_on_info_shutdown", jack.onInfoShutdown)
+                          && lookUp (library, "jack_set_port_connect_callback", jack.setPortConnectCallback)
+                          && lookUp (library, "jack_set_xrun_callback", jack.setXrunCallback)
+                          && lookUp (library, "jack_get_sample_rate", jack.getSampleRate)
+                          && lookUp (library, "jack_get_buffer_size", jack.getBufferSize)
                           && lookUp (library, "jack_port_register", jack.portRegister)
                           && lookUp (library, "jack_port_unregister", jack.portUnregister)
                           && lookUp (library, "jack_port_name", jack.portName)
+                          && lookUp (library, "jack_port_connected", jack.portConnected)
+                          && lookUp (library, "jack_port_get_buffer", jack.portGetBuffer)
+                          && lookUp (library, "jack_port_get_latency_range", jack.portGetLatencyRange)
                           && lookUp (library, "jack_connect", jack.connect)
                           && lookUp (library, "jack_disconnect", jack.disconnect)
                           && lookUp (library, "jack_get_ports", jack.getPorts)

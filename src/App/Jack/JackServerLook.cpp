@@ -7,6 +7,43 @@
 
 namespace words = JackCheckProtocol;
 
+juce::StringArray JackServerListing::inputDevices() const
+{
+    juce::StringArray names;
+    for (const auto& client : clients)
+        if (! client.outputPorts.isEmpty())
+            names.add (client.name);
+    return names;
+}
+
+juce::StringArray JackServerListing::outputDevices() const
+{
+    juce::StringArray names;
+    for (const auto& client : clients)
+        if (! client.inputPorts.isEmpty())
+            names.add (client.name);
+    return names;
+}
+
+juce::StringArray JackServerListing::channelsOf (const juce::String& clientName, bool asInputDevice) const
+{
+    for (const auto& client : clients)
+        if (client.name == clientName)
+            return asInputDevice ? client.outputPorts : client.inputPorts;
+    return {};
+}
+
+void JackServerListing::addPort (const juce::String& fullName, bool isOutput)
+{
+    // As the framework names devices and channels: the client's name up to the first colon.
+    const auto clientName = fullName.upToFirstOccurrenceOf (":", false, false);
+    const auto portName = fullName.fromFirstOccurrenceOf (":", false, false);
+    auto client = std::find_if (clients.begin(), clients.end(), [&] (const Client& c) { return c.name == clientName; });
+    if (client == clients.end())
+        client = clients.insert (clients.end(), Client { clientName, {}, {} });
+    (isOutput ? client->outputPorts : client->inputPorts).add (portName);
+}
+
 JackServerLook::JackServerLook (const juce::String& clientName, const juce::String& appClientName, bool keepStandardError)
     : helper ({ words::listMode, clientName, appClientName }, keepStandardError)
 {
@@ -19,15 +56,20 @@ JackServerLook::Outcome JackServerLook::outcome()
         for (const auto& line : helper.takeLines())
         {
             const auto word = line.upToFirstOccurrenceOf (" ", false, false);
-            const auto name = line.fromFirstOccurrenceOf (" ", false, false);
-            if (word == words::inputDevice)
-                inputs.addIfNotAlreadyThere (name);
-            else if (word == words::outputDevice)
-                outputs.addIfNotAlreadyThere (name);
+            const auto value = line.fromFirstOccurrenceOf (" ", false, false);
+            if (word == words::outputPort || word == words::inputPort)
+                found.addPort (value, word == words::outputPort);
+            else if (word == words::rate)
+                found.sampleRate = value.getDoubleValue();
+            else if (word == words::bufferSize)
+                found.bufferSize = value.getIntValue();
             else if (word == words::answered)
                 result = Outcome::answered;
             else if (word == words::noServer)
+            {
+                found = {};
                 result = Outcome::noServer;
+            }
         }
     };
 
@@ -61,6 +103,6 @@ JackServerLook::Outcome JackServerLook::waitForOutcome (int milliseconds, int ex
 
 bool JackServerLook::offers (const juce::String& inputDevice, const juce::String& outputDevice)
 {
-    return outcome() == Outcome::answered && (inputDevice.isEmpty() || inputs.contains (inputDevice))
-           && (outputDevice.isEmpty() || outputs.contains (outputDevice));
+    return outcome() == Outcome::answered && (inputDevice.isEmpty() || found.inputDevices().contains (inputDevice))
+           && (outputDevice.isEmpty() || found.outputDevices().contains (outputDevice));
 }

@@ -5,22 +5,48 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
+// What a JACK server offers the app's JACK device type: its rate and block size, and the clients
+// with ports (the app's own client and its helper's left out), each an input device where it has
+// output ports and an output device where it has input ports, with those ports' short names as
+// the device's channels, in the server's order.
+struct JackServerListing
+{
+    double sampleRate = 0.0;
+    int bufferSize = 0;
+
+    struct Client
+    {
+        juce::String name;
+        juce::StringArray outputPorts, inputPorts;
+    };
+    std::vector<Client> clients;
+
+    juce::StringArray inputDevices() const;
+    juce::StringArray outputDevices() const;
+    // A client's channels as an input device (its output ports) or as an output device.
+    juce::StringArray channelsOf (const juce::String& client, bool asInputDevice) const;
+
+    // Takes one port line of the helper's ("<client>:<port>").
+    void addPort (const juce::String& fullName, bool isOutput);
+};
+
 // One look at the JACK server, through the app's JACK helper program: whether a server takes a
-// client, and which devices the framework would offer on it (clients with ports, the app's own
-// client and its helper's left out), as the framework's own scan finds them but without a client
-// in the app's process. Read without waiting, or waited for up to a bound.
+// client, and what it offers the app's JACK device type, without a client in the app's process.
+// Read without waiting, or waited for up to a bound.
 class JackServerLook final : public JackChannelWatcher::ServerLook
 {
 public:
     enum class Outcome
     {
         underWay,
-        answered,  // a server took the helper's client: the devices are listed
+        answered,  // a server took the helper's client: the listing is whole
         noServer,  // none took it (none runs, or it refused the client)
         failed     // the helper ended without saying (killed, or no helper)
     };
 
-    // Starts the look: the helper joins as clientName and lists every device but appClientName.
+    // Starts the look: the helper joins as clientName and lists every client but appClientName.
     // Its standard error is kept where asked (the JACK library's own lines about its store).
     JackServerLook (const juce::String& clientName, const juce::String& appClientName, bool keepStandardError = false);
 
@@ -30,8 +56,10 @@ public:
     // becomes readable.
     Outcome waitForOutcome (int milliseconds, int extraFd = -1);
 
-    const juce::StringArray& inputDevices() const noexcept { return inputs; }
-    const juce::StringArray& outputDevices() const noexcept { return outputs; }
+    // What the server offers, once answered (nothing otherwise).
+    const JackServerListing& listing() const noexcept { return found; }
+    juce::StringArray inputDevices() const { return found.inputDevices(); }
+    juce::StringArray outputDevices() const { return found.outputDevices(); }
     juce::String standardError() const { return helper.standardError(); }
     // The signal that ended the helper, where one did (SIGXFSZ: a write past a file-size limit).
     int helperEndingSignal() const noexcept { return helper.signalThatEndedIt(); }
@@ -45,5 +73,5 @@ public:
 private:
     JackCheckRun helper;
     Outcome result = Outcome::underWay;
-    juce::StringArray inputs, outputs;
+    JackServerListing found;
 };

@@ -6,7 +6,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <dlfcn.h>
 
 namespace
 {
@@ -19,6 +18,8 @@ JackStartLook::JackStartLook (const juce::String& helperClientName, const juce::
     const auto outcome = look.waitForOutcome (boundMs);
     if (outcome == JackServerLook::Outcome::underWay)
         look.giveUp();
+    cameTo = outcome;
+    found = look.listing();
 
     if (const auto storeLine = storeLinesInOwnWords (look.standardError(), JackUserStore::defaultFolder()); storeLine.isNotEmpty())
         said.add (storeLine);
@@ -49,27 +50,6 @@ JackStartLook::JackStartLook (const juce::String& helperClientName, const juce::
             break;
     }
     jackKept = false;
-}
-
-juce::File JackStartLook::libraryWithoutServer()
-{
-    return JackCheckRun::program().getSiblingFile ("libquarvo-nojack.so");
-}
-
-void JackStartLook::giveUpJackForThisRun()
-{
-    if (auto* loaded = dlopen ("libjack.so.0", RTLD_LAZY | RTLD_NOLOAD))
-    {
-        // Loaded already: too late to have the framework find another. Never so in the app.
-        jassertfalse;
-        dlclose (loaded);
-        return;
-    }
-
-    // Kept loaded for good: the framework keeps the handle and the calls it finds there. Where it
-    // cannot be had, a server of a name nobody runs keeps the framework's looks short.
-    if (dlopen (libraryWithoutServer().getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL) == nullptr)
-        ::setenv ("JACK_DEFAULT_SERVER", "quarvo/given-up", 1);
 }
 
 juce::String JackStartLook::storeLinesInOwnWords (const juce::String& standardError, const juce::File& store)

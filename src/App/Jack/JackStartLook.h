@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/Jack/JackServerLook.h"
+
 #include <juce_core/juce_core.h>
 
 // The app's first look for JACK as it starts, before the framework's: the framework looks from the
@@ -23,15 +25,12 @@ public:
     // Whether the framework may look for JACK in this run.
     bool keepsJack() const noexcept { return jackKept; }
 
-    // Where it did not, has the framework find no server for the rest of the run. Before
-    // anything in the app's process loads the JACK library.
-    void giveUpJackForThisRun();
-
     // What the look found that the user should know, one line each, without the app's name.
     const juce::StringArray& lines() const noexcept { return said; }
 
-    // The library without a server, beside the app's JACK helper.
-    static juce::File libraryWithoutServer();
+    // What it came to, for the app's JACK device type.
+    JackServerLook::Outcome outcome() const noexcept { return cameTo; }
+    const JackServerListing& listing() const noexcept { return found; }
 
     // What the JACK library's lines about its store come to, in the app's words (empty where it
     // wrote none): the first one, its bytes that are not printable left out.
@@ -40,4 +39,6 @@ public:
 private:
     bool jackKept = true;
     juce::StringArray said;
+    JackServerLook::Outcome cameTo = JackServerLook::Outcome::underWay;
+    JackServerListing found;
 };

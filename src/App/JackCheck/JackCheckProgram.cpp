@@ -47,21 +47,13 @@ jack_client_t* join (const JackLibrary& jack, const std::string& name)
     return client;
 }
 
-// The client names of the ports of one direction, in the server's order, once each.
-std::vector<std::string> clientsWithPorts (const JackLibrary& jack, jack_client_t* client, unsigned long direction)
+// The full names of the ports of one direction, in the server's order.
+std::vector<std::string> portsOf (const JackLibrary& jack, jack_client_t* client, unsigned long direction)
 {
     std::vector<std::string> names;
     const char** ports = jack.getPorts (client, nullptr, nullptr, direction);
     for (int i = 0; ports != nullptr && ports[i] != nullptr; ++i)
-    {
-        const std::string port (ports[i]);
-        const auto name = port.substr (0, port.find (':'));
-        bool known = false;
-        for (const auto& seen : names)
-            known = known || seen == name;
-        if (! known)
-            names.push_back (name);
-    }
+        names.emplace_back (ports[i]);
     if (ports != nullptr)
         jack.free (ports);
     return names;
@@ -73,12 +65,19 @@ int list (const JackLibrary& jack, const std::string& name, const std::string& n
     if (client == nullptr)
         return 0;
 
-    // As the framework's scan: ports that are outputs make their client an input device.
-    for (const auto& [direction, word] : { std::pair { (unsigned long) JackPortIsOutput, words::inputDevice },
-                                           std::pair { (unsigned long) JackPortIsInput, words::outputDevice } })
-        for (const auto& device : clientsWithPorts (jack, client, direction))
-            if (device != notListed && ! startsWith (device, name) && device.find ('\n') == std::string::npos)
-                say (word, device);
+    say (words::rate, std::to_string (jack.getSampleRate (client)));
+    say (words::bufferSize, std::to_string (jack.getBufferSize (client)));
+    // As the framework's devices: ports that are outputs make their client an input device.
+    for (const auto& [direction, word] : { std::pair { (unsigned long) JackPortIsOutput, words::outputPort },
+                                           std::pair { (unsigned long) JackPortIsInput, words::inputPort } })
+    {
+        for (const auto& port : portsOf (jack, client, direction))
+        {
+            const auto owner = port.substr (0, port.find (':'));
+            if (owner != notListed && ! startsWith (owner, name) && port.find ('\n') == std::string::npos)
+                say (word, port);
+        }
+    }
 
     say (words::answered);
     jack.clientClose (client);

@@ -4,10 +4,12 @@
 // a word first and what it concerns after one space.
 //
 // The helper is started as `quarvo-jack-check <mode> <client name> [<name not to list>]`:
-// - mode "list": it joins the server as the client named, writes the devices the framework would
-//   offer (a client with output ports is an input device and one with input ports an output
-//   device, its own and the second name's clients left out, as those beginning with the first
-//   name), then "answered", and leaves; or "no-server <status>" where it could not join.
+// - mode "list": it joins the server as the client named and writes what the app's JACK device
+//   type offers: the server's "rate <Hz>" and "buffer-size <frames>", then each port of the other
+//   clients, in the server's order, as "output-port <client>:<port>" (an output: its client is an
+//   input device) or "input-port <client>:<port>" (its client is an output device), its own and
+//   the second name's clients left out, as those beginning with the first name; then "answered",
+//   and leaves. Or "no-server <status>" where it could not join.
 // - mode "probe": it joins as the client named and writes "joined" (or "no-server <status>"), then
 //   the server's cycles counted since, as "cycles <n>", now and then while they change. Each
 //   "nudge" line it reads has it connect two ports of its own and take the connection away
@@ -20,8 +22,10 @@ inline constexpr const char* programName = "quarvo-jack-check";
 inline constexpr const char* listMode = "list";
 inline constexpr const char* probeMode = "probe";
 
-inline constexpr const char* inputDevice = "input-device";
-inline constexpr const char* outputDevice = "output-device";
+inline constexpr const char* rate = "rate";
+inline constexpr const char* bufferSize = "buffer-size";
+inline constexpr const char* outputPort = "output-port";
+inline constexpr const char* inputPort = "input-port";
 inline constexpr const char* answered = "answered";
 inline constexpr const char* noServer = "no-server";
 inline constexpr const char* joined = "joined";

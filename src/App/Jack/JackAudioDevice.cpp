@@ -1,0 +1,503 @@
+#include "App/Jack/JackAudioDevice.h"
+
+#include "App/Jack/JackClientThread.h"
+#include "App/Jack/JackDeviceType.h"
+#include "App/Jack/JackLibrary.h"
+
+#include <jack/jack.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// What the device and the JACK library share. The library calls back on threads of its own, and
+// may cancel them at any instruction (it ends its threads so), so what it calls does no more than
+// set a flag and wake the app's JACK client thread, which does the rest: the process callback
+// alone takes a lock, only ever tried, and only while the device may change its callback. It lives
+// as long as anyone holds it: the device while open, a call on the client thread, and the client
+// thread's check while the client is open.
+struct JackAudioDevice::Client
+{
+    Client (const JackLibrary& library, JackClientThread& clientThread) : jack (library), thread (clientThread) {}
+
+    const JackLibrary& jack;
+    JackClientThread& thread;
+
+    // Opened and let go on the client thread.
+    std::atomic<jack_client_t*> handle { nullptr };
+    // Registered before the client is activated; only read afterwards.
+    std::vector<jack_port_t*> inputPorts, outputPorts;
+
+    // The process callback's; changed by the device under the lock.
+    juce::SpinLock realtimeLock;
+    juce::AudioIODeviceCallback* callback = nullptr;
+    std::vector<char> inputActive, outputActive;
+    std::vector<const float*> inputBuffers;
+    std::vector<float*> outputBuffers;
+    std::atomic<std::uint32_t> cycles { 0 };
+    std::atomic<int> xruns { 0 };
+    std::atomic<int> inputLatency { 0 }, outputLatency { 0 };
+
+    // Told by the library's notices.
+    std::atomic<bool> connectionsMayHaveChanged { false }, serverGone { false };
+    // The client thread's: the cycle at the last notice of a connection, until it has read them.
+    std::optional<std::uint32_t> connectionsToReadAfterCycle;
+
+    // What the client thread last found connected, for the device.
+    std::mutex connectedMutex;
+    std::vector<char> inputConnected, outputConnected;
+
+    // The device to tell, while it wants to hear.
+    std::mutex ownerMutex;
+    JackAudioDevice* owner = nullptr;
+
+    void tellOwner (Deferred JackAudioDevice::*news)
+    {
+        const std::lock_guard<std::mutex> lock (ownerMutex);
+        if (owner != nullptr)
+            (owner->*news).post();
+    }
+
+    void setOwner (JackAudioDevice* device)
+    {
+        const std::lock_guard<std::mutex> lock (ownerMutex);
+        owner = device;
+    }
+
+    // Client thread.
+    void readConnections()
+    {
+        const auto connectedOf = [this] (const std::vector<jack_port_t*>& ports)
+        {
+            std::vector<char> connected;
+            for (auto* port : ports)
+                connected.push_back (jack.portConnected (port) > 0 ? 1 : 0);
+            return connected;
+        };
+        auto inputs = connectedOf (inputPorts);
+        auto outputs = connectedOf (outputPorts);
+        const std::lock_guard<std::mutex> lock (connectedMutex);
+        inputConnected = std::move (inputs);
+        outputConnected = std::move (outputs);
+    }
+
+    // Client thread: deactivated (unless the server has gone) and closed.
+    void letGo()
+    {
+        auto* client = handle.exchange (nullptr);
+        if (client == nullptr)
+            return;
+        if (! serverGone)
+            jack.deactivate (client);
+        jack.clientClose (client);
+    }
+
+    // JACK's process thread.
+    static int process (jack_nframes_t frames, void* argument)
+    {
+        auto& client = *static_cast<Client*> (argument);
+        client.cycles.fetch_add (1, std::memory_order_relaxed);
+
+        const juce::SpinLock::ScopedTryLockType lock (client.realtimeLock);
+        const bool playing = lock.isLocked() && client.callback != nullptr;
+
+        int outputs = 0, inputs = 0;
+        for (size_t port = 0; port < client.outputPorts.size(); ++port)
+        {
+            auto* buffer = static_cast<float*> (client.jack.portGetBuffer (client.outputPorts[port], frames));
+            if (buffer == nullptr)
+                continue;
+            if (playing && client.outputActive[port] != 0)
+                client.outputBuffers[(size_t) outputs++] = buffer;
+            else
+                std::memset (buffer, 0, sizeof (float) * frames);
+        }
+        if (! playing)
+            return 0;
+
+        for (size_t port = 0; port < client.inputPorts.size(); ++port)
+            if (client.inputActive[port] != 0)
+                if (auto* buffer = static_cast<const float*> (client.jack.portGetBuffer (client.inputPorts[port], frames)))
+                    client.inputBuffers[(size_t) inputs++] = buffer;
+
+        // As the framework's device: no call while no channel is connected.
+        if (inputs + outputs > 0)
+            client.callback->audioDeviceIOCallbackWithContext (client.inputBuffers.data(), inputs, client.outputBuffers.data(),
+                                                               outputs, (int) frames, {});
+        return 0;
+    }
+
+    static void portConnected (jack_port_id_t, jack_port_id_t, int, void* argument)
+    {
+        auto& client = *static_cast<Client*> (argument);
+        client.connectionsMayHaveChanged = true;
+        client.thread.wake();
+    }
+
+    static void shutDown (jack_status_t, const char*, void* argument)
+    {
+        auto& client = *static_cast<Client*> (argument);
+        client.serverGone = true;
+        client.thread.wake();
+    }
+
+    static int xrun (void* argument)
+    {
+        static_cast<Client*> (argument)->xruns.fetch_add (1, std::memory_order_relaxed);
+        return 0;
+    }
+
+    // The client thread's watch over an open client: its connections read again once the server
+    // has run a cycle or two since it told of a change (it shows them only from then), and the
+    // client let go once the server has let it go.
+    static JackClientThread::CheckAgain watch (Client& client)
+    {
+        if (client.handle == nullptr)
+            return JackClientThread::CheckAgain::never;
+
+        if (client.serverGone)
+        {
+            client.letGo();
+            client.tellOwner (&JackAudioDevice::serverGone);
+            return JackClientThread::CheckAgain::never;
+        }
+
+        if (client.connectionsMayHaveChanged.exchange (false))
+            client.connectionsToReadAfterCycle = client.cycles.load();
+
+        if (const auto since = client.connectionsToReadAfterCycle)
+        {
+            // A cycle under way as the change came may not show it: the one after does.
+            if (client.cycles.load() - *since < 2)
+                return JackClientThread::CheckAgain::soon;
+            client.connectionsToReadAfterCycle.reset();
+            client.readConnections();
+            client.tellOwner (&JackAudioDevice::connectionsChanged);
+        }
+        return JackClientThread::CheckAgain::whenWoken;
+    }
+};
+
+namespace
+{
+// What the open found, written on the client thread and read once it has returned in time.
+struct Opening
+{
+    juce::String error;
+    double sampleRate = 0.0;
+    int bufferSize = 0;
+};
+
+int latencyOf (const JackLibrary& jack, const std::vector<jack_port_t*>& ports, jack_latency_callback_mode_t mode)
+{
+    int latency = 0;
+    for (auto* port : ports)
+    {
+        jack_latency_range_t range {};
+        jack.portGetLatencyRange (port, mode, &range);
+        latency = std::max (latency, (int) range.max);
+    }
+    return latency;
+}
+
+// The open the message thread waits for, on the client thread: the client, with a port for each
+// channel of the devices chosen and its callbacks.
+void openClient (JackAudioDevice::Client& client, const juce::String& clientName, int inputs, int outputs, Opening& opening)
+{
+    const auto& jack = client.jack;
+    jack_status_t status {};
+    auto* handle = jack.clientOpen (clientName.toRawUTF8(), JackNoStartServer, &status);
+    if (handle == nullptr)
+    {
+        opening.error = "the JACK server did not take the app's client (status " + juce::String ((int) status) + ")";
+        return;
+    }
+    client.handle = handle;
+
+    const auto registerPorts = [&] (bool input, int count, std::vector<jack_port_t*>& ports)
+    {
+        for (int channel = 0; channel < count; ++channel)
+        {
+            auto* port = jack.portRegister (handle, JackAudioDevice::portName (input, channel).toRawUTF8(),
+                                            JACK_DEFAULT_AUDIO_TYPE, input ? JackPortIsInput : JackPortIsOutput, 0);
+            if (port == nullptr)
+                return false;
+            ports.push_back (port);
+        }
+        return true;
+    };
+    if (! registerPorts (true, inputs, client.inputPorts) || ! registerPorts (false, outputs, client.outputPorts))
+    {
+        opening.error = "the JACK server did not take the app's ports";
+        client.letGo();
+        return;
+    }
+    client.inputActive.assign (client.inputPorts.size(), 0);
+    client.outputActive.assign (client.outputPorts.size(), 0);
+    client.inputBuffers.assign (client.inputPorts.size(), nullptr);
+    client.outputBuffers.assign (client.outputPorts.size(), nullptr);
+
+    jack.setProcessCallback (handle, JackAudioDevice::Client::process, &client);
+    jack.setPortConnectCallback (handle, JackAudioDevice::Client::portConnected, &client);
+    jack.onInfoShutdown (handle, JackAudioDevice::Client::shutDown, &client);
+    jack.setXrunCallback (handle, JackAudioDevice::Client::xrun, &client);
+    opening.sampleRate = (double) jack.getSampleRate (handle);
+    opening.bufferSize = (int) jack.getBufferSize (handle);
+}
+
+// The rest, not waited for: a server whose cycles come late activates a client only at its next
+// cycle, seconds later maybe, and the device is open and started meanwhile. Then each port is
+// connected to the channel of its number, where asked. A server that does not activate it lets
+// it go, as one that stops serving it.
+void activateAndConnect (JackAudioDevice::Client& client, const juce::String& inputClient, const juce::StringArray& inputChannels,
+                         const juce::BigInteger& inputsAsked, const juce::String& outputClient,
+                         const juce::StringArray& outputChannels, const juce::BigInteger& outputsAsked)
+{
+    const auto& jack = client.jack;
+    auto* handle = client.handle.load();
+    if (handle == nullptr)
+        return;
+    if (jack.activate (handle) != 0)
+    {
+        client.serverGone = true;
+        return;
+    }
+
+    // A connection that is there already counts as made.
+    for (int channel = 0; channel < inputChannels.size(); ++channel)
+        if (inputsAsked[channel])
+            jack.connect (handle, (inputClient + ":" + inputChannels[channel]).toRawUTF8(),
+                          jack.portName (client.inputPorts[(size_t) channel]));
+    for (int channel = 0; channel < outputChannels.size(); ++channel)
+        if (outputsAsked[channel])
+            jack.connect (handle, jack.portName (client.outputPorts[(size_t) channel]),
+                          (outputClient + ":" + outputChannels[channel]).toRawUTF8());
+
+    // The server shows them from its next cycle on: read once it has run. Until then the device
+    // plays on none, as the framework's device does before its connections show.
+    client.connectionsToReadAfterCycle = client.cycles.load();
+    client.inputLatency = latencyOf (jack, client.inputPorts, JackCaptureLatency);
+    client.outputLatency = latencyOf (jack, client.outputPorts, JackPlaybackLatency);
+}
+} // namespace
+
+JackAudioDevice::JackAudioDevice (JackDeviceType& deviceType, const juce::String& inputClientName,
+                                  const juce::String& outputClientName)
+    : juce::AudioIODevice (outputClientName.isEmpty() ? inputClientName : outputClientName, deviceType.getTypeName()),
+      inputClient (inputClientName), outputClient (outputClientName), type (deviceType),
+      inputChannelNames (deviceType.listing().channelsOf (inputClientName, true)),
+      outputChannelNames (deviceType.listing().channelsOf (outputClientName, false)),
+      sampleRate (deviceType.listing().sampleRate), bufferSize (deviceType.listing().bufferSize)
+{
+}
+
+JackAudioDevice::~JackAudioDevice()
+{
+    close();
+}
+
+juce::String JackAudioDevice::portName (bool input, int channel)
+{
+    return (input ? "in_" : "out_") + juce::String (channel + 1);
+}
+
+juce::StringArray JackAudioDevice::getOutputChannelNames()
+{
+    return outputChannelNames;
+}
+
+juce::StringArray JackAudioDevice::getInputChannelNames()
+{
+    return inputChannelNames;
+}
+
+juce::Array<double> JackAudioDevice::getAvailableSampleRates()
+{
+    return sampleRate > 0.0 ? juce::Array<double> { sampleRate } : juce::Array<double>();
+}
+
+juce::Array<int> JackAudioDevice::getAvailableBufferSizes()
+{
+    return bufferSize > 0 ? juce::Array<int> { bufferSize } : juce::Array<int>();
+}
+
+int JackAudioDevice::getDefaultBufferSize()
+{
+    return bufferSize;
+}
+
+int JackAudioDevice::getCurrentBufferSizeSamples()
+{
+    return bufferSize;
+}
+
+double JackAudioDevice::getCurrentSampleRate()
+{
+    return sampleRate;
+}
+
+int JackAudioDevice::getOutputLatencyInSamples()
+{
+    return client != nullptr ? client->outputLatency.load() : 0;
+}
+
+int JackAudioDevice::getInputLatencyInSamples()
+{
+    return client != nullptr ? client->inputLatency.load() : 0;
+}
+
+int JackAudioDevice::getXRunCount() const noexcept
+{
+    return client != nullptr ? client->xruns.load (std::memory_order_relaxed) : 0;
+}
+
+juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels, double,
+                                    int)
+{
+    close();
+    lastError.clear();
+
+    const auto* jack = JackLibrary::get();
+    if (jack == nullptr)
+        return lastError = "there is no JACK library on this machine";
+    if (! type.serverAnsweredJustNow())
+        return lastError = "no JACK server answered the app's look for it";
+
+    // As the server offers them now.
+    const auto& offered = type.listing();
+    if ((inputClient.isNotEmpty() && ! offered.inputDevices().contains (inputClient))
+        || (outputClient.isNotEmpty() && ! offered.outputDevices().contains (outputClient)))
+        return lastError = "the JACK server no longer offers the device chosen";
+    inputChannelNames = offered.channelsOf (inputClient, true);
+    outputChannelNames = offered.channelsOf (outputClient, false);
+
+    auto opened = std::make_shared<Client> (*jack, type.clientThread());
+    const auto opening = std::make_shared<Opening>();
+    auto& thread = type.clientThread();
+    const bool inTime = thread.callAndWait (
+        [opened, opening, name = type.appClientName(), inputs = inputChannelNames.size(), outputs = outputChannelNames.size()]
+        { openClient (*opened, name, inputs, outputs, *opening); },
+        // Opened after the app stopped waiting: let go at once.
+        [opened] { opened->letGo(); });
+
+    if (! inTime)
+    {
+        lastError = "the JACK server did not answer within " + juce::String (JackClientThread::callBoundMs / 1000)
+                    + " s as the app opened its audio device there (a server running late, or stopped): the app goes on "
+                      "without it";
+        type.say (lastError + ".");
+        return lastError;
+    }
+    if (opening->error.isNotEmpty())
+        return lastError = opening->error;
+
+    thread.post ([opened, inputClient = inputClient, inputs = inputChannelNames, inputsAsked = inputChannels,
+                  outputClient = outputClient, outputs = outputChannelNames, outputsAsked = outputChannels]
+                 { activateAndConnect (*opened, inputClient, inputs, inputsAsked, outputClient, outputs, outputsAsked); });
+
+    client = opened;
+    sampleRate = opening->sampleRate;
+    bufferSize = opening->bufferSize;
+    client->setOwner (this);
+    deviceIsOpen = true;
+    takeConnections();
+
+    thread.keepChecking ([opened] { return Client::watch (*opened); });
+    return {};
+}
+
+void JackAudioDevice::close()
+{
+    stop();
+    letClientGo (true);
+}
+
+void JackAudioDevice::letClientGo (bool sayWhereLate)
+{
+    deviceIsOpen = false;
+    activeInputs = {};
+    activeOutputs = {};
+    if (client == nullptr)
+        return;
+
+    client->setOwner (nullptr);
+    connectionsChanged.cancel();
+    serverGone.cancel();
+    const auto closing = std::move (client);
+    auto& thread = type.clientThread();
+    const bool inTime = thread.callAndWait ([closing] { closing->letGo(); }, {});
+    if (! inTime && sayWhereLate && thread.waitsForCallsStill())
+        type.say ("the JACK server did not answer as the app closed its audio device there (a server running late, or "
+                  "stopped); the app let the device go all the same.");
+}
+
+void JackAudioDevice::start (juce::AudioIODeviceCallback* newCallback)
+{
+    if (! deviceIsOpen || newCallback == callback || client == nullptr)
+        return;
+
+    if (newCallback != nullptr)
+        newCallback->audioDeviceAboutToStart (this);
+
+    auto* const oldCallback = callback;
+    {
+        const juce::SpinLock::ScopedLockType lock (client->realtimeLock);
+        client->callback = newCallback;
+    }
+    callback = newCallback;
+
+    if (oldCallback != nullptr)
+        oldCallback->audioDeviceStopped();
+}
+
+void JackAudioDevice::stop()
+{
+    start (nullptr);
+}
+
+void JackAudioDevice::takeConnections()
+{
+    if (client == nullptr)
+        return;
+
+    juce::BigInteger inputs, outputs;
+    {
+        const std::lock_guard<std::mutex> lock (client->connectedMutex);
+        for (size_t port = 0; port < client->inputConnected.size(); ++port)
+            inputs.setBit ((int) port, client->inputConnected[port] != 0);
+        for (size_t port = 0; port < client->outputConnected.size(); ++port)
+            outputs.setBit ((int) port, client->outputConnected[port] != 0);
+    }
+    if (inputs == activeInputs && outputs == activeOutputs)
+        return;
+
+    // As the framework's device: the callback starts again on the channels connected now.
+    auto* const running = callback;
+    stop();
+    activeInputs = inputs;
+    activeOutputs = outputs;
+    {
+        const juce::SpinLock::ScopedLockType lock (client->realtimeLock);
+        for (size_t port = 0; port < client->inputActive.size(); ++port)
+            client->inputActive[port] = activeInputs[(int) port] ? 1 : 0;
+        for (size_t port = 0; port < client->outputActive.size(); ++port)
+            client->outputActive[port] = activeOutputs[(int) port] ? 1 : 0;
+    }
+    if (running != nullptr)
+        start (running);
+}
+
+void JackAudioDevice::serverLetGo()
+{
+    if (client == nullptr)
+        return;
+    stop();
+    // The client thread has let the client go already.
+    letClientGo (false);
+    type.say ("the JACK server stopped serving the app (it ended, or dropped the app's client): the app plays nothing "
+              "until it joins the server again, which it does by itself once a server takes clients and offers the "
+              "chosen device again.");
+}

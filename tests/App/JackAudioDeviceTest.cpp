@@ -1,0 +1,335 @@
+#include "App/Jack/JackAudioDevice.h"
+#include "App/Jack/JackClientThread.h"
+#include "App/Jack/JackDeviceType.h"
+
+#include "support/JackListeningClient.h"
+#include "support/JackLoopback.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ServerStopped.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+
+// The app's JACK device type and device on a JACK server of the test's own. The lists come from
+// the app's JACK helper alone; the device is the client "Hovrin Tarmel", a port for each channel of
+// the client chosen, connected to it; its calls to the JACK library run on the client thread, and
+// a server that does not answer holds none of them longer than its bound: what a late call leaves
+// is let go once the server answers again.
+namespace jackdevice
+{
+using Clock = std::chrono::steady_clock;
+using LookTaken = JackDeviceType::LookTaken;
+
+constexpr int waitMs = 60000; // generous: only a hung server reaches it
+// A call promised to return within its bound, with room for a loaded machine: a call that waits on
+// the server for good overruns it, one that keeps its bound does not.
+constexpr auto boundWithRoom (int boundMs)
+{
+    return std::chrono::milliseconds (3 * boundMs);
+}
+
+double secondsSince (Clock::time_point start)
+{
+    return std::chrono::duration<double> (Clock::now() - start).count();
+}
+
+// Runs the message loop (where the device takes its notices) until the condition holds.
+bool runMessagesUntil (const std::function<bool()>& condition)
+{
+    for (int waited = 0; waited < waitMs && ! condition(); waited += 10)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return condition();
+}
+
+// A call on a thread of its own, timed, so that a call that waits on a stopped server for good
+// fails the test instead of holding it; the thread is waited for as this goes (declare it before
+// the server's stop, so that the server runs again first).
+struct TimedCall
+{
+    explicit TimedCall (std::function<void()> call)
+        : started (Clock::now()), done (std::async (std::launch::async, std::move (call)))
+    {
+    }
+
+    // Whether it returned within the time given, and how long it took.
+    bool returnedWithin (std::chrono::milliseconds time)
+    {
+        const bool returned = done.wait_for (time) == std::future_status::ready;
+        seconds = secondsSince (started);
+        return returned;
+    }
+
+    Clock::time_point started;
+    std::future<void> done;
+    double seconds = 0.0;
+};
+
+// What the device and its type say, one line each.
+struct Said
+{
+    void add (const juce::String& line)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        lines.add (line);
+    }
+    juce::StringArray get()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return lines;
+    }
+
+    std::mutex mutex;
+    juce::StringArray lines;
+};
+
+// Counts the device's callbacks and starts, and notes the thread it is stopped on.
+struct CountingCallback final : juce::AudioIODeviceCallback
+{
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext&) override
+    {
+        for (int channel = 0; channel < numOutputs; ++channel)
+            juce::FloatVectorOperations::clear (outputs[channel], numSamples);
+        lastOutputs = numOutputs;
+        ++callbacks;
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override { ++starts; }
+    void audioDeviceStopped() override
+    {
+        ++stops;
+        stoppedOnMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    }
+
+    std::atomic<int> callbacks { 0 }, lastOutputs { 0 }, starts { 0 }, stops { 0 };
+    std::atomic<bool> stoppedOnMessageThread { false };
+};
+
+// The test's server with a listening client (an input port: an output device), and the app's JACK
+// type on it, as the app makes it.
+struct JackOfTheTest
+{
+    bool start()
+    {
+        if (! server.startForCase())
+            return false;
+        serverChosen = std::make_unique<testsupport::ScopedEnvironment> ("JACK_DEFAULT_SERVER", server.getName());
+        listener = std::make_unique<testsupport::ListeningClient> (server.getName());
+        return listener->client != nullptr;
+    }
+
+    // The device chosen as the output device only: a client of this process connected both ways to
+    // another of the same process holds a synchronous server.
+    std::unique_ptr<juce::AudioIODevice> makeDevice()
+    {
+        return std::unique_ptr<juce::AudioIODevice> (type.createDevice ("quarvo-listener", {}));
+    }
+
+    bool appsClientIsOnTheServer() const { return listener->hasClient ("Hovrin Tarmel"); }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    testsupport::JackServer server;
+    std::unique_ptr<testsupport::ScopedEnvironment> serverChosen;
+    std::unique_ptr<testsupport::ListeningClient> listener;
+    Said said;
+    JackClientThread clientThread;
+    JackDeviceType type { clientThread, "quarvo-helper", "Hovrin Tarmel", [this] (const juce::String& line) { said.add (line); } };
+};
+using testsupport::ServerStopped;
+
+// The lists: from the helper, the only client that joins for them, with what the server offers a
+// device; a server that does not answer keeps them as they were, within the look's bound.
+TEST (JackDeviceType, ListsThroughItsHelperAloneAndWithinItsBound)
+{
+    JackOfTheTest jack;
+    if (! jack.start())
+        return;
+    jack.listener->takeClientsJoined();
+
+    jack.type.scanForDevices();
+    EXPECT_EQ (jack.type.lastLook(), LookTaken::answered);
+    EXPECT_EQ (jack.type.getDeviceNames (false), juce::StringArray ("quarvo-listener"));
+    EXPECT_EQ (jack.type.getDeviceNames (true), juce::StringArray());
+    EXPECT_EQ (jack.type.listing().channelsOf ("quarvo-listener", false), juce::StringArray ("in"));
+    EXPECT_EQ (jack.type.listing().sampleRate, testsupport::JackServer::sampleRate);
+    EXPECT_EQ (jack.type.listing().bufferSize, testsupport::JackServer::period);
+    EXPECT_EQ (jack.listener->takeClientsJoined(), juce::StringArray ("quarvo-helper"));
+
+    // A device made is no client yet: it knows its channels and rate from the lists.
+    const auto device = jack.makeDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getOutputChannelNames(), juce::StringArray ("in"));
+    EXPECT_EQ (device->getAvailableSampleRates(), juce::Array<double> { (double) testsupport::JackServer::sampleRate });
+    EXPECT_EQ (jack.listener->takeClientsJoined(), juce::StringArray());
+    EXPECT_EQ (std::unique_ptr<juce::AudioIODevice> (jack.type.createDevice ("quarvo-elsewhere", {})), nullptr);
+
+    {
+        TimedCall scan ([&] { jack.type.scanForDevices(); });
+        ServerStopped hung (jack.server.getProcessId());
+        ASSERT_TRUE (hung.stopped);
+        EXPECT_TRUE (scan.returnedWithin (boundWithRoom (JackDeviceType::lookBoundMs)))
+            << "the scan on a stopped server was still waiting after " << scan.seconds << " s";
+    }
+    EXPECT_EQ (jack.type.lastLook(), LookTaken::unanswered);
+    EXPECT_EQ (jack.type.getDeviceNames (false), juce::StringArray ("quarvo-listener"));
+    EXPECT_EQ (jack.said.get(), juce::StringArray());
+}
+
+// Opened, the device is the app's client, with a port for each channel of the device chosen,
+// connected as asked; it plays once the server shows the connection, and a connection taken away
+// from outside restarts it on what is still connected. Closed, it leaves the server.
+TEST (JackAudioDevice, IsTheAppsClientConnectedToTheDeviceChosenAndPlaysOnWhatIsConnected)
+{
+    JackOfTheTest jack;
+    if (! jack.start())
+        return;
+    jack.type.scanForDevices();
+    auto device = jack.makeDevice();
+    ASSERT_NE (device, nullptr);
+
+    ASSERT_EQ (device->open ({}, 1, testsupport::JackServer::sampleRate, testsupport::JackServer::period), "");
+    EXPECT_TRUE (device->isOpen());
+    EXPECT_TRUE (jack.appsClientIsOnTheServer());
+    EXPECT_TRUE (jack.listener->hasPort ("Hovrin Tarmel:out_1"));
+    EXPECT_TRUE (runMessagesUntil ([&] { return jack.listener->connectionsOf ("quarvo-listener:in") == 1; }));
+    EXPECT_EQ (device->getCurrentSampleRate(), testsupport::JackServer::sampleRate);
+    EXPECT_EQ (device->getCurrentBufferSizeSamples(), testsupport::JackServer::period);
+
+    CountingCallback callback;
+    device->start (&callback);
+    ASSERT_TRUE (runMessagesUntil ([&] { return callback.callbacks > 2 && callback.lastOutputs == 1; }))
+        << callback.callbacks << " callbacks, the last with " << callback.lastOutputs << " outputs";
+    EXPECT_EQ (device->getActiveOutputChannels(), juce::BigInteger (1));
+
+    const int startsBefore = callback.starts;
+    ASSERT_EQ (jack_disconnect (jack.listener->client, "Hovrin Tarmel:out_1", "quarvo-listener:in"), 0);
+    ASSERT_TRUE (runMessagesUntil ([&] { return device->getActiveOutputChannels().isZero(); }));
+    EXPECT_EQ (callback.starts, startsBefore + 1) << "not started again on the channels connected now";
+    EXPECT_TRUE (device->isPlaying());
+
+    device->close();
+    EXPECT_FALSE (device->isOpen());
+    EXPECT_EQ (callback.stops, callback.starts);
+    EXPECT_FALSE (jack.appsClientIsOnTheServer());
+    EXPECT_EQ (jack.said.get(), juce::StringArray());
+}
+
+// A server that does not answer as the device opens or closes (stopped, or hung) holds the call
+// no longer than its bound; the app goes on without the device and says so in one line. Once the
+// server runs again, what the late call left of the client is let go. At the quit nothing is
+// waited for, and nothing said.
+TEST (JackAudioDevice, AServerThatDoesNotAnswerHoldsNoCallPastItsBoundAndWhatItLeftGoesLater)
+{
+    JackOfTheTest jack;
+    if (! jack.start())
+        return;
+
+    enum class Call
+    {
+        open,
+        close,
+        closeAtTheQuit
+    };
+    struct Case
+    {
+        const char* what;
+        Call call;
+        const char* said;
+    };
+    const Case cases[] {
+        { "an open", Call::open,
+          "the JACK server did not answer within 3 s as the app opened its audio device there (a server running late, or "
+          "stopped): the app goes on without it." },
+        { "a close", Call::close,
+          "the JACK server did not answer as the app closed its audio device there (a server running late, or stopped); "
+          "the app let the device go all the same." },
+        { "a close as the app quits", Call::closeAtTheQuit, nullptr },
+    };
+
+    for (const auto& [what, call, said] : cases)
+    {
+        SCOPED_TRACE (what);
+        // Just looked: the device opens without looking again, straight into the stopped server.
+        jack.type.scanForDevices();
+        auto device = jack.makeDevice();
+        ASSERT_NE (device, nullptr);
+        if (call != Call::open)
+        {
+            ASSERT_EQ (device->open ({}, 1, testsupport::JackServer::sampleRate, testsupport::JackServer::period), "");
+        }
+        if (call == Call::closeAtTheQuit)
+            jack.clientThread.stopWaitingForCalls();
+
+        juce::String error;
+        {
+            ServerStopped hung (jack.server.getProcessId());
+            ASSERT_TRUE (hung.stopped);
+            const auto before = Clock::now();
+            if (call == Call::open)
+            {
+                error = device->open ({}, 1, testsupport::JackServer::sampleRate, testsupport::JackServer::period);
+            }
+            else
+            {
+                device->close();
+            }
+            const auto seconds = secondsSince (before);
+            EXPECT_LT (seconds, call == Call::closeAtTheQuit ? 1.0 : 3.0 * JackClientThread::callBoundMs / 1000.0);
+            EXPECT_GE (seconds, call == Call::closeAtTheQuit ? 0.0 : JackClientThread::callBoundMs / 1000.0 - 0.1);
+        }
+        EXPECT_FALSE (device->isOpen());
+        if (call == Call::open)
+        {
+            EXPECT_EQ (error + ".", said);
+        }
+        EXPECT_EQ (jack.said.get(), said != nullptr ? juce::StringArray (said) : juce::StringArray());
+        jack.said.lines.clear();
+
+        // Once the late call has come back, what it left goes.
+        std::promise<void> callsDone;
+        jack.clientThread.post ([&callsDone] { callsDone.set_value(); });
+        ASSERT_EQ (callsDone.get_future().wait_for (boundWithRoom (JackClientThread::callBoundMs)), std::future_status::ready)
+            << "the late call did not come back once the server ran again";
+        EXPECT_TRUE (runMessagesUntil ([&] { return ! jack.appsClientIsOnTheServer(); }))
+            << "the client the late call left stayed on the server";
+    }
+}
+
+// A server that stops serving the device (it ends, or drops the client) closes it on the message
+// thread, its callback told, and says so once; the client is let go.
+TEST (JackAudioDevice, AServerThatEndsClosesTheDeviceAndIsSaidOnce)
+{
+    JackOfTheTest jack;
+    if (! jack.start())
+        return;
+    jack.type.scanForDevices();
+    auto device = jack.makeDevice();
+    ASSERT_NE (device, nullptr);
+    ASSERT_EQ (device->open ({}, 1, testsupport::JackServer::sampleRate, testsupport::JackServer::period), "");
+    CountingCallback callback;
+    device->start (&callback);
+    ASSERT_TRUE (runMessagesUntil ([&] { return callback.callbacks > 0; }));
+
+    jack.listener.reset();
+    jack.server.stop();
+    ASSERT_TRUE (runMessagesUntil ([&] { return ! device->isOpen(); })) << "the device stayed open";
+    EXPECT_EQ (callback.stops, callback.starts);
+    EXPECT_TRUE (callback.stoppedOnMessageThread);
+    EXPECT_FALSE (device->isPlaying());
+    EXPECT_EQ (jack.said.get(), juce::StringArray ("the JACK server stopped serving the app (it ended, or dropped the app's "
+                                                   "client): the app plays nothing until it joins the server again, which "
+                                                   "it does by itself once a server takes clients and offers the chosen "
+                                                   "device again."));
+    device->close();
+    EXPECT_EQ (jack.said.get().size(), 1);
+}
+} // namespace jackdevice
