@@ -266,7 +266,7 @@ public:
                                                           { juce::Logger::writeToLog (name + ": " + line); });
         jackType->takeLook (jackLook.outcome(), jackLook.listing());
         devices.addAudioDeviceType (std::move (jackType));
-        openTheSavedJackDevice (devices, savedJackDevice, channelsOfMainBus (true), channelsOfMainBus (false));
+        openTheSavedJackDevice (devices, savedJackDevice, channelsOfMainBus (true), channelsOfMainBus (false), jackLook.outcome());
 
         jackChannelWatcher = std::make_unique<JackChannelWatcher> (
             devices, *deviceTap, channelsOfMainBus (true), channelsOfMainBus (false),
@@ -378,7 +378,7 @@ private:
     // The JACK device saved, opened as the wrapper would have; one that cannot be opened is said,
     // kept as chosen, and opened by the channel watcher once a server offers it.
     static void openTheSavedJackDevice (juce::AudioDeviceManager& devices, const SavedJackDevice& saved, int inputs,
-                                        int outputs)
+                                        int outputs, JackServerLook::Outcome startLook)
     {
         if (saved.setup == nullptr)
         {
@@ -389,14 +389,16 @@ private:
         }
 
         const auto error = devices.initialise (inputs, outputs, saved.setup.get(), false);
-        if (error.isEmpty())
+        if (error.isEmpty() || error.startsWith ("the JACK server did not answer within")) // said already
             return;
         const auto input = saved.setup->getStringAttribute ("audioInputDeviceName");
         const auto output = saved.setup->getStringAttribute ("audioOutputDeviceName");
+        const auto why = startLook == JackServerLook::Outcome::noServer ? juce::String ("no JACK server runs")
+                         : error.startsWith ("No such device")          ? juce::String ("the JACK server does not offer it")
+                                                                        : error.upToFirstOccurrenceOf ("\n", false, false);
         juce::Logger::writeToLog (juce::String (JucePlugin_Name) + ": the JACK device chosen (\""
                                   + (output.isNotEmpty() ? output : input) + "\") could not be opened as the app started ("
-                                  + error.upToFirstOccurrenceOf ("\n", false, false)
-                                  + "): the app opens it by itself once a JACK server offers it.");
+                                  + why + "): the app opens it by itself once a JACK server offers it.");
     }
 
     // The wrapper's settings, once checked: null when the file must be neither read nor saved

@@ -1,7 +1,10 @@
 #include "PluginProcessor/PluginProcessor.h"
 
 #include "support/JackLoopback.h"
+#include "support/PrivateSharedMemory.h"
+#include "support/ServerStopped.h"
 #include "support/SpawnedProcess.h"
+#include "support/WrapperSettingsFile.h"
 
 #include <juce_events/juce_events.h>
 
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <chrono>
 #include <map>
 #include <tuple>
 
@@ -29,6 +33,12 @@
 namespace
 {
 using testsupport::JackServer;
+using Clock = std::chrono::steady_clock;
+
+double secondsSince (Clock::time_point start)
+{
+    return std::chrono::duration<double> (Clock::now() - start).count();
+}
 
 constexpr int sampleRate = JackServer::sampleRate;
 constexpr int period = JackServer::period;
@@ -484,4 +494,117 @@ TEST (JackServerGoingAway, IsSaidInTheAppsOwnWordsAndTheAppJoinsTheServerAgain)
     EXPECT_EQ (app.getEndingSignal(), 0) << output;
     EXPECT_EQ (app.getExitCode(), 0) << output;
     EXPECT_EQ (juce::StringArray::fromLines (output.trim()), juce::StringArray (said)) << output;
+}
+
+// A JACK server started after the app, which started with a JACK device chosen and no server: the
+// app says so once as it starts, and joins the server by itself once it offers the device, within
+// the look it makes every 4 s. It quits cleanly.
+TEST (JackServerLate, AServerStartedAfterTheAppIsJoinedByItself)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    juce::ScopedJuceInitialiser_GUI gui;
+    if (! testsupport::jackKeptPrivateForCase())
+        return;
+
+    JackServer server;
+    writeWrapperSettings (stateWith ({ "Defaults", [] (ParameterManager&) {}, false }));
+    testsupport::SpawnedProcess app;
+    // The server's name before it runs: the one it will have.
+    ASSERT_TRUE (app.start ({ QUARVO_APP_PATH }, { "JACK_DEFAULT_SERVER=quarvo-test-" + juce::String ((int) ::getpid()) }));
+    const juce::String said { "Hovrin Tarmel: the JACK device chosen (\"" + testsupport::loopClientName
+                              + "\") could not be opened as the app started (no JACK server runs): the app opens it by "
+                                "itself once a JACK server offers it." };
+    for (int waited = 0; waited < maxWaitMs && ! app.readOutput().contains (said) && app.isRunning(); waited += 100)
+        juce::Thread::sleep (100);
+    ASSERT_TRUE (app.readOutput().contains (said)) << app.readOutput();
+
+    juce::String whyNot, refusal, silence;
+    if (! server.startForCase())
+        return;
+    ASSERT_EQ (server.getName(), "quarvo-test-" + juce::String ((int) ::getpid()));
+    testsupport::JackLoopback loop (testSignal (0), testSignal (1), recordBlocks);
+    ASSERT_TRUE (loop.start (server.getName(), testsupport::loopClientName, refusal)) << refusal;
+    const auto serverUp = Clock::now();
+    ASSERT_GE (loop.waitForSound (1, maxWaitMs, [&app] { return app.isRunning(); }, "the app, once a server ran", silence), 0)
+        << silence << "; its output:\n" << app.readOutput();
+    std::cout << "Heard " << juce::String (secondsSince (serverUp), 1) << " s after the server started" << std::endl;
+    // The look every 4 s, the open and a cycle or two, with room for a loaded machine.
+    EXPECT_LT (secondsSince (serverUp), 30.0);
+
+    app.sendSignal (SIGTERM);
+    ASSERT_TRUE (app.waitForExit (maxWaitMs)) << app.readOutput();
+    EXPECT_EQ (app.getEndingSignal(), 0) << app.readOutput();
+    EXPECT_EQ (app.getExitCode(), 0) << app.readOutput();
+    EXPECT_EQ (juce::StringArray::fromLines (app.readOutput().trim()), juce::StringArray (said));
+}
+
+// A server that stops (as a hung one) the moment the app's look finds it offering the device
+// again: the app's open of its device there holds it no longer than its bound, and says so. A
+// quit then ends the app within seconds, the session saved; a server that runs again is joined
+// by itself.
+TEST (JackServerGoingAway, AServerThatStopsAsTheAppJoinsItAgainHoldsTheAppNoLongerThanTheOpensBound)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    for (const bool quitWhileStopped : { true, false })
+    {
+        SCOPED_TRACE (quitWhileStopped ? "a quit while the server is stopped" : "the server run again");
+        JackServer server;
+        if (! server.startForCase())
+            return;
+        auto loop = std::make_unique<testsupport::JackLoopback> (testSignal (0), testSignal (1), recordBlocks);
+        juce::String refusal, silence, whyNot;
+        ASSERT_TRUE (loop->start (server.getName(), testsupport::loopClientName, refusal)) << refusal;
+        writeWrapperSettings (stateWith ({ "Defaults", [] (ParameterManager&) {}, false }));
+        testsupport::SpawnedProcess app;
+        ASSERT_TRUE (app.start ({ QUARVO_APP_PATH }, { "JACK_DEFAULT_SERVER=" + server.getName() }));
+        ASSERT_GE (loop->waitForSound (1, maxWaitMs, [&app] { return app.isRunning(); }, "the app", silence), 0)
+            << silence << "; its output:\n" << app.readOutput();
+
+        server.stop();
+        loop.reset();
+        ASSERT_TRUE (server.start (whyNot)) << whyNot;
+        loop = std::make_unique<testsupport::JackLoopback> (testSignal (0), testSignal (1), recordBlocks);
+        ASSERT_TRUE (loop->start (server.getName(), testsupport::loopClientName, refusal)) << refusal;
+        testsupport::ServerStopper stopper (server.getName(), server.getProcessId(), appClientName + " (check)");
+        ASSERT_TRUE (stopper.isWatching());
+        for (int waited = 0; waited < maxWaitMs && ! stopper.hasStopped() && app.isRunning(); waited += 20)
+            juce::Thread::sleep (20);
+        ASSERT_TRUE (stopper.hasStopped()) << "the app's look never left the server; its output:\n" << app.readOutput();
+
+        const juce::String heldOpen { "Hovrin Tarmel: the JACK server did not answer within 3 s as the app opened its "
+                                      "audio device there (a server running late, or stopped): the app goes on without it." };
+        if (quitWhileStopped)
+        {
+            // In the open: its look waits on the stopped server.
+            for (int waited = 0; waited < maxWaitMs && ! app.hasChildRunning ("quarvo-jack-check") && app.isRunning(); waited += 20)
+                juce::Thread::sleep (20);
+            ASSERT_TRUE (app.hasChildRunning ("quarvo-jack-check")) << app.readOutput();
+            const auto quitAt = Clock::now();
+            app.sendSignal (SIGTERM);
+            const bool ended = app.waitForExit (maxWaitMs);
+            const auto quitSeconds = secondsSince (quitAt);
+            stopper.resume();
+            ASSERT_TRUE (ended) << "still running " << maxWaitMs / 1000 << " s after SIGTERM:\n" << app.readOutput();
+            std::cout << "A quit as the app joined a stopped server took " << juce::String (quitSeconds, 1) << " s" << std::endl;
+            // The open's 3 s and the teardown's 3 s at most, with room for a loaded machine.
+            EXPECT_LT (quitSeconds, 30.0) << app.readOutput();
+            EXPECT_EQ (app.getEndingSignal(), 0) << app.readOutput();
+            EXPECT_EQ (app.getExitCode(), 0) << app.readOutput();
+            EXPECT_TRUE (testsupport::openWrapperSettings()->containsKey ("windowX")) << "no session saved";
+            EXPECT_TRUE (app.readOutput().contains (heldOpen)) << app.readOutput();
+            continue;
+        }
+
+        for (int waited = 0; waited < maxWaitMs && ! app.readOutput().contains (heldOpen) && app.isRunning(); waited += 100)
+            juce::Thread::sleep (100);
+        EXPECT_TRUE (app.readOutput().contains (heldOpen)) << app.readOutput();
+        stopper.resume();
+        EXPECT_GE (loop->waitForSound (1, maxWaitMs, [&app] { return app.isRunning(); }, "the app, once the server ran again", silence), 0)
+            << silence << "; its output:\n" << app.readOutput();
+        app.sendSignal (SIGTERM);
+        ASSERT_TRUE (app.waitForExit (maxWaitMs)) << app.readOutput();
+        EXPECT_EQ (app.getExitCode(), 0) << app.readOutput();
+    }
 }

@@ -26,3 +26,67 @@ struct ServerStopped
     bool stopped = false;
 };
 } // namespace testsupport
+
+#include <juce_core/juce_core.h>
+
+#include <jack/jack.h>
+
+#include <atomic>
+
+namespace testsupport
+{
+// A client of the test's JACK server that stops the server (SIGSTOP, as a hung one) the moment a
+// client of the given name that joined after this one leaves it, once: what that client's owner
+// does next, having seen the server as it is now, meets a server that does not answer. The server
+// is let run again however the test ends, before this client leaves.
+class ServerStopper
+{
+public:
+    ServerStopper (const juce::String& serverName, pid_t serverProcess, const juce::String& leavingClientName)
+        : server (serverProcess), leaving (leavingClientName.toStdString())
+    {
+        jack_status_t status {};
+        client = jack_client_open ("quarvo-stopper", (jack_options_t) (JackNoStartServer | JackServerName), &status,
+                                   serverName.toRawUTF8());
+        if (client == nullptr)
+            return;
+        jack_set_client_registration_callback (client, [] (const char* name, int registering, void* self)
+        {
+            auto& stopper = *static_cast<ServerStopper*> (self);
+            if (stopper.leaving != name)
+                return;
+            if (registering != 0)
+                stopper.joined = true;
+            else if (stopper.joined && ! stopper.stopped.exchange (true))
+                ::kill (stopper.server, SIGSTOP);
+        }, this);
+        watching = jack_activate (client) == 0;
+    }
+
+    ~ServerStopper()
+    {
+        resume();
+        if (client != nullptr)
+            jack_client_close (client);
+    }
+
+    ServerStopper (const ServerStopper&) = delete;
+    ServerStopper& operator= (const ServerStopper&) = delete;
+
+    bool isWatching() const noexcept { return watching; }
+    bool hasStopped() const noexcept { return stopped; }
+
+    void resume()
+    {
+        if (stopped && ! resumed.exchange (true))
+            ::kill (server, SIGCONT);
+    }
+
+private:
+    const pid_t server;
+    const std::string leaving;
+    jack_client_t* client = nullptr;
+    bool watching = false;
+    std::atomic<bool> joined { false }, stopped { false }, resumed { false };
+};
+} // namespace testsupport

@@ -363,8 +363,24 @@ juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const
     const auto* jack = JackLibrary::get();
     if (jack == nullptr)
         return lastError = "there is no JACK library on this machine";
-    if (! type.serverAnsweredJustNow())
-        return lastError = "no JACK server answered the app's look for it";
+    const auto heldFor = [] (int boundMs)
+    {
+        return "the JACK server did not answer within " + juce::String (boundMs / 1000)
+               + " s as the app opened its audio device there (a server running late, or stopped): the app goes on "
+                 "without it";
+    };
+    switch (type.lookJustNow())
+    {
+        case JackDeviceType::LookTaken::answered:
+            break;
+        case JackDeviceType::LookTaken::unanswered:
+            lastError = heldFor (JackDeviceType::lookBoundMs);
+            type.say (lastError + ".");
+            return lastError;
+        case JackDeviceType::LookTaken::none:
+        case JackDeviceType::LookTaken::noServer:
+            return lastError = "no JACK server runs";
+    }
 
     // As the server offers them now.
     const auto& offered = type.listing();
@@ -385,9 +401,7 @@ juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const
 
     if (! inTime)
     {
-        lastError = "the JACK server did not answer within " + juce::String (JackClientThread::callBoundMs / 1000)
-                    + " s as the app opened its audio device there (a server running late, or stopped): the app goes on "
-                      "without it";
+        lastError = heldFor (JackClientThread::callBoundMs);
         type.say (lastError + ".");
         return lastError;
     }

@@ -186,10 +186,12 @@ JackChannelWatcher::Action JackChannelWatcher::lookToRejoin()
         return Action::none;
     }
 
-    // Made again as it was chosen, from the lists as the server offers them now; the device made
-    // is watched afresh.
+    // Made again as it was chosen (its type looking again where its lists, from before, lack it);
+    // the device made is watched afresh.
     if (auto* type = manager.getCurrentDeviceTypeObject())
-        type->scanForDevices();
+        if ((chosen.input.isNotEmpty() && ! type->getDeviceNames (true).contains (chosen.input))
+            || (chosen.output.isNotEmpty() && ! type->getDeviceNames (false).contains (chosen.output)))
+            type->scanForDevices();
     const auto setup = manager.getAudioDeviceSetup();
     if (setup.inputDeviceName.isNotEmpty() || setup.outputDeviceName.isNotEmpty())
     {

@@ -45,11 +45,11 @@ void JackDeviceType::scanForDevices()
     look();
 }
 
-bool JackDeviceType::serverAnsweredJustNow()
+JackDeviceType::LookTaken JackDeviceType::lookJustNow()
 {
     if (lastAnswer.has_value() && std::chrono::steady_clock::now() - *lastAnswer < answerStaysFresh)
-        return true;
-    return look() == LookTaken::answered;
+        return LookTaken::answered;
+    return look();
 }
 
 void JackDeviceType::say (const juce::String& line) const

@@ -45,16 +45,17 @@ public:
     bool hasSeparateInputsAndOutputs() const override { return true; }
     juce::AudioIODevice* createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName) override;
 
-    // For its devices: what the server offered at the last look, and whether it answered a look
-    // just now (looking again where the last answer is older, or there was none): a device opens
-    // its client only then.
+    // For its devices: what the server offered at the last look, and how a look went just now
+    // (answered, where the last answer is recent; looked again otherwise): a device opens its
+    // client only where the server answered.
     const JackServerListing& listing() const noexcept { return offered; }
-    bool serverAnsweredJustNow();
+    enum class LookTaken;
+    LookTaken lookJustNow();
     JackClientThread& clientThread() const noexcept { return thread; }
     const juce::String& appClientName() const noexcept { return appName; }
     void say (const juce::String& line) const;
 
-    // How the last look went, for the tests.
+    // How a look went.
     enum class LookTaken
     {
         none,
@@ -62,6 +63,7 @@ public:
         noServer,
         unanswered
     };
+    // The last, for the tests.
     LookTaken lastLook() const noexcept { return lastLookTaken; }
 
 private:
