@@ -186,7 +186,7 @@ TEST (JackStartLook, GivesJackUpWithoutALookWhereTheStoresPlaceWouldBeWrittenThr
 
         const JackStartLook look ("quarvo-helper", "Hovrin Tarmel");
         EXPECT_FALSE (look.keepsJack());
-        EXPECT_EQ (look.lines(), juce::StringArray (c.said + " " + notOfferedUntilTheAppStartsAgain));
+        EXPECT_EQ (look.lines().joinIntoString ("\n"), c.said + " " + notOfferedUntilTheAppStartsAgain);
         EXPECT_EQ (everythingBelow (users), usersBefore);
         testsupport::removeFolderTree (store);
         store.deleteFile();
@@ -194,8 +194,9 @@ TEST (JackStartLook, GivesJackUpWithoutALookWhereTheStoresPlaceWouldBeWrittenThr
 }
 
 // A folder in the store's place that is another user's, or the user's own but of a mode that
-// keeps the user out of it (000), is given up as the others, and said as what it is. Only root
-// can give a folder to another user, and only an ordinary user is kept out by a mode.
+// keeps the user out of it (000), is given up as the others, and said as what it is; one that the
+// mode does not keep the user out of (root's) is looked through as usual. Only root can give a
+// folder to another user, and only an ordinary user is kept out by a mode.
 TEST (JackStartLook, GivesJackUpWithoutALookWhereTheStoreIsAnotherUsersOrKeepsTheUserOut)
 {
     if (! testsupport::jackKeptPrivateForCase())
@@ -203,7 +204,7 @@ TEST (JackStartLook, GivesJackUpWithoutALookWhereTheStoreIsAnotherUsersOrKeepsTh
     const testsupport::ScopedEnvironment none ("JACK_DEFAULT_SERVER", juce::String ("quarvo-no-such-server"));
     const auto store = JackUserStore::defaultFolder();
     const auto path = "\"" + store.getFullPathName() + "\"";
-    const auto onlyLine = [] (const juce::String& said) { return juce::StringArray (said + " " + notOfferedUntilTheAppStartsAgain); };
+    const auto onlyLine = [] (const juce::String& said) { return said + " " + notOfferedUntilTheAppStartsAgain; };
     juce::StringArray notTried;
 
     ASSERT_TRUE (store.createDirectory());
@@ -213,9 +214,9 @@ TEST (JackStartLook, GivesJackUpWithoutALookWhereTheStoreIsAnotherUsersOrKeepsTh
         SCOPED_TRACE ("a folder of another user's");
         const JackStartLook look ("quarvo-helper", "Hovrin Tarmel");
         EXPECT_FALSE (look.keepsJack());
-        EXPECT_EQ (look.lines(), onlyLine ("JACK's store for this user (" + path + ") is a folder of another user's: JACK is not "
-                                           "looked for in this run, so that nothing is written there; that user, or root, "
-                                           "removes it."));
+        EXPECT_EQ (look.lines().joinIntoString ("\n"),
+                   onlyLine ("JACK's store for this user (" + path + ") is a folder of another user's: JACK is not looked for "
+                             "in this run, so that nothing is written there; that user, or root, removes it."));
         EXPECT_TRUE (store.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty());
     }
     else
@@ -229,13 +230,19 @@ TEST (JackStartLook, GivesJackUpWithoutALookWhereTheStoreIsAnotherUsersOrKeepsTh
         SCOPED_TRACE ("a folder of the user's at mode 000");
         const JackStartLook look ("quarvo-helper", "Hovrin Tarmel");
         EXPECT_FALSE (look.keepsJack());
-        EXPECT_EQ (look.lines(), onlyLine ("JACK's store for this user (" + path + ") is a folder of this user's that this user "
-                                           "may not use (mode 000): JACK is not looked for in this run, so that nothing is "
-                                           "written there; give it back to the user by hand (chmod 700 " + path
-                                           + "), or remove it."));
+        EXPECT_EQ (look.lines().joinIntoString ("\n"),
+                   onlyLine ("JACK's store for this user (" + path + ") is a folder of this user's that this user may not use "
+                             "(mode 000): JACK is not looked for in this run, so that nothing is written there; let the user "
+                             "in again by hand (chmod 700 " + path + "), or remove it."));
     }
     else
+    {
+        SCOPED_TRACE ("a folder of the user's at mode 000, which does not keep the user out (root)");
+        const JackStartLook look ("quarvo-helper", "Hovrin Tarmel");
+        EXPECT_TRUE (look.keepsJack());
+        EXPECT_TRUE (look.lines().isEmpty()) << look.lines().joinIntoString ("\n");
         notTried.add ("a folder of the user's at mode 000 (the mode does not keep this process out)");
+    }
     ::chmod (store.getFullPathName().toRawUTF8(), 0700);
     testsupport::removeFolderTree (store);
 
@@ -291,7 +298,7 @@ TEST (JackStartLook, NamesTheStoreWhereTheLookWaitedOnItWithNoServerAnswering)
 
         const JackStartLook look ("quarvo-helper", "Hovrin Tarmel");
         EXPECT_FALSE (look.keepsJack());
-        EXPECT_EQ (look.lines(), juce::StringArray (c.said + " " + notOfferedUntilTheAppStartsAgain));
+        EXPECT_EQ (look.lines().joinIntoString ("\n"), c.said + " " + notOfferedUntilTheAppStartsAgain);
     }
     testsupport::removeFolderTree (store);
 }
@@ -343,7 +350,7 @@ TEST (JackStartLook, LooksAtTheStoreOfTheEffectiveUserAsJacksLibraryNamesIt)
     {
         ThisThreadsEffectiveUser asAnother (effective);
         ASSERT_TRUE (asAnother.isChanged()) << std::strerror (errno);
-        EXPECT_EQ (JackUserStore::defaultFolder(), made);
+        EXPECT_EQ (JackUserStore::defaultFolder().getFullPathName(), made.getFullPathName());
         const JackStartLook look ("quarvo-helper", "Hovrin Tarmel");
         EXPECT_TRUE (look.keepsJack());
         EXPECT_TRUE (look.lines().isEmpty()) << look.lines().joinIntoString ("\n");

@@ -483,7 +483,7 @@ juce::String sayWhyNoLookMayGoThrough (const juce::File& storeFolder, const Open
         case Place::othersFolder:
             return start + " is a folder of another user's" + notLookedFor + "that user, or root, removes it.";
         case Place::folderNotForUse:
-            return start + " is " + store.whatIsThereInstead() + notLookedFor + "give it back to the user by hand (chmod 700 "
+            return start + " is " + store.whatIsThereInstead() + notLookedFor + "let the user in again by hand (chmod 700 "
                    + path + "), or remove it.";
         case Place::usableFolder:
             return start + " holds links (" + store.links().joinIntoString (", ") + "), which JACK's library would follow"
