@@ -47,7 +47,7 @@ bool isRegionName (const std::string& name) { return startsWith (name, "__db.") 
 // made by JACK.
 bool isRegionSizeJackMakes (off_t size)
 {
-    return size >= 0 && (size + 1) % 8192 == 0 && size < ((off_t) 1 << 32);
+    return (size + 1) % 8192 == 0 && size < ((off_t) 1 << 32);
 }
 
 // What the JACK library and its database make in the store.
@@ -226,9 +226,9 @@ public:
     }
 
     // Why the store is cut short, in a few words: a region of a size JACK's library does not make
-    // (empty: a start under a file-size limit; longer), or its regions without their database (a
-    // program that a full /dev/shm ended as it made them, whose regions are then of their whole
-    // size). Empty where it is not cut short, or holds no region yet.
+    // (empty, as a start under a file-size limit leaves it; cut at a page; 4 GiB), or its regions
+    // without their database (a program that a full /dev/shm ended as it made them, whose regions
+    // are then of their whole size). Empty where it is not cut short, or holds no region yet.
     juce::String whyCutShort() const
     {
         bool anyRegion = false;
