@@ -7,7 +7,8 @@
 // JACK keeps one store of its own per user in shared memory (/dev/shm/jack_db-<uid>), made by the
 // first JACK program of the user that looks for a server (the app's JACK helper does as the app
 // starts, whatever device is chosen) and removed by a JACK server as it ends. A program that makes it
-// under a file-size limit too small for it (`ulimit -f`) leaves it cut short, and every JACK
+// under a file-size limit too small for it (`ulimit -f`), or in a /dev/shm that fills meanwhile,
+// leaves it cut short, and every JACK
 // program of the user then waits on it for half a minute or more at each start, until a JACK
 // server ends (which an ALSA user may never run).
 //
