@@ -1,8 +1,11 @@
+#include "App/Jack/JackStartLook.h"
 #include "App/Jack/JackUserStore.h"
 
 #include "support/FileTestHelpers.h"
 #include "support/JackLoopback.h"
 #include "support/PrivateSharedMemory.h"
+#include "support/ScopedEnvironment.h"
+#include "support/SpawnedProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +33,19 @@ namespace
 {
 using testsupport::ScopedFileSizeLimit;
 
-void makeStore (const juce::File& folder, int regionBytes)
+// A file of that size, with nothing written in it (as JACK's library makes its regions).
+void makeFileOfSize (const juce::File& file, off_t size)
+{
+    ASSERT_TRUE (file.create());
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), size), 0) << std::strerror (errno);
+}
+
+// The regions of a store as JACK's library makes them (of 8 KiB less a byte each), or empty.
+void makeStore (const juce::File& folder, bool whole = true)
 {
     ASSERT_TRUE (folder.createDirectory());
-    juce::MemoryBlock bytes ((size_t) regionBytes, true);
-    for (const char* name : { "__db.001", "__db.002", "__db.003" })
-        ASSERT_TRUE (testsupport::writeBytes (folder.getChildFile (name), bytes));
+    for (const auto& [name, size] : { std::pair { "__db.001", 352255 }, { "__db.002", 40959 }, { "__db.003", 49151 } })
+        makeFileOfSize (folder.getChildFile (name), whole ? size : 0);
     ASSERT_TRUE (folder.getChildFile ("metadata.db").replaceWithText ("pages"));
 }
 
@@ -223,7 +233,7 @@ TEST (JackUserStore, RemovesOnlyAStoreThisStartMadeAndCouldNotCompleteWhereNothi
     const Case cases[] {
         { "an empty region made under a limit", true, false, makeCutShortStore, Outcome::removed },
         { "a folder only, under a limit", true, false, [] (const juce::File& f) { ASSERT_TRUE (f.createDirectory()); }, Outcome::removed },
-        { "a whole store made under a limit", true, false, [] (const juce::File& f) { makeStore (f, 4096); }, Outcome::untouched },
+        { "a whole store made under a limit", true, false, [] (const juce::File& f) { makeStore (f); }, Outcome::untouched },
         { "no store made under a limit", true, false, [] (const juce::File&) {}, Outcome::untouched },
         { "an empty region made without a limit", false, false, makeCutShortStore, Outcome::untouched },
         { "a store cut short before the start", true, true, [] (const juce::File&) {}, Outcome::untouched },
@@ -249,7 +259,7 @@ TEST (JackUserStore, RemovesOnlyAStoreThisStartMadeAndCouldNotCompleteWhereNothi
         testsupport::ScopedTempFolder temp;
         const auto folder = temp / "jack_db-1000";
         if (c.thereAtStart)
-            makeStore (folder, 0);
+            makeStore (folder, false);
 
         const auto store = storeOfAStart (folder, c.limitSet ? limitOfAStart : RLIM_INFINITY);
         c.makeDuringStart (folder);
@@ -417,11 +427,13 @@ TEST (JackUserStore, LeavesWhatIsAnotherUsersAsItIsAndConnectsToNoSocketOfAnothe
 }
 
 // A start removes a store that an earlier program left cut short and that nothing can be using:
-// an empty region, no JACK server of this user answering beside it, no process with any of its
-// files open or mapped, nothing changed in it for a while (a store changed a moment ago is waited
-// on until then, and looked at again). Anything else is left: silently where it is whole or in
-// use, and said where it holds what is not JACK's own or is not a folder of this user's. Nothing
-// is removed that changed after the look.
+// a region of a size JACK's library does not make (empty, cut at a page, 4 GiB), or regions
+// without their database, no JACK server of this user answering beside it, no process with any of
+// its files open or mapped, nothing changed in it for a while (a store changed a moment ago is
+// waited on until then, and looked at again). Anything else is left: silently where it is whole or
+// in use, or where no look may go through it (a link in its place or in it, which the start's look
+// says), and said where it holds what is not JACK's own. Nothing is removed that changed after the
+// look.
 TEST (JackUserStore, RemovesAStoreLeftCutShortOnlyWhereNothingUsesIt)
 {
     HeldStoreFile hold;
@@ -444,7 +456,40 @@ TEST (JackUserStore, RemovesAStoreLeftCutShortOnlyWhereNothingUsesIt)
     };
     const Case cases[] {
         { "an empty region, long unchanged and unused",
-          [] (const juce::File& f) { makeCutShortStore (f); ageStore (f); }, true, "was left cut short" },
+          [] (const juce::File& f) { makeCutShortStore (f); ageStore (f); }, true, "was left cut short (a region empty)" },
+        { "a region of 4 GiB in a store otherwise whole",
+          [] (const juce::File& f)
+          {
+              makeStore (f);
+              makeFileOfSize (f.getChildFile ("__db.001"), (off_t) 1 << 32);
+              ageStore (f);
+          },
+          true, "was left cut short (a region of a size JACK does not make: __db.001, 4294967296 bytes)" },
+        { "a region of whole 8 KiB less a byte, but over 4 GiB",
+          [] (const juce::File& f)
+          {
+              makeStore (f);
+              makeFileOfSize (f.getChildFile ("__db.001"), ((off_t) 1 << 32) + 8191);
+              ageStore (f);
+          },
+          true, "was left cut short (a region of a size JACK does not make: __db.001, 4294975487 bytes)" },
+        { "a region cut at a page, as a full /dev/shm cuts a write",
+          [] (const juce::File& f)
+          {
+              makeStore (f);
+              makeFileOfSize (f.getChildFile ("__db.002"), 36864);
+              ageStore (f);
+          },
+          true, "was left cut short (a region of a size JACK does not make: __db.002, 36864 bytes)" },
+        { "whole regions without metadata.db, as a full /dev/shm leaves them",
+          [] (const juce::File& f)
+          {
+              makeStore (f);
+              ASSERT_TRUE (f.getChildFile ("metadata.db").deleteFile());
+              ASSERT_TRUE (f.getChildFile ("__db.metadata.db").create());
+              ageStore (f);
+          },
+          true, "was left cut short (no metadata.db beside its regions)" },
         { "beside what a killed JACK server leaves: its shared memory, semaphores and socket",
           [&server] (const juce::File& f)
           {
@@ -473,7 +518,7 @@ TEST (JackUserStore, RemovesAStoreLeftCutShortOnlyWhereNothingUsesIt)
               ASSERT_TRUE (users.getChildFile ("__db.002").createSymbolicLink (f.getChildFile ("__db.002"), false));
               ageStore (f);
           },
-          false, "holds what JACK does not make there (__db.002: a link): it is left as it is" },
+          false, nullptr },
         { "another file in it",
           [] (const juce::File& f)
           {
@@ -482,12 +527,12 @@ TEST (JackUserStore, RemovesAStoreLeftCutShortOnlyWhereNothingUsesIt)
               ageStore (f);
           },
           false, "holds what JACK does not make there (notes.txt: not of a name JACK gives): it is left as it is" },
-        { "a whole store", [] (const juce::File& f) { makeStore (f, 4096); ageStore (f); }, false, nullptr },
+        { "a whole store", [] (const juce::File& f) { makeStore (f); ageStore (f); }, false, nullptr },
         { "a folder only", [] (const juce::File& f) { ASSERT_TRUE (f.createDirectory()); ageStore (f); }, false, nullptr },
         { "held open by a process",
           [&hold] (const juce::File& f)
           {
-              makeStore (f, 4096);
+              makeStore (f);
               ASSERT_TRUE (testsupport::writeBytes (f.getChildFile ("__db.003"), {}));
               hold.open (f.getChildFile ("__db.002"));
               ageStore (f);
@@ -496,7 +541,7 @@ TEST (JackUserStore, RemovesAStoreLeftCutShortOnlyWhereNothingUsesIt)
         { "mapped by a process",
           [&hold] (const juce::File& f)
           {
-              makeStore (f, 4096);
+              makeStore (f);
               ASSERT_TRUE (testsupport::writeBytes (f.getChildFile ("__db.003"), {}));
               hold.map (f.getChildFile ("__db.001"));
               ageStore (f);
@@ -511,7 +556,7 @@ TEST (JackUserStore, RemovesAStoreLeftCutShortOnlyWhereNothingUsesIt)
               ageStore (users);
               ASSERT_TRUE (users.createSymbolicLink (f, false));
           },
-          false, "is a link, not a folder of this user's: it is left as it is." },
+          false, nullptr },
         // As a start killed a moment ago leaves it, with the next start at once.
         { "an empty region made just now, then left alone", makeCutShortStore, true, "was left cut short", ageStore },
         { "an empty region made just now, and changed again while waited on", makeCutShortStore, false, nullptr,
@@ -639,4 +684,73 @@ TEST (JackServer, KeepsAStoreLeftCutShortBesideItWhileItRunsOrIsStoppedButNotOnc
     // it left, and ends as a server does.
     testsupport::JackServer next;
     next.startForCase();
+}
+
+namespace
+{
+// What a JACK program leaves of the store where /dev/shm is full: the app's helper looks for JACK
+// (with no server) in a namespace of its own whose /dev/shm is a tmpfs of that size, which JACK's
+// library fills as it makes the store, and what it leaves there is copied into this test's own
+// /dev/shm, as this user's store. Empty where that was done, else why not.
+juce::String leaveTheStoreOfAFullSharedMemory (const juce::String& size)
+{
+    testsupport::ScopedTempFolder temp;
+    // In its own user namespace the helper is root over this user's files only: its store there is
+    // jack_db-0, made of files of this user's.
+    const auto outer = temp / "outer";
+    const juce::String script = "set -e; mount --bind /dev/shm \"$1\"; mount -t tmpfs -o size=\"$2\",mode=1777 tmpfs /dev/shm; "
+                                "\"$3\" list quarvo-helper 'Hovrin Tarmel' >/dev/null 2>&1 || true; cp -a /dev/shm/jack_db-0 \"$1/$4\"";
+    testsupport::SpawnedProcess filled;
+    if (! outer.createDirectory()
+        || ! filled.start ({ "unshare", "--map-root-user", "--mount", "sh", "-c", script, "sh", outer.getFullPathName(), size,
+                             QUARVO_JACK_HELPER_PATH, JackUserStore::defaultFolder().getFileName() },
+                           { "JACK_DEFAULT_SERVER=quarvo-no-such-server" }))
+        return "unshare could not be started";
+    if (! filled.waitForExit (60000))
+    {
+        filled.stop();
+        return "the look in a full /dev/shm had not ended after 60 s:\n" + filled.readOutput();
+    }
+    return filled.getExitCode() == 0 ? juce::String() : "unshare and a small tmpfs: " + filled.readOutput().trim();
+}
+} // namespace
+
+// A JACK program that fills /dev/shm as it makes the store dies there (SIGBUS, as it touches a
+// region it could not be given room for), leaving its regions whole in size without their
+// database: JACK's library then waits on them at every start, as on a store cut short, until it
+// gives up after half a minute. The app's start names that store where its look waited on it, and
+// removes it once it is plainly abandoned; the next look makes it whole.
+TEST (JackUserStore, RemovesTheStoreThatAFullSharedMemoryLeftBroken)
+{
+    if (! testsupport::jackKeptPrivateForCase())
+        return;
+    const auto folder = JackUserStore::defaultFolder();
+    testsupport::removeFolderTree (folder);
+    if (const auto whyNot = leaveTheStoreOfAFullSharedMemory ("128k"); whyNot.isNotEmpty())
+        GTEST_SKIP() << "No /dev/shm of 128 KiB can be had here (" << whyNot << "): the stores a full one leaves are made by "
+                     << "hand in RemovesAStoreLeftCutShortOnlyWhereNothingUsesIt";
+    ASSERT_TRUE (folder.getChildFile ("__db.001").existsAsFile() && ! folder.getChildFile ("metadata.db").exists())
+        << "a full /dev/shm left other than regions without their database: " << namesIn (folder);
+    ageStore (folder);
+
+    const testsupport::ScopedEnvironment none ("JACK_DEFAULT_SERVER", juce::String ("quarvo-no-such-server"));
+    {
+        const JackStartLook look ("quarvo-helper", "Hovrin Tarmel");
+        EXPECT_FALSE (look.keepsJack());
+        EXPECT_EQ (look.lines().joinIntoString ("\n"),
+                   "the app's look for a JACK server waited on JACK's store for this user (\"" + folder.getFullPathName()
+                       + "\"), which is cut short, for 5 s: the app removes it as it starts once nothing uses it, or remove it "
+                         "by hand (rm -r \"" + folder.getFullPathName() + "\") once no JACK program runs. JACK devices are not "
+                         "offered until the app starts again.");
+    }
+    ageStore (folder);
+
+    juce::String said;
+    EXPECT_TRUE (JackUserStore::removeIfAbandonedIncomplete (folder, said, nothingMeanwhile()));
+    EXPECT_TRUE (said.contains ("was left cut short (no metadata.db beside its regions)")) << said;
+
+    const JackStartLook next ("quarvo-helper", "Hovrin Tarmel");
+    EXPECT_TRUE (next.keepsJack());
+    EXPECT_TRUE (next.lines().isEmpty()) << next.lines().joinIntoString ("\n");
+    EXPECT_TRUE (folder.getChildFile ("metadata.db").existsAsFile()) << namesIn (folder);
 }

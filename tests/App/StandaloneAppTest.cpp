@@ -533,6 +533,29 @@ TEST_F (StandaloneApp, RemovesAStoreThatAKilledStartLeftCutShort)
     }
 }
 
+// A link of the user's in the place of JACK's store, to a folder of the user's holding a file of
+// a region's name: JACK's library would follow it and make its store over the user's file. The
+// app looks for JACK no further, says so in one line, and shows its window as soon as usual; the
+// user's folder is left as it was.
+TEST_F (StandaloneApp, LooksForJackNoFurtherWhereTheStoresPlaceIsALink)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    juce::ScopedJuceInitialiser_GUI gui;
+    const auto store = jackStoreRegion().getParentDirectory();
+    testsupport::removeFolderTree (store);
+    testsupport::ScopedTempFolder temp;
+    const auto users = temp / "users";
+    ASSERT_TRUE (users.createDirectory());
+    ASSERT_TRUE (users.getChildFile ("__db.002").replaceWithText ("a line of text"));
+    ASSERT_TRUE (users.createSymbolicLink (store, false));
+
+    expectCleanRun (runApp (closeWindow), { "Hovrin Tarmel: JACK's store for this user (\"" + store.getFullPathName()
+                                            + "\") is a link, which JACK's library would follow: JACK is not looked for" });
+    EXPECT_EQ (filesBelow (users), (std::map<juce::String, juce::String> { { "__db.002", "a line of text" } }));
+    EXPECT_TRUE (store.isSymbolicLink());
+    store.deleteFile();
+}
+
 namespace
 {
 // A way the X server goes from under the app's start, run on the app's own server: startTheApp

@@ -14,6 +14,15 @@ const juce::String offeredAgain { "JACK devices are not offered until the app st
 
 JackStartLook::JackStartLook (const juce::String& helperClientName, const juce::String& appClientName)
 {
+    const auto store = JackUserStore::defaultFolder();
+    // The helper's JACK library would write through it, or wait on it: no helper runs.
+    if (const auto why = JackUserStore::whyNoLookMayGoThrough (store); why.isNotEmpty())
+    {
+        said.add (why + " " + offeredAgain);
+        jackKept = false;
+        return;
+    }
+
     JackServerLook look (helperClientName, appClientName, true);
     const auto outcome = look.waitForOutcome (boundMs);
     if (outcome == JackServerLook::Outcome::underWay)
@@ -21,20 +30,26 @@ JackStartLook::JackStartLook (const juce::String& helperClientName, const juce::
     cameTo = outcome;
     found = look.listing();
 
-    if (const auto storeLine = storeLinesInOwnWords (look.standardError(), JackUserStore::defaultFolder()); storeLine.isNotEmpty())
+    if (const auto storeLine = storeLinesInOwnWords (look.standardError(), store); storeLine.isNotEmpty())
         said.add (storeLine);
 
+    const auto waitedOnTheStore = "the app's look for a JACK server waited on JACK's store for this user (\""
+                                  + store.getFullPathName() + "\"), which ";
+    const auto removeByHand = "remove it by hand (rm -r \"" + store.getFullPathName() + "\") once no JACK program runs. ";
     switch (outcome)
     {
         case JackServerLook::Outcome::answered:
         case JackServerLook::Outcome::noServer:
             return;
         case JackServerLook::Outcome::underWay:
-            // JACK's library waits on a store cut short as it would on a server that does not answer.
-            if (JackUserStore::isCutShort (JackUserStore::defaultFolder()))
-                said.add ("the app's look for a JACK server waited on JACK's store for this user (\""
-                          + JackUserStore::defaultFolder().getFullPathName() + "\"), which is cut short, for "
-                          + juce::String (boundMs / 1000) + " s: " + offeredAgain);
+            // JACK's library waits on a store cut short as it would on a server that does not
+            // answer; and on a store whose content is broken, where no server answers.
+            if (JackUserStore::isCutShort (store))
+                said.add (waitedOnTheStore + "is cut short, for " + juce::String (boundMs / 1000)
+                          + " s: the app removes it as it starts once nothing uses it, or " + removeByHand + offeredAgain);
+            else if (store.exists() && ! JackUserStore::aJackServerAnswersBeside (store))
+                said.add (waitedOnTheStore + "JACK's library cannot use, for " + juce::String (boundMs / 1000)
+                          + " s, with no JACK server of this user answering: " + removeByHand + offeredAgain);
             else
                 said.add ("the JACK server did not answer within " + juce::String (boundMs / 1000)
                           + " s as the app started (a server stopped, or hung?): " + offeredAgain);

@@ -11,8 +11,10 @@
 // or finds none, the framework looks as usual. Where it comes to nothing in time, or the helper
 // ends without an answer (under a file-size limit too small for JACK's store, say), JACK is given
 // up for the run: the framework is given a JACK library without a server, which it finds at once
-// and which touches no store. Lines the JACK library wrote about its store during the look are
-// said in the app's words.
+// and which touches no store. So it is, with no helper run, where JACK's library would write
+// through the user's store's place or cannot use it (a link, say). Lines the JACK library wrote
+// about its store during the look are said in the app's words; a look that waited on the store
+// rather than on a server names the store.
 class JackStartLook
 {
 public:

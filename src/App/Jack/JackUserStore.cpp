@@ -21,6 +21,10 @@
 
 namespace
 {
+// JACK's library names the store, its servers name their sockets, and the files there are made,
+// by the effective user: every look here is by that one.
+uid_t storeUser() { return ::geteuid(); }
+
 bool fileSizeLimitIsSet()
 {
     rlimit limit {};
@@ -36,6 +40,15 @@ bool isDigits (const std::string& text)
 
 // The shared regions of the JACK library's database: __db.001 on.
 bool isRegionName (const std::string& name) { return startsWith (name, "__db.") && isDigits (name.substr (5)); }
+
+// JACK's library (its Berkeley DB) makes each region a whole number of 8 KiB long, less one byte,
+// and never one of 4 GiB or more (it then waits on it as on a region being made): a region of
+// another size was cut short (a write that a full /dev/shm or a file-size limit stopped) or not
+// made by JACK.
+bool isRegionSizeJackMakes (off_t size)
+{
+    return (size + 1) % 8192 == 0 && size < ((off_t) 1 << 32);
+}
 
 // What the JACK library and its database make in the store.
 bool isStoreFileName (const std::string& name)
@@ -104,27 +117,50 @@ std::vector<Entry> entriesOf (int folder)
 class OpenStoreFolder
 {
 public:
-    explicit OpenStoreFolder (const juce::File& folder)
-        : path (folder.getFullPathName().toStdString()),
-          descriptor (::open (path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
+    // What is in the store's place.
+    enum class Place
     {
-        if (descriptor < 0)
+        missing,
+        usableFolder,
+        link,
+        notFolder,
+        othersFolder,
+        folderNotForUse, // the user's, but the user may not list it, make files in it or reach them
+        unknown // could not be looked at, or changed as it was
+    };
+
+    explicit OpenStoreFolder (const juce::File& folder) : path (folder.getFullPathName().toStdString())
+    {
+        struct stat there {};
+        if (::lstat (path.c_str(), &there) != 0)
         {
-            const auto error = errno;
-            struct stat there {};
-            missing = error == ENOENT;
-            whyNotUsable = ::lstat (path.c_str(), &there) == 0 && S_ISLNK (there.st_mode) ? "a link"
-                           : error == ENOTDIR ? "not a folder"
-                                              : "a folder that cannot be opened (" + juce::String (std::strerror (error)) + ")";
+            place = errno == ENOENT ? Place::missing : Place::unknown;
             return;
         }
 
-        if (::fstat (descriptor, &info) != 0 || info.st_uid != ::geteuid())
+        if (S_ISLNK (there.st_mode) || ! S_ISDIR (there.st_mode) || there.st_uid != storeUser())
         {
-            whyNotUsable = "a folder of another user's";
+            place = S_ISLNK (there.st_mode) ? Place::link : ! S_ISDIR (there.st_mode) ? Place::notFolder : Place::othersFolder;
             return;
         }
 
+        // The user needs to list it, make files in it and reach them, as JACK's library does.
+        descriptor = ::open (path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (descriptor < 0 ? errno == EACCES : ::faccessat (descriptor, ".", R_OK | W_OK | X_OK, AT_EACCESS) != 0)
+        {
+            place = Place::folderNotForUse;
+            permissions = there.st_mode & 07777;
+            return;
+        }
+
+        // Put in its place meanwhile: not looked into.
+        if (descriptor < 0 || ::fstat (descriptor, &info) != 0 || info.st_dev != there.st_dev || info.st_ino != there.st_ino)
+        {
+            place = Place::unknown;
+            return;
+        }
+
+        place = Place::usableFolder;
         entries = entriesOf (descriptor);
     }
 
@@ -137,10 +173,31 @@ public:
     OpenStoreFolder (const OpenStoreFolder&) = delete;
     OpenStoreFolder& operator= (const OpenStoreFolder&) = delete;
 
-    bool isUsable() const { return whyNotUsable.isEmpty(); }
-    bool isMissing() const { return missing; }
-    // What is in the store's place instead of a folder of this user's, such as "a link".
-    const juce::String& whatIsThereInstead() const { return whyNotUsable; }
+    Place whatIsThere() const noexcept { return place; }
+    bool isUsable() const noexcept { return place == Place::usableFolder; }
+    bool isMissing() const noexcept { return place == Place::missing; }
+
+    // What is in the store's place instead of a folder of this user's that the user may use, such
+    // as "a link".
+    juce::String whatIsThereInstead() const
+    {
+        switch (place)
+        {
+            case Place::missing: return "nothing";
+            case Place::usableFolder: return "a folder of this user's";
+            case Place::link: return "a link";
+            case Place::notFolder: return "not a folder";
+            case Place::othersFolder: return "a folder of another user's";
+            case Place::folderNotForUse:
+            {
+                char octal[8];
+                std::snprintf (octal, sizeof (octal), "%03o", (unsigned int) permissions);
+                return "a folder of this user's that this user may not use (mode " + juce::String (octal) + ")";
+            }
+            case Place::unknown: break;
+        }
+        return "a folder that could not be looked at";
+    }
 
     bool hasNonEmptyFile (const std::string& name) const
     {
@@ -156,6 +213,37 @@ public:
             if (ofName (entry.name) && isOwnRegularFile (entry) && entry.info.st_size == 0)
                 return true;
         return false;
+    }
+
+    // The links in it, by name: JACK's library would write through one of its files' names.
+    juce::StringArray links() const
+    {
+        juce::StringArray found;
+        for (const auto& entry : entries)
+            if (S_ISLNK (entry.info.st_mode))
+                found.add (displayName (entry.name));
+        return found;
+    }
+
+    // Why the store is cut short, in a few words: a region of a size JACK's library does not make
+    // (empty, as a start under a file-size limit leaves it; cut at a page; 4 GiB), or its regions
+    // without their database (a program that a full /dev/shm ended as it made them, whose regions
+    // are then of their whole size). Empty where it is not cut short, or holds no region yet.
+    juce::String whyCutShort() const
+    {
+        bool anyRegion = false;
+        for (const auto& entry : entries)
+        {
+            if (! isRegionName (entry.name) || ! isOwnRegularFile (entry))
+                continue;
+            anyRegion = true;
+            if (entry.info.st_size == 0)
+                return "a region empty";
+            if (! isRegionSizeJackMakes (entry.info.st_size))
+                return "a region of a size JACK does not make: " + displayName (entry.name) + ", "
+                       + juce::String ((juce::int64) entry.info.st_size) + " bytes";
+        }
+        return anyRegion && ! hasNonEmptyFile ("metadata.db") ? "no metadata.db beside its regions" : juce::String();
     }
 
     // What is in the store that is not a regular file of this user's of a name JACK's library
@@ -263,7 +351,7 @@ public:
 
         for (const auto& process : processes)
         {
-            if (! isDigits (process.name) || process.info.st_uid != ::geteuid())
+            if (! isDigits (process.name) || process.info.st_uid != storeUser())
                 continue;
 
             const auto processFolder = "/proc/" + process.name;
@@ -302,15 +390,15 @@ public:
 private:
     static bool isOwnRegularFile (const Entry& entry)
     {
-        return S_ISREG (entry.info.st_mode) && entry.info.st_uid == ::geteuid();
+        return S_ISREG (entry.info.st_mode) && entry.info.st_uid == storeUser();
     }
 
     const std::string path;
-    const int descriptor;
+    int descriptor = -1;
     struct stat info {};
     std::vector<Entry> entries;
-    bool missing = false;
-    juce::String whyNotUsable;
+    Place place = Place::unknown;
+    mode_t permissions = 0;
 };
 
 // Whether the socket of that entry of the open folder, one of this user's, takes a connection: a
@@ -325,7 +413,7 @@ bool socketTakesAConnection (int folder, const Entry& entry)
         return false; // gone
 
     struct stat file {};
-    const bool isTheOneLookedAt = ::fstat (socketFile, &file) == 0 && S_ISSOCK (file.st_mode) && file.st_uid == ::geteuid()
+    const bool isTheOneLookedAt = ::fstat (socketFile, &file) == 0 && S_ISSOCK (file.st_mode) && file.st_uid == storeUser()
                                   && file.st_dev == entry.info.st_dev && file.st_ino == entry.info.st_ino;
     // Only a refusal tells that nothing listens; anything else (a full queue of connections, a
     // failure to try) is taken as a server that may run.
@@ -352,7 +440,7 @@ bool jackServerOfThisUserAnswersIn (const juce::File& folder)
     if (descriptor < 0)
         return false;
 
-    const auto user = ::geteuid();
+    const auto user = storeUser();
     bool answers = false;
     for (const auto& entry : entriesOf (descriptor))
         answers = answers
@@ -366,11 +454,44 @@ juce::String describe (const juce::File& folder)
     return "JACK's store for this user (\"" + folder.getFullPathName() + "\")";
 }
 
-// A store whose shared regions are all there and none is empty, with its database.
+// A store whose shared regions are all there, each of a size JACK makes, with its database.
 bool isComplete (const OpenStoreFolder& store)
 {
-    return store.isUsable() && store.hasNonEmptyFile ("__db.001") && store.hasNonEmptyFile ("metadata.db")
+    return store.isUsable() && store.hasNonEmptyFile ("__db.001") && store.whyCutShort().isEmpty()
            && ! store.hasEmptyFile (isStoreFileName);
+}
+
+// Where JACK's library would write through what is in the store's place, or cannot use it: what
+// is there, and what the user does about it.
+juce::String sayWhyNoLookMayGoThrough (const juce::File& storeFolder, const OpenStoreFolder& store)
+{
+    using Place = OpenStoreFolder::Place;
+    const auto path = "\"" + storeFolder.getFullPathName() + "\"";
+    const auto place = store.whatIsThere();
+    if (place == Place::missing || (place == Place::usableFolder && store.links().isEmpty()))
+        return {};
+
+    const auto notLookedFor = ": JACK is not looked for in this run, so that nothing is written there; ";
+    const auto start = describe (storeFolder);
+    switch (place)
+    {
+        case Place::link:
+            return start + " is a link, which JACK's library would follow" + notLookedFor + "remove the link by hand (rm "
+                   + path + ").";
+        case Place::notFolder:
+            return start + " is not a folder" + notLookedFor + "remove it by hand (rm " + path + ").";
+        case Place::othersFolder:
+            return start + " is a folder of another user's" + notLookedFor + "that user, or root, removes it.";
+        case Place::folderNotForUse:
+            return start + " is " + store.whatIsThereInstead() + notLookedFor + "let the user in again by hand (chmod 700 "
+                   + path + "), or remove it.";
+        case Place::usableFolder:
+            return start + " holds links (" + store.links().joinIntoString (", ") + "), which JACK's library would follow"
+                   + notLookedFor + "remove the store by hand (rm -r " + path + "), once what is in it has been looked at.";
+        case Place::missing:
+        case Place::unknown: break;
+    }
+    return start + " could not be looked at" + notLookedFor + "look at it by hand.";
 }
 
 bool anythingUses (const juce::File& storeFolder, const OpenStoreFolder& store)
@@ -387,12 +508,22 @@ JackUserStore::JackUserStore (const juce::File& storeFolder)
 bool JackUserStore::isCutShort (const juce::File& storeFolder)
 {
     const OpenStoreFolder store (storeFolder);
-    return store.isUsable() && store.hasEmptyFile (isRegionName);
+    return store.isUsable() && store.whyCutShort().isNotEmpty();
+}
+
+juce::String JackUserStore::whyNoLookMayGoThrough (const juce::File& storeFolder)
+{
+    return sayWhyNoLookMayGoThrough (storeFolder, OpenStoreFolder (storeFolder));
+}
+
+bool JackUserStore::aJackServerAnswersBeside (const juce::File& storeFolder)
+{
+    return jackServerOfThisUserAnswersIn (storeFolder.getParentDirectory());
 }
 
 juce::File JackUserStore::defaultFolder()
 {
-    return juce::File ("/dev/shm/jack_db-" + juce::String ((int) ::getuid()));
+    return juce::File ("/dev/shm/jack_db-" + juce::String ((juce::int64) storeUser()));
 }
 
 bool JackUserStore::removeWhatThisStartLeftIncomplete (juce::String& whatWasDone, const Meanwhile& meanwhile) const
@@ -424,23 +555,19 @@ bool JackUserStore::removeIfAbandonedIncomplete (const juce::File& storeFolder, 
     constexpr auto untouched = std::chrono::seconds (secondsUntouchedWhenAbandoned);
     for (bool waited = false;; waited = true)
     {
+        // Nothing JACK's library would write through, nor a place it cannot use, is touched: the
+        // start's look says so (whyNoLookMayGoThrough), and looks for JACK no further.
         OpenStoreFolder store (storeFolder);
-        if (store.isMissing())
+        if (! store.isUsable() || ! store.links().isEmpty())
             return false;
 
-        if (! store.isUsable())
-        {
-            whatWasDone = describe (storeFolder) + " is " + store.whatIsThereInstead()
-                          + ", not a folder of this user's: it is left as it is.";
-            return false;
-        }
-
-        if (! store.hasEmptyFile (isRegionName) || anythingUses (storeFolder, store))
+        const auto whyCutShort = store.whyCutShort();
+        if (whyCutShort.isEmpty() || anythingUses (storeFolder, store))
             return false;
 
         if (const auto others = store.notJacksOwn(); ! others.isEmpty())
         {
-            whatWasDone = describe (storeFolder) + " is cut short (a region empty) but holds what JACK does not make there ("
+            whatWasDone = describe (storeFolder) + " is cut short (" + whyCutShort + ") but holds what JACK does not make there ("
                           + others.joinIntoString ("; ") + "): it is left as it is, and every JACK program waits on it at "
                           "each start until it is removed.";
             return false;
@@ -461,7 +588,7 @@ bool JackUserStore::removeIfAbandonedIncomplete (const juce::File& storeFolder, 
             continue;
         }
 
-        whatWasDone = describe (storeFolder) + " was left cut short (a region empty), and nothing shows that it is used (no "
+        whatWasDone = describe (storeFolder) + " was left cut short (" + whyCutShort + "), and nothing shows that it is used (no "
                       "JACK server answers, no program has any of its files open, nothing in it changed for "
                       + juce::String (secondsUntouchedWhenAbandoned) + " s): every JACK program would wait on it at each "
                       "start, so it is removed" + store.remove (meanwhile) + ".";

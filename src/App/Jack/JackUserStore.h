@@ -7,7 +7,8 @@
 // JACK keeps one store of its own per user in shared memory (/dev/shm/jack_db-<uid>), made by the
 // first JACK program of the user that looks for a server (the app's JACK helper does as the app
 // starts, whatever device is chosen) and removed by a JACK server as it ends. A program that makes it
-// under a file-size limit too small for it (`ulimit -f`) leaves it cut short, and every JACK
+// under a file-size limit too small for it (`ulimit -f`), or in a /dev/shm that fills meanwhile,
+// leaves it cut short, and every JACK
 // program of the user then waits on it for half a minute or more at each start, until a JACK
 // server ends (which an ALSA user may never run).
 //
@@ -26,7 +27,12 @@
 // a regular file of this user's of a name JACK's library makes there. Anything else there (a link
 // or a folder of JACK's name, another user's file, a file of another name) leaves the store whole:
 // partly removed, it would be made anew by JACK's library over what is left, writing through a
-// link left in it.
+// link left in it. Where JACK's library would write through the store's place (a link there, or
+// in it) or cannot use it (not a folder, another user's, one the user may not use), the app
+// looks for JACK no further in that run (see whyNoLookMayGoThrough).
+//
+// "The user" is the effective one: JACK's library names the store by it, and makes its files as
+// it.
 class JackUserStore
 {
 public:
@@ -50,20 +56,30 @@ public:
     // as each look would make it again.
     bool removeWhatThisStartLeftIncomplete (juce::String& whatWasDone, const Meanwhile& meanwhile = {}) const;
 
-    // Removes a store left cut short that nothing uses any more: one of its regions is empty, no
+    // Removes a store left cut short that nothing uses any more: one of its regions is of a size
+    // JACK's library does not make (empty, say), or its regions have no metadata.db beside them, no
     // JACK server of this user answers beside it (on one of its sockets in the store's parent
     // folder: a stopped server's still takes a connection, a killed one's refuses it), no process
     // of this user has any of its files open or mapped, and nothing in it has changed for a few
     // seconds. One changed more recently, as a start killed just before leaves it, is waited on
     // until it has not changed for that long (that long at most), and looked at again. A whole
-    // store, or one in use or being made, is left as it is. whatWasDone says what was removed, or
-    // why a store cut short is left (something in it that is not JACK's own), or that the store's
-    // place holds something other than a folder of this user's; it stays empty otherwise.
+    // store, or one in use or being made, is left as it is, and so is one no JACK look may go
+    // through (whyNoLookMayGoThrough says that). whatWasDone says what was removed, or why a store
+    // cut short is left (something in it that is not JACK's own); it stays empty otherwise.
     static bool removeIfAbandonedIncomplete (const juce::File& storeFolder, juce::String& whatWasDone,
                                              const Meanwhile& meanwhile = {});
 
-    // Whether the store is there, cut short: one of its regions is empty.
+    // Whether the store is there, cut short, as above.
     static bool isCutShort (const juce::File& storeFolder);
+
+    // Where no JACK look may go through the store's place, a sentence that says what is there and
+    // what the user does about it: a link there or in the store (JACK's library would follow it,
+    // and write its files wherever it leads), not a folder, a folder of another user's or one the
+    // user may not use. Empty where a look may go: no store yet, or a folder of the user's.
+    static juce::String whyNoLookMayGoThrough (const juce::File& storeFolder);
+
+    // Whether a JACK server of this user answers beside the store (see above).
+    static bool aJackServerAnswersBeside (const juce::File& storeFolder);
 
     // How long nothing in a store must have changed before it counts as abandoned.
     static constexpr int secondsUntouchedWhenAbandoned = 5;
