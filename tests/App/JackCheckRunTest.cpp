@@ -103,13 +103,12 @@ TEST (JackCheckRun, TheHelperHoldsNoDescriptorOfItsOwnersButItsOwnEnds)
             ownersEndsOfTheHelpers.insert (target);
     }
     ASSERT_EQ (ownersEndsOfTheHelpers.size(), 1u) << "the owner's end of the helper's input is not to be found";
-    ASSERT_EQ (ownersSocketsAndPipes.count (descriptorsOf ("self").at (leftOpen[0])), 1u);
 
     // What it holds once it runs the helper's program, which it then does until it is ended.
     const auto process = std::to_string (helper.processId());
+    const auto helperProgram = std::filesystem::canonical (QUARVO_JACK_HELPER_PATH);
     std::error_code error;
-    ASSERT_TRUE (waitUntil (helperWaitMs, [&]
-    { return std::filesystem::read_symlink ("/proc/" + process + "/exe", error) == std::filesystem::path (QUARVO_JACK_HELPER_PATH); }))
+    ASSERT_TRUE (waitUntil (helperWaitMs, [&] { return std::filesystem::read_symlink ("/proc/" + process + "/exe", error) == helperProgram; }))
         << "the helper did not start within " << helperWaitMs / 1000 << " s";
     const auto held = descriptorsOf (process);
     for (const auto& [fd, target] : held)

@@ -25,6 +25,6 @@ TEST (JackServerLook, ListsEveryClientWithPortsButTheAppsOwnAndItsHelpers)
     const testsupport::ScopedEnvironment chosen ("JACK_DEFAULT_SERVER", server.getName());
     JackServerLook look ("Hovrin Tarmel (check)", "Hovrin Tarmel");
     ASSERT_EQ (look.waitForOutcome (60000), JackServerLook::Outcome::answered) << look.standardError();
-    EXPECT_EQ (look.inputDevices(), juce::StringArray ("quarvo-both"));
-    EXPECT_EQ (look.outputDevices(), juce::StringArray ({ "quarvo-listener", "quarvo-both" }));
+    EXPECT_EQ (look.inputDevices().joinIntoString (", "), "quarvo-both");
+    EXPECT_EQ (look.outputDevices().joinIntoString (", "), "quarvo-listener, quarvo-both");
 }
