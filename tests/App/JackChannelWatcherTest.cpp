@@ -32,6 +32,7 @@ struct ProbeRecord
 {
     int nudgesAsked = 0, nudgesDone = 0;
     bool askedToFinish = false, destroyed = false;
+    int probesLetGoBeforeItsAsk = 0; // of all the watcher made, when it was asked to finish
 };
 
 // A probe on the fake server: it counts the cycles run since it joined, and each nudge has the
@@ -40,13 +41,19 @@ class FakeProbe final : public JackChannelWatcher::Probe
 {
 public:
     FakeProbe (const FakeAudioServer& serverToCount, std::function<void()> deviceLooksAgain, bool joins,
-               const bool& holdNudges, std::shared_ptr<ProbeRecord> recordToKeep)
+               const bool& holdNudges, const bool& leaveWhenAsked, std::shared_ptr<ProbeRecord> recordToKeep,
+               int& probesLetGo)
         : server (serverToCount), nudgeReachesDevice (std::move (deviceLooksAgain)), joined (joins),
-          joinedAtCycle (serverToCount.cycles), nudgesHeld (holdNudges), record (std::move (recordToKeep))
+          joinedAtCycle (serverToCount.cycles), nudgesHeld (holdNudges), leaves (leaveWhenAsked),
+          record (std::move (recordToKeep)), lettingGo (probesLetGo)
     {
     }
 
-    ~FakeProbe() override { record->destroyed = true; }
+    ~FakeProbe() override
+    {
+        record->destroyed = true;
+        ++lettingGo;
+    }
 
     int cyclesCounted() const override { return joined ? server.cycles - joinedAtCycle : -1; }
     bool couldNotJoin() const override { return ! joined; }
@@ -57,8 +64,12 @@ public:
             letNudgesThrough();
     }
     int nudgesDone() const override { return record->nudgesDone; }
-    void finish() override { record->askedToFinish = true; }
-    bool hasFinished() const override { return record->askedToFinish; }
+    void finish() override
+    {
+        record->askedToFinish = true;
+        record->probesLetGoBeforeItsAsk = lettingGo;
+    }
+    bool hasFinished() const override { return record->askedToFinish && leaves; }
 
     void letNudgesThrough()
     {
@@ -72,7 +83,9 @@ private:
     const bool joined;
     const int joinedAtCycle;
     const bool& nudgesHeld;
+    const bool& leaves;
     std::shared_ptr<ProbeRecord> record;
+    int& lettingGo;
 };
 
 // A look at the fake server, over as soon as the server answers, offering its devices where it
@@ -107,7 +120,7 @@ struct WatchedDevices
         {
             probes.push_back (std::make_shared<ProbeRecord>());
             auto probe = std::make_unique<FakeProbe> (server, [this] { device().lookAgain(); }, probesJoin, nudgesHeld,
-                                                      probes.back());
+                                                      probesLeave, probes.back(), probesLetGo);
             latestProbe = probe.get();
             return probe;
         }, [this]
@@ -155,6 +168,8 @@ struct WatchedDevices
     FakeAudioServer server;
     bool probesJoin;
     bool nudgesHeld = false;
+    bool probesLeave = true; // as soon as asked; not on a server that does not answer
+    int probesLetGo = 0;
     FakeServerLook::Server lookedAt;
     juce::AudioDeviceManager manager;
     std::vector<std::shared_ptr<ProbeRecord>> probes;
@@ -437,5 +452,32 @@ TEST (JackChannelWatcher, MakesADeviceTheServerLetGoAgainOnceTheServerOffersIt)
 
         // Made again, it is watched as any device opened afresh: short, it is nudged.
         EXPECT_EQ (tally (devices.looks (6))[Action::nudged], 1);
+    }
+}
+
+// On a server that does not answer, probes asked to leave stay until they are ended, a moment after
+// their ask. As the watcher ends (the app's quit, which a watchdog ends 3 s after), every probe it
+// holds, the one in use too, is asked to leave before any is let go, so that their moments run
+// together rather than one after another.
+TEST (JackChannelWatcher, AsksEveryProbeToLeaveBeforeLettingAnyGoAsItEnds)
+{
+    WatchedDevices devices (jackTypeName);
+    devices.probesLeave = false;
+    for (const char* other : { "loop-b", "loop-a" })
+    {
+        devices.looks (2); // short: a probe joins
+        auto setup = devices.manager.getAudioDeviceSetup();
+        setup.inputDeviceName = setup.outputDeviceName = other;
+        ASSERT_EQ (devices.manager.setAudioDeviceSetup (setup, true), juce::String());
+    }
+    devices.looks (2);
+    ASSERT_EQ (devices.probesMade(), 3);
+    EXPECT_EQ (devices.probesLetGo, 0) << "probes that did not leave were let go before the watcher's end";
+
+    devices.watcher = nullptr;
+    for (const auto& probe : devices.probes)
+    {
+        EXPECT_TRUE (probe->askedToFinish && probe->destroyed);
+        EXPECT_EQ (probe->probesLetGoBeforeItsAsk, 0);
     }
 }

@@ -496,6 +496,8 @@ TEST (JackServerGoingAway, IsSaidInTheAppsOwnWordsAndTheAppJoinsTheServerAgain)
     EXPECT_EQ (juce::StringArray::fromLines (output.trim()), juce::StringArray (said)) << output;
 }
 
+constexpr int secondsToJoinAtMost = 30;
+
 // A JACK server started after the app, which started with a JACK device chosen and no server: the
 // app says so once as it starts, and joins the server by itself once it offers the device, within
 // the look it makes every 4 s. It quits cleanly.
@@ -525,11 +527,12 @@ TEST (JackServerLate, AServerStartedAfterTheAppIsJoinedByItself)
     testsupport::JackLoopback loop (testSignal (0), testSignal (1), recordBlocks);
     ASSERT_TRUE (loop.start (server.getName(), testsupport::loopClientName, refusal)) << refusal;
     const auto serverUp = Clock::now();
-    ASSERT_GE (loop.waitForSound (1, maxWaitMs, [&app] { return app.isRunning(); }, "the app, once a server ran", silence), 0)
+    // The look every 4 s, the open and a cycle or two, with room for a loaded machine.
+    ASSERT_GE (loop.waitForSound (1, secondsToJoinAtMost * 1000, [&app] { return app.isRunning(); }, "the app, once a server ran",
+                                  silence),
+               0)
         << silence << "; its output:\n" << app.readOutput();
     std::cout << "Heard " << juce::String (secondsSince (serverUp), 1) << " s after the server started" << std::endl;
-    // The look every 4 s, the open and a cycle or two, with room for a loaded machine.
-    EXPECT_LT (secondsSince (serverUp), 30.0);
 
     app.sendSignal (SIGTERM);
     ASSERT_TRUE (app.waitForExit (maxWaitMs)) << app.readOutput();
@@ -537,6 +540,9 @@ TEST (JackServerLate, AServerStartedAfterTheAppIsJoinedByItself)
     EXPECT_EQ (app.getExitCode(), 0) << app.readOutput();
     EXPECT_EQ (juce::StringArray::fromLines (app.readOutput().trim()), juce::StringArray (said));
 }
+
+// A quit, or an open on a server that does not answer, within a few times what the app promises.
+constexpr int secondsToQuitAtMost = 30;
 
 // A server that stops (as a hung one) the moment the app's look finds it offering the device
 // again: the app's open of its device there holds it no longer than its bound, and says so. A
@@ -577,19 +583,25 @@ TEST (JackServerGoingAway, AServerThatStopsAsTheAppJoinsItAgainHoldsTheAppNoLong
                                       "audio device there (a server running late, or stopped): the app goes on without it." };
         if (quitWhileStopped)
         {
-            // In the open: its look waits on the stopped server.
-            for (int waited = 0; waited < maxWaitMs && ! app.hasChildRunning ("quarvo-jack-check") && app.isRunning(); waited += 20)
+            // In the open: its own look waits on the stopped server, after the one that saw the
+            // device offered, which the stop caught as it left.
+            const auto lookThatSawIt = app.childRunning ("quarvo-jack-check");
+            const auto openLooks = [&]
+            {
+                const auto helper = app.childRunning ("quarvo-jack-check");
+                return helper != 0 && helper != lookThatSawIt;
+            };
+            for (int waited = 0; waited < maxWaitMs && ! openLooks() && app.isRunning(); waited += 20)
                 juce::Thread::sleep (20);
-            ASSERT_TRUE (app.hasChildRunning ("quarvo-jack-check")) << app.readOutput();
+            ASSERT_TRUE (openLooks()) << app.readOutput();
             const auto quitAt = Clock::now();
             app.sendSignal (SIGTERM);
-            const bool ended = app.waitForExit (maxWaitMs);
+            // The open's 3 s and the teardown's 3 s at most, with room for a loaded machine.
+            const bool ended = app.waitForExit (secondsToQuitAtMost * 1000);
             const auto quitSeconds = secondsSince (quitAt);
             stopper.resume();
-            ASSERT_TRUE (ended) << "still running " << maxWaitMs / 1000 << " s after SIGTERM:\n" << app.readOutput();
+            ASSERT_TRUE (ended) << "still running " << secondsToQuitAtMost << " s after SIGTERM:\n" << app.readOutput();
             std::cout << "A quit as the app joined a stopped server took " << juce::String (quitSeconds, 1) << " s" << std::endl;
-            // The open's 3 s and the teardown's 3 s at most, with room for a loaded machine.
-            EXPECT_LT (quitSeconds, 30.0) << app.readOutput();
             EXPECT_EQ (app.getEndingSignal(), 0) << app.readOutput();
             EXPECT_EQ (app.getExitCode(), 0) << app.readOutput();
             EXPECT_TRUE (testsupport::openWrapperSettings()->containsKey ("windowX")) << "no session saved";
@@ -597,7 +609,8 @@ TEST (JackServerGoingAway, AServerThatStopsAsTheAppJoinsItAgainHoldsTheAppNoLong
             continue;
         }
 
-        for (int waited = 0; waited < maxWaitMs && ! app.readOutput().contains (heldOpen) && app.isRunning(); waited += 100)
+        for (int waited = 0; waited < secondsToQuitAtMost * 1000 && ! app.readOutput().contains (heldOpen) && app.isRunning();
+             waited += 100)
             juce::Thread::sleep (100);
         EXPECT_TRUE (app.readOutput().contains (heldOpen)) << app.readOutput();
         stopper.resume();

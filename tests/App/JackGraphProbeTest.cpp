@@ -7,6 +7,7 @@
 #include "support/JackLoopback.h"
 #include "support/PrivateSharedMemory.h"
 #include "support/ScopedEnvironment.h"
+#include "support/StandInJackHelper.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -90,4 +91,38 @@ TEST (JackGraphProbe, SaysItCouldNotJoinWhereNoServerRuns)
     ASSERT_TRUE (waitFor ([&] { return probe.hasFinished(); }));
     EXPECT_TRUE (probe.couldNotJoin());
     EXPECT_EQ (probe.cyclesCounted(), -1);
+}
+
+// A joined probe whose server goes (stopped) says so, and so does one whose helper ends unasked,
+// having said nothing of it (a kill, a crash): either way its count of cycles no longer moves, and
+// the watcher would otherwise wait on it for good.
+TEST (JackGraphProbe, CountsAsFailedOnceItsServerGoesOrItsHelperDies)
+{
+    // Many times what the helper takes to hear of its server's end, or the system to end it.
+    constexpr int boundMs = 10000;
+    const auto expectFailedSoon = [] (const JackGraphProbe& probe, const char* after)
+    {
+        for (int waited = 0; waited < boundMs && ! probe.couldNotJoin(); waited += 10)
+            juce::Thread::sleep (10);
+        EXPECT_TRUE (probe.couldNotJoin()) << "still counted as joined " << boundMs / 1000 << " s after " << after;
+        EXPECT_EQ (probe.cyclesCounted(), -1);
+    };
+
+    {
+        testsupport::JackServer server;
+        if (! server.startForCase())
+            return;
+        const testsupport::ScopedEnvironment serverChosen ("JACK_DEFAULT_SERVER", server.getName());
+        JackGraphProbe probe ("quarvo-probe");
+        ASSERT_TRUE (waitFor ([&] { return probe.cyclesCounted() >= 1 || probe.couldNotJoin(); }));
+        ASSERT_FALSE (probe.couldNotJoin());
+        server.stop();
+        expectFailedSoon (probe, "its server stopped");
+    }
+    {
+        const testsupport::StandInJackHelper dying ("echo joined; echo cycles 3; kill -KILL $$");
+        JackGraphProbe probe ("quarvo-probe");
+        ASSERT_TRUE (waitFor ([&] { return probe.cyclesCounted() == 3 || probe.couldNotJoin(); }));
+        expectFailedSoon (probe, "its helper died");
+    }
 }

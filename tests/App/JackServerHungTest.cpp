@@ -99,7 +99,8 @@ TEST (JackServerHung, TheAppQuitsWithItsSessionSavedWhileTheServerIsStopped)
 // JACK up for the run and says so in one line; the window shows while the server is still stopped,
 // and a quit then ends the app as usual, the session saved and the JACK device chosen kept for the
 // next start. A quit during that look (before the window) ends the start at once, in one line,
-// leaving the last session as it was.
+// leaving the last session as it was. An app killed during that look takes its helper, which waits
+// on the server, with it.
 TEST (JackServerHung, AStartOnAStoppedServerShowsItsWindowOrEndsAtOnceOnAQuit)
 {
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
@@ -116,9 +117,18 @@ TEST (JackServerHung, AStartOnAStoppedServerShowsItsWindowOrEndsAtOnceOnAQuit)
     testsupport::ForeignWindows windows;
     ASSERT_TRUE (windows.isOpen());
 
-    for (const bool quitDuringTheLook : { false, true })
+    enum class End
     {
-        SCOPED_TRACE (quitDuringTheLook ? "a quit during the look" : "a quit once the window shows");
+        quitOnceTheWindowShows,
+        quitDuringTheLook,
+        killedDuringTheLook
+    };
+    for (const auto end : { End::quitOnceTheWindowShows, End::quitDuringTheLook, End::killedDuringTheLook })
+    {
+        const bool duringTheLook = end != End::quitOnceTheWindowShows;
+        SCOPED_TRACE (end == End::quitOnceTheWindowShows ? "a quit once the window shows"
+                      : end == End::quitDuringTheLook    ? "a quit during the look"
+                                                         : "killed during the look");
         hungserver::chooseTheLoopAsDevice();
         const auto before = testsupport::wrapperSettingsFile().loadFileAsString();
         testsupport::ServerStopped hung (server.getProcessId());
@@ -127,7 +137,7 @@ TEST (JackServerHung, AStartOnAStoppedServerShowsItsWindowOrEndsAtOnceOnAQuit)
         testsupport::SpawnedProcess app;
         ASSERT_TRUE (app.start ({ QUARVO_APP_PATH }, { "JACK_DEFAULT_SERVER=" + server.getName() }));
         unsigned long window = 0;
-        if (quitDuringTheLook)
+        if (duringTheLook)
         {
             // In the look: its helper waits on the server.
             for (int waited = 0; waited < hungserver::maxWaitMs && ! app.hasChildRunning ("quarvo-jack-check") && app.isRunning(); waited += 20)
@@ -143,6 +153,25 @@ TEST (JackServerHung, AStartOnAStoppedServerShowsItsWindowOrEndsAtOnceOnAQuit)
             }
             ASSERT_NE (window, 0u) << "no window while the server was stopped; the app's output:\n" << app.readOutput();
         }
+
+        if (end == End::killedDuringTheLook)
+        {
+            const auto helper = app.childRunning ("quarvo-jack-check");
+            app.sendSignal (SIGKILL);
+            // Many times what the system takes to end it once its owner has gone.
+            constexpr int helperBoundMs = 10000;
+            for (int waited = 0; waited < helperBoundMs && ! testsupport::processHasEnded (helper); waited += 20)
+                juce::Thread::sleep (20);
+            const bool helperEnded = testsupport::processHasEnded (helper);
+            if (! helperEnded)
+                ::kill (helper, SIGKILL);
+            EXPECT_TRUE (helperEnded) << "the app's helper still waited on the server " << helperBoundMs / 1000
+                                      << " s after the app was killed";
+            EXPECT_TRUE (app.waitForExit (hungserver::maxWaitMs));
+            EXPECT_EQ (app.getEndingSignal(), SIGKILL);
+            EXPECT_EQ (testsupport::wrapperSettingsFile().loadFileAsString(), before);
+            continue;
+        }
         app.sendSignal (SIGTERM);
         const bool ended = app.waitForExit (hungserver::maxWaitMs);
         hung.resume();
@@ -153,7 +182,7 @@ TEST (JackServerHung, AStartOnAStoppedServerShowsItsWindowOrEndsAtOnceOnAQuit)
         EXPECT_EQ (app.getEndingSignal(), 0) << output;
         EXPECT_EQ (app.getExitCode(), 0) << output;
         const auto settings = testsupport::openWrapperSettings();
-        if (quitDuringTheLook)
+        if (duringTheLook)
         {
             EXPECT_EQ (juce::StringArray::fromLines (output.trim()),
                        juce::StringArray ("Hovrin Tarmel: asked to quit as it started; it ends, leaving the last session as it was."));

@@ -5,6 +5,7 @@
 #include "support/DesktopWindows.h"
 #include "support/FileTestHelpers.h"
 #include "support/PrivateSharedMemory.h"
+#include "support/ScopedEnvironment.h"
 #include "support/SpawnedProcess.h"
 #include "support/WrapperSettingsFile.h"
 
@@ -17,11 +18,13 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,9 +61,16 @@ struct AppRun
 // How the test ends a running app, given the app and its window.
 using WayOut = std::function<void (testsupport::SpawnedProcess&, testsupport::ForeignWindows&, unsigned long window)>;
 
+// How the app is started: by this command (a path, or a name looked up in PATH), from this folder.
+struct AppStart
+{
+    juce::String command { QUARVO_APP_PATH };
+    juce::File folder; // the test's own where none
+};
+
 // Starts the real app binary as a user does, waits for its window and ends it the given way;
 // with a file-size limit, as `ulimit -f` sets one for the app alone.
-AppRun runApp (const WayOut& end, std::optional<rlim_t> fileSizeLimit = {})
+AppRun runApp (const WayOut& end, std::optional<rlim_t> fileSizeLimit = {}, const AppStart& how = {})
 {
     AppRun run;
     testsupport::tolerateXErrorsAsTheAppDoes();
@@ -72,9 +82,10 @@ AppRun runApp (const WayOut& end, std::optional<rlim_t> fileSizeLimit = {})
     }
 
     testsupport::SpawnedProcess app;
-    if (! app.start ({ QUARVO_APP_PATH }, {}, testsupport::SpawnedProcess::Lifetime::ownsItself, fileSizeLimit))
+    app.setWorkingFolder (how.folder);
+    if (! app.start ({ how.command }, {}, testsupport::SpawnedProcess::Lifetime::ownsItself, fileSizeLimit))
     {
-        ADD_FAILURE() << "cannot start " << QUARVO_APP_PATH;
+        ADD_FAILURE() << "cannot start " << how.command;
         return run;
     }
 
@@ -236,6 +247,62 @@ TEST_F (StandaloneApp, StartsQuitsCleanlyAndRestoresItsLastSession)
     const auto state = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
     EXPECT_EQ (state[QuarvoAudioProcessor::processorOrderId], juce::var (juce::Array<juce::var> { 4, 3, 2, 1, 0 }));
     EXPECT_EQ (savedParameter ("dirt_mix"), 37.0f);
+}
+
+// The app finds its JACK helper beside itself however it is started: by name from PATH, through a
+// link to a link, or by a path relative to another folder; its look for JACK, with no server, then
+// keeps JACK and says nothing. Where the helper is truly missing (a copy of the app's folder without
+// it, started through a link), one line names it where it belongs, beside the app itself, and the
+// JACK library says nothing of its own.
+TEST_F (StandaloneApp, FindsItsHelperBesideItselfHoweverItIsStarted)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    juce::ScopedJuceInitialiser_GUI gui;
+    const testsupport::ScopedTempFolder place;
+    const juce::File app (QUARVO_APP_PATH);
+    for (const char* folder : { "copy", "links", "bin", "elsewhere" })
+        ASSERT_TRUE ((place / folder).createDirectory());
+
+    const auto copy = place / "copy";
+    for (const auto& file : app.getParentDirectory().findChildFiles (juce::File::findFiles, false))
+    {
+        if (file.getFileName() == "quarvo-jack-check")
+            continue;
+        std::error_code error;
+        std::filesystem::copy_file (file.getFullPathName().toStdString(),
+                                    copy.getChildFile (file.getFileName()).getFullPathName().toStdString(), error);
+        ASSERT_FALSE (error) << error.message();
+    }
+    const std::pair<const char*, juce::String> links[] {
+        { "links/first", app.getFullPathName() },     { "links/second", "first" },
+        { "bin/quarvo", "../links/second" },          { "links/copy", copy.getChildFile (app.getFileName()).getFullPathName() },
+        { "bin/quarvo-copy", "../links/copy" },
+    };
+    for (const auto& [link, target] : links)
+        ASSERT_EQ (::symlink (target.toRawUTF8(), (place / link).getFullPathName().toRawUTF8()), 0) << link;
+    const char* path = std::getenv ("PATH");
+    const testsupport::ScopedEnvironment searched ("PATH", (place / "bin").getFullPathName() + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
+
+    struct Case
+    {
+        const char* what;
+        juce::String command;
+        bool helperMissing;
+    };
+    const Case cases[] {
+        { "by name from PATH, through links", "quarvo", false },
+        { "through a link to a link", (place / "links/second").getFullPathName(), false },
+        { "by a relative path from another folder", "../links/second", false },
+        { "a copy without its helper, by name", "quarvo-copy", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto run = runApp (closeWindow, {}, { c.command, place / "elsewhere" });
+        const auto missingLine = "Hovrin Tarmel: the app's look for a JACK server could not be made (its helper \""
+                                 + copy.getChildFile ("quarvo-jack-check").getFullPathName() + "\" is missing)";
+        expectCleanRun (run, c.helperMissing ? juce::StringArray (missingLine) : juce::StringArray());
+    }
 }
 
 // A saved state whose length would have the wrapper allocate 2^64 bytes aborted the app at every

@@ -97,6 +97,8 @@ bool SpawnedProcess::start (const juce::StringArray& arguments, const juce::Stri
         outputPath = outputFile.getFullPathName().toStdString();
     }
 
+    const auto folder = workingFolder.getFullPathName().toStdString();
+
     // Carries the reason to the parent when the program cannot be run; a successful exec closes it.
     int failureReport[2];
     if (::pipe2 (failureReport, O_CLOEXEC) != 0)
@@ -116,7 +118,8 @@ bool SpawnedProcess::start (const juce::StringArray& arguments, const juce::Stri
         const int out = outputPipe[1] >= 0 ? outputPipe[1] : ::open (outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         // Nothing of the test's but the output reaches the program: a pipe a test waits on (a
         // death test's, say) must not stay open in a program that outlives the test.
-        if (lifetimeSet && out >= 0 && ::dup2 (out, STDOUT_FILENO) >= 0 && ::dup2 (out, STDERR_FILENO) >= 0
+        if (lifetimeSet && out >= 0 && (folder.empty() || ::chdir (folder.c_str()) == 0)
+            && ::dup2 (out, STDOUT_FILENO) >= 0 && ::dup2 (out, STDERR_FILENO) >= 0
             && ::sigaction (SIGXFSZ, &defaultAction, nullptr) == 0
             && (! fileSizeLimit.has_value() || ::setrlimit (RLIMIT_FSIZE, &limit) == 0)
             && ::close_range (STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
@@ -188,6 +191,7 @@ void SpawnedProcess::noteStatus (int status)
     ended = true;
     exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
     endingSignal = WIFSIGNALED (status) ? WTERMSIG (status) : 0;
+    coreDumped = WIFSIGNALED (status) && WCOREDUMP (status);
     finishReadingOutput();
 }
 
@@ -268,7 +272,7 @@ void SpawnedProcess::stop (int graceMs)
     }
 }
 
-bool SpawnedProcess::hasChildRunning (const juce::String& programName) const
+pid_t childRunning (pid_t parentId, const juce::String& programName)
 {
     for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
     {
@@ -278,9 +282,16 @@ bool SpawnedProcess::hasChildRunning (const juce::String& programName) const
         const auto stat = entry.getChildFile ("stat").loadFileAsString();
         const auto name = stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
         const auto parent = stat.fromLastOccurrenceOf (")", false, false).trim().fromFirstOccurrenceOf (" ", false, false).getIntValue();
-        if (parent == (int) id && name == programName.substring (0, 15))
-            return true;
+        if (parent == (int) parentId && name == programName.substring (0, 15))
+            return (pid_t) entry.getFileName().getIntValue();
     }
-    return false;
+    return 0;
+}
+
+bool processHasEnded (pid_t process)
+{
+    // "pid (name) state ...": the state follows the last ")".
+    const auto stat = juce::File ("/proc/" + juce::String (process) + "/stat").loadFileAsString();
+    return stat.isEmpty() || stat.fromLastOccurrenceOf (")", false, false).trimStart().startsWithChar ('Z');
 }
 } // namespace testsupport

@@ -12,6 +12,13 @@
 
 namespace testsupport
 {
+// A child of that process running the program of that file name (as the system names processes:
+// its first 15 characters); 0 where there is none.
+pid_t childRunning (pid_t parent, const juce::String& programName);
+
+// Whether that process has ended: gone, or a zombie not yet reaped by whoever took it over.
+bool processHasEnded (pid_t process);
+
 // A program that a test starts and ends by its process id: the test can signal it, find its
 // window, and stop exactly what it started. Its standard output and error go together to one
 // temporary file, or, under a file-size limit, which would cut that file short, through a pipe.
@@ -43,6 +50,9 @@ public:
     bool start (const juce::StringArray& arguments, const juce::StringArray& extraEnvironment = {},
                 Lifetime lifetime = Lifetime::ownsItself, std::optional<rlim_t> fileSizeLimit = {});
 
+    // The current folder of the programs started from now on (the test's own by default).
+    void setWorkingFolder (const juce::File& folder) { workingFolder = folder; }
+
     pid_t getId() const noexcept { return id; }
     bool isRunning();
 
@@ -52,12 +62,16 @@ public:
     // How it ended: its exit code, or the signal that ended it (0 while running or for an exit).
     int getExitCode() const noexcept { return exitCode; }
     int getEndingSignal() const noexcept { return endingSignal; }
+    // Whether the signal that ended it left a core dump, as its wait status tells.
+    bool dumpedCore() const noexcept { return coreDumped; }
 
     void sendSignal (int signal);
 
     // Whether it has a child process running the program of that file name (as the system names
     // processes: its first 15 characters).
-    bool hasChildRunning (const juce::String& programName) const;
+    bool hasChildRunning (const juce::String& programName) const { return childRunning (programName) > 0; }
+    // That child's process id; 0 where there is none.
+    pid_t childRunning (const juce::String& programName) const { return testsupport::childRunning (id, programName); }
 
     // SIGTERM, then SIGKILL if it is still there after graceMs.
     void stop (int graceMs = 5000);
@@ -77,6 +91,8 @@ private:
     bool ended = true;
     int exitCode = -1;
     int endingSignal = 0;
+    bool coreDumped = false;
+    juce::File workingFolder;
 
     juce::File outputFile;
     int outputReadEnd = -1;

@@ -55,6 +55,10 @@ JackChannelWatcher::~JackChannelWatcher()
 {
     stopTimer();
     endServerLook();
+    // The probe in use asked to leave with those already leaving: their moments to do so run
+    // together, not one after another as they are let go (each of them stuck on a server that
+    // does not answer would add its own).
+    retireProbe();
 }
 
 void JackChannelWatcher::endServerLook()

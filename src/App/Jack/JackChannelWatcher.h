@@ -78,7 +78,7 @@ public:
     // new probe each time one is needed, lookAtServer a new look.
     JackChannelWatcher (juce::AudioDeviceManager& manager, const DeviceTap& tap, int inputsAsked, int outputsAsked,
                         ProbeFactory makeProbe, ServerLookFactory lookAtServer);
-    // Waits for the probes it made to leave the server.
+    // Asks every probe it holds to leave the server, all at once, before it lets any go.
     ~JackChannelWatcher() override;
 
     JackChannelWatcher (const JackChannelWatcher&) = delete;

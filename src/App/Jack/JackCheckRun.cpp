@@ -43,13 +43,37 @@ void closeIfOpen (int& fd)
         ::close (fd);
     fd = -1;
 }
+
+// An app started with its standard descriptors closed gets them from its next opens: one of the
+// helper's ends there would be overwritten by another as the helper's own are set up.
+bool keptAboveStandardStreams (int& fd)
+{
+    if (fd > STDERR_FILENO)
+        return true;
+    const int moved = ::fcntl (fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close (fd);
+    fd = moved;
+    return fd >= 0;
+}
+
+// The executable as the system ran it, every link resolved. The framework's own idea of it is built
+// from the name it was started by and the current folder, and resolves one link at most: started
+// by name from PATH, or through a link to a link, it names a folder the app is not in.
+juce::File runningExecutable()
+{
+    char path[4096];
+    const auto length = ::readlink ("/proc/self/exe", path, sizeof (path));
+    if (length <= 0 || (size_t) length >= sizeof (path) || path[0] != '/')
+        return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    return juce::File (juce::String::fromUTF8 (path, (int) length));
+}
 } // namespace
 
 juce::File JackCheckRun::program()
 {
     if (programSet() != juce::File())
         return programSet();
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile (JackCheckProtocol::programName);
+    return runningExecutable().getSiblingFile (JackCheckProtocol::programName);
 }
 
 void JackCheckRun::setProgram (const juce::File& path)
@@ -60,7 +84,11 @@ void JackCheckRun::setProgram (const juce::File& path)
 JackCheckRun::JackCheckRun (const juce::StringArray& arguments, bool keepStandardError)
 {
     int toChild[2] = { -1, -1 }, fromChild[2] = { -1, -1 }, errorsFromChild[2] = { -1, -1 };
-    if (! makeInputSocket (toChild) || ! makePipe (fromChild) || (keepStandardError && ! makePipe (errorsFromChild)))
+    const auto made = makeInputSocket (toChild) && makePipe (fromChild) && (! keepStandardError || makePipe (errorsFromChild));
+    bool placed = made;
+    for (auto* fd : { &toChild[0], &toChild[1], &fromChild[0], &fromChild[1], &errorsFromChild[0], &errorsFromChild[1] })
+        placed = placed && (*fd < 0 || keptAboveStandardStreams (*fd));
+    if (! placed)
     {
         for (int fd : { toChild[0], toChild[1], fromChild[0], fromChild[1], errorsFromChild[0], errorsFromChild[1] })
             if (fd >= 0)
@@ -76,6 +104,10 @@ JackCheckRun::JackCheckRun (const juce::StringArray& arguments, bool keepStandar
         posix_spawn_file_actions_adddup2 (&actions, errorsFromChild[1], STDERR_FILENO);
     else
         posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // Nothing else of the app's: the framework opens descriptors without close-on-exec (its
+    // message queue's socket pair), and so may whatever started the app. Held by a helper that
+    // hangs on a server, they would stay open for as long.
+    posix_spawn_file_actions_addclosefrom_np (&actions, STDERR_FILENO + 1);
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init (&attributes);
@@ -124,13 +156,20 @@ JackCheckRun::JackCheckRun (const juce::StringArray& arguments, bool keepStandar
 JackCheckRun::~JackCheckRun()
 {
     closeInput();
-    // A moment to leave the server as a client should: a server that does not answer keeps it
-    // longer, and it is then ended (the server drops a client whose process has gone).
-    for (int waited = 0; waited < 1000 && ! hasEnded(); waited += 10)
-        ::usleep (10000);
+    // A helper leaving the server as a client should gets what is left of its moment; a server that
+    // does not answer keeps it longer, and it is then ended (the server drops a client whose
+    // process has gone).
+    while (leftBy.has_value() && std::chrono::steady_clock::now() < *leftBy && ! hasEnded())
+        ::usleep (5000);
     kill();
     closeIfOpen (output);
     closeIfOpen (error);
+}
+
+void JackCheckRun::leaves()
+{
+    if (! leftBy.has_value())
+        leftBy = std::chrono::steady_clock::now() + std::chrono::milliseconds (leavingMomentMs);
 }
 
 void JackCheckRun::readWhatCame()

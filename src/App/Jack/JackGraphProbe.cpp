@@ -25,8 +25,9 @@ void JackGraphProbe::takeWhatItSaid() const
         else if (word == words::noServer || word == words::gone)
             failed = true;
     }
-    // Ended without a word of leaving (killed, say): it is no more on the server.
-    if (! joined && helper.hasEnded())
+    // Ended unasked, whatever it said before (killed, say): it is no more on the server, and its
+    // count of cycles no longer moves.
+    if (! finishing && helper.hasEnded())
         failed = true;
 }
 
@@ -55,6 +56,11 @@ int JackGraphProbe::nudgesDone() const
 
 void JackGraphProbe::finish()
 {
+    takeWhatItSaid();
+    finishing = true;
+    // Joined, it leaves the server as a client should, unless the server does not answer.
+    if (joined)
+        helper.leaves();
     helper.closeInput();
 }
 

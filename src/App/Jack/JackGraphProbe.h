@@ -23,8 +23,9 @@ class JackGraphProbe final : public JackChannelWatcher::Probe
 public:
     // Joins the server in the background.
     explicit JackGraphProbe (const juce::String& clientName);
-    // Has it leave the server, and ends it where the server does not let it go within a moment.
-    ~JackGraphProbe() override = default;
+    // Has it leave the server, and ends it where the server does not let it go within a moment of
+    // the first ask (finish(), or this).
+    ~JackGraphProbe() override { finish(); }
 
     int cyclesCounted() const override;
     bool couldNotJoin() const override;
@@ -38,5 +39,6 @@ private:
 
     mutable JackCheckRun helper;
     mutable bool joined = false, failed = false;
+    bool finishing = false;
     mutable int cycles = 0, nudgesFinished = 0;
 };

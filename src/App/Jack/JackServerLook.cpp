@@ -84,6 +84,9 @@ JackServerLook::Outcome JackServerLook::outcome()
         if (result == Outcome::underWay)
             result = Outcome::failed;
     }
+    // Its last word said, it leaves the server and ends by itself.
+    if (result == Outcome::answered || result == Outcome::noServer)
+        helper.leaves();
     return result;
 }
 

@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -87,6 +88,24 @@ int list (const JackLibrary& jack, const std::string& name, const std::string& n
 std::atomic<int> cyclesRun { 0 };
 std::atomic<bool> shutDown { false };
 
+// Made and taken away at once: the two notices reach every client, the app's device among them,
+// which then looks at its own connections again; what stays is as before. The ports live only
+// for the nudge: the framework offers every client with ports as a device.
+void nudge (const JackLibrary& jack, jack_client_t* client)
+{
+    auto* output = jack.portRegister (client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    auto* in = jack.portRegister (client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    if (output != nullptr && in != nullptr)
+    {
+        const std::string from (jack.portName (output)), to (jack.portName (in));
+        jack.connect (client, from.c_str(), to.c_str());
+        jack.disconnect (client, from.c_str(), to.c_str());
+    }
+    for (auto* port : { output, in })
+        if (port != nullptr)
+            jack.portUnregister (client, port);
+}
+
 int probe (const JackLibrary& jack, const std::string& name)
 {
     auto* client = join (jack, name);
@@ -103,18 +122,19 @@ int probe (const JackLibrary& jack, const std::string& name)
     }
     say (words::joined);
 
+    // Until the app closes its input, also once the server has gone: the app ends what it began,
+    // and an end of this process that the app did not ask for says that something went wrong.
     int cyclesSaid = -1, nudges = 0;
+    bool goneSaid = false;
     std::string input;
     for (;;)
     {
-        if (shutDown)
+        if (shutDown && ! goneSaid)
         {
-            // The client is a husk now: only closed.
             say (words::gone);
-            jack.clientClose (client);
-            return 0;
+            goneSaid = true;
         }
-        if (const int cycles = cyclesRun.load(); cycles != cyclesSaid)
+        if (const int cycles = cyclesRun.load(); ! shutDown && cycles != cyclesSaid)
         {
             say (words::cycles, std::to_string (cycles));
             cyclesSaid = cycles;
@@ -131,31 +151,20 @@ int probe (const JackLibrary& jack, const std::string& name)
 
         for (auto end = input.find ('\n'); end != std::string::npos; end = input.find ('\n'))
         {
-            const auto line = input.substr (0, end);
+            const bool nudgeAsked = input.compare (0, end, words::nudge) == 0;
             input.erase (0, end + 1);
-            if (line != words::nudge)
-                continue;
-
-            // Made and taken away at once: the two notices reach every client, the app's device
-            // among them, which then looks at its own connections again; what stays is as before.
-            // The ports live only for the nudge: the framework offers every client with ports as a
-            // device.
-            auto* output = jack.portRegister (client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-            auto* in = jack.portRegister (client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-            if (output != nullptr && in != nullptr)
+            if (nudgeAsked && ! shutDown)
             {
-                const std::string from (jack.portName (output)), to (jack.portName (in));
-                jack.connect (client, from.c_str(), to.c_str());
-                jack.disconnect (client, from.c_str(), to.c_str());
+                nudge (jack, client);
+                say (words::nudged, std::to_string (++nudges));
             }
-            for (auto* port : { output, in })
-                if (port != nullptr)
-                    jack.portUnregister (client, port);
-            say (words::nudged, std::to_string (++nudges));
         }
     }
 
-    jack.deactivate (client);
+    // A client the server shut down is a husk: only closed, and only now, as a server that is
+    // stopping would wait on a client that left meanwhile.
+    if (! shutDown)
+        jack.deactivate (client);
     jack.clientClose (client);
     return 0;
 }
@@ -163,6 +172,14 @@ int probe (const JackLibrary& jack, const std::string& name)
 
 int main (int argc, char** argv)
 {
+    // A write past a file-size limit ends it (SIGXFSZ, which the app looks for) without the core
+    // file that signal would leave in the app's current folder.
+    if (rlimit core {}; ::getrlimit (RLIMIT_CORE, &core) == 0)
+    {
+        core.rlim_cur = 0;
+        ::setrlimit (RLIMIT_CORE, &core);
+    }
+
     // Ends with the app, whatever becomes of it: a helper waiting on a hung server would stay.
     const auto app = ::getppid();
     ::prctl (PR_SET_PDEATHSIG, SIGKILL);

@@ -14,7 +14,8 @@
 //   the server's cycles counted since, as "cycles <n>", now and then while they change. Each
 //   "nudge" line it reads has it connect two ports of its own and take the connection away
 //   ("nudged <n>" once done); the end of its input has it leave the server and end. "gone": the
-//   server shut it down.
+//   server shut it down; it then waits for the end of its input all the same, so that an end
+//   the app did not ask for is always a fault (a kill, a crash).
 namespace JackCheckProtocol
 {
 inline constexpr const char* programName = "quarvo-jack-check";
