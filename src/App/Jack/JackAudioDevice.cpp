@@ -384,8 +384,8 @@ juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const
 
     // As the server offers them now.
     const auto& offered = type.listing();
-    if ((inputClient.isNotEmpty() && ! offered.inputDevices().contains (inputClient))
-        || (outputClient.isNotEmpty() && ! offered.outputDevices().contains (outputClient)))
+    if ((inputClient.isNotEmpty() && ! offered.inputDevices.contains (inputClient))
+        || (outputClient.isNotEmpty() && ! offered.outputDevices.contains (outputClient)))
         return lastError = "the JACK server no longer offers the device chosen";
     inputChannelNames = offered.channelsOf (inputClient, true);
     outputChannelNames = offered.channelsOf (outputClient, false);

@@ -60,7 +60,7 @@ void JackDeviceType::say (const juce::String& line) const
 
 juce::StringArray JackDeviceType::getDeviceNames (bool wantInputNames) const
 {
-    return wantInputNames ? offered.inputDevices() : offered.outputDevices();
+    return wantInputNames ? offered.inputDevices : offered.outputDevices;
 }
 
 int JackDeviceType::getDefaultDeviceIndex (bool) const

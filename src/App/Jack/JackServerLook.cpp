@@ -7,24 +7,6 @@
 
 namespace words = JackCheckProtocol;
 
-juce::StringArray JackServerListing::inputDevices() const
-{
-    juce::StringArray names;
-    for (const auto& client : clients)
-        if (! client.outputPorts.isEmpty())
-            names.add (client.name);
-    return names;
-}
-
-juce::StringArray JackServerListing::outputDevices() const
-{
-    juce::StringArray names;
-    for (const auto& client : clients)
-        if (! client.inputPorts.isEmpty())
-            names.add (client.name);
-    return names;
-}
-
 juce::StringArray JackServerListing::channelsOf (const juce::String& clientName, bool asInputDevice) const
 {
     for (const auto& client : clients)
@@ -42,6 +24,7 @@ void JackServerListing::addPort (const juce::String& fullName, bool isOutput)
     if (client == clients.end())
         client = clients.insert (clients.end(), Client { clientName, {}, {} });
     (isOutput ? client->outputPorts : client->inputPorts).add (portName);
+    (isOutput ? inputDevices : outputDevices).addIfNotAlreadyThere (clientName);
 }
 
 JackServerLook::JackServerLook (const juce::String& clientName, const juce::String& appClientName, bool keepStandardError)
@@ -106,6 +89,6 @@ JackServerLook::Outcome JackServerLook::waitForOutcome (int milliseconds, int ex
 
 bool JackServerLook::offers (const juce::String& inputDevice, const juce::String& outputDevice)
 {
-    return outcome() == Outcome::answered && (inputDevice.isEmpty() || found.inputDevices().contains (inputDevice))
-           && (outputDevice.isEmpty() || found.outputDevices().contains (outputDevice));
+    return outcome() == Outcome::answered && (inputDevice.isEmpty() || found.inputDevices.contains (inputDevice))
+           && (outputDevice.isEmpty() || found.outputDevices.contains (outputDevice));
 }

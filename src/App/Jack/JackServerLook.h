@@ -22,9 +22,9 @@ struct JackServerListing
         juce::StringArray outputPorts, inputPorts;
     };
     std::vector<Client> clients;
+    // Each in the order of its first port of that direction, as the framework orders them.
+    juce::StringArray inputDevices, outputDevices;
 
-    juce::StringArray inputDevices() const;
-    juce::StringArray outputDevices() const;
     // A client's channels as an input device (its output ports) or as an output device.
     juce::StringArray channelsOf (const juce::String& client, bool asInputDevice) const;
 
@@ -58,8 +58,8 @@ public:
 
     // What the server offers, once answered (nothing otherwise).
     const JackServerListing& listing() const noexcept { return found; }
-    juce::StringArray inputDevices() const { return found.inputDevices(); }
-    juce::StringArray outputDevices() const { return found.outputDevices(); }
+    const juce::StringArray& inputDevices() const noexcept { return found.inputDevices; }
+    const juce::StringArray& outputDevices() const noexcept { return found.outputDevices; }
     juce::String standardError() const { return helper.standardError(); }
     // The signal that ended the helper, where one did (SIGXFSZ: a write past a file-size limit).
     int helperEndingSignal() const noexcept { return helper.signalThatEndedIt(); }
