@@ -2,14 +2,7 @@
 #include "App/Device/DeviceChannels.h"
 #include "App/Device/DeviceChannelsCause.h"
 #include "App/Device/DeviceTap.h"
-#include "App/Jack/JackChannelWatcher.h"
-#include "App/Jack/JackClientThread.h"
-#include "App/Jack/JackDeviceType.h"
-#include "App/Jack/JackGraphProbe.h"
-#include "App/Jack/JackLibrary.h"
-#include "App/Jack/JackServerLook.h"
-#include "App/Jack/JackStartLook.h"
-#include "App/Jack/JackUserStore.h"
+#include "App/Jack/JackSession.h"
 #include "App/Quit/QuitSignals.h"
 #include "App/Quit/TeardownWatchdog.h"
 #include "App/Quit/WindowSystemWatcher.h"
@@ -186,24 +179,7 @@ public:
             return;
         }
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); }, [this] { quitDuringStart(); });
-        // Before anything looks for JACK, which would wait on a store left cut short.
-        juce::String storeCleanUp;
-        JackUserStore::removeIfAbandonedIncomplete (JackUserStore::defaultFolder(), storeCleanUp);
-        if (storeCleanUp.isNotEmpty())
-            juce::Logger::writeToLog (getApplicationName() + ": " + storeCleanUp);
-        // Kept for every way out of the start (a lost X connection, a quit request too), which
-        // removes what the start left incomplete there as the end of the start does.
-        jackStoreOfTheStart.emplace();
-        startsJackStore = &*jackStoreOfTheStart;
-
-        // The app's own first look for JACK, bounded, before the framework's, which would hold the
-        // start for good on a server that does not answer.
-        JackStartLook jackLook (jackHelperClientName(), getApplicationName());
-        for (const auto& line : jackLook.lines())
-            juce::Logger::writeToLog (getApplicationName() + ": " + line);
-        jackKept = jackLook.keepsJack();
-        if (jackKept)
-            JackLibrary::quieten();
+        jack.lookBeforeTheWindow();
 
         // What a killed save of the settings left beside them. The folder is shared with other
         // programs, so only the names this version gives are taken: no earlier one wrote here.
@@ -213,12 +189,9 @@ public:
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (
             juce::ResizableWindow::backgroundColourId);
         auto* settings = checkedWrapperSettings();
-        // The wrapper opens the saved device as the window is made, before the app's JACK type is
-        // there: a JACK device is kept from it then (it would open another instead), and opened
-        // once the type is there.
-        const auto savedJackDevice = jackKept ? SavedJackDevice::keptFromTheWrapper (settings) : SavedJackDevice {};
+        jack.keepSavedDeviceFromTheWrapper (settings);
         window = std::make_unique<AppWindow> (getApplicationName(), background, settings, false);
-        savedJackDevice.giveBack (settings);
+        jack.giveSavedDeviceBackToTheWrapper (settings);
         window->onCloseButton = [this] { quitFromCloseButton(); };
         // Made, the window holds the whole session (the state restored, the editor built): from
         // here a lost connection saves it, also while the window is being shown, which the user
@@ -242,56 +215,23 @@ public:
                                                                      channelsOfMainBus (false));
         deviceTap = std::make_unique<DeviceTap> (holder.deviceManager, deviceChannelsCause.get());
         log.setDeviceChannelsCause (deviceChannelsCause.get());
-        // Unless a lost X connection, on another thread, has taken it on the way out.
-        if (const auto removal = removeWhatTheStartLeftOfJacksStore(); removal.isNotEmpty())
-        {
-            jackKept = false;
-            juce::Logger::writeToLog (getApplicationName() + ":" + removal
-                                      + " JACK devices are not offered until the app starts without the limit.");
-        }
-
-        auto& devices = holder.deviceManager;
-        if (! jackKept)
-        {
-            // Given up for the run: not offered at all. A JACK device kept from the wrapper is
-            // handed back to it, which opens another in its place and keeps the choice.
-            if (savedJackDevice.setup != nullptr)
-                devices.initialise (channelsOfMainBus (true), channelsOfMainBus (false), savedJackDevice.setup.get(), true);
-            return;
-        }
-
-        jackClientThread = std::make_unique<JackClientThread>();
-        auto jackType = std::make_unique<JackDeviceType> (*jackClientThread, jackHelperClientName(), getApplicationName(),
-                                                          [name = getApplicationName()] (const juce::String& line)
-                                                          { juce::Logger::writeToLog (name + ": " + line); });
-        jackType->takeLook (jackLook.outcome(), jackLook.listing());
-        devices.addAudioDeviceType (std::move (jackType));
-        openTheSavedJackDevice (devices, savedJackDevice, channelsOfMainBus (true), channelsOfMainBus (false), jackLook.outcome());
-
-        jackChannelWatcher = std::make_unique<JackChannelWatcher> (
-            devices, *deviceTap, channelsOfMainBus (true), channelsOfMainBus (false),
-            [this] { return std::make_unique<JackGraphProbe> (jackHelperClientName()); },
-            [this] { return std::make_unique<JackServerLook> (jackHelperClientName(), getApplicationName()); });
+        jack.offerJack (holder.deviceManager, *deviceTap, channelsOfMainBus (true), channelsOfMainBus (false));
     }
 
     void shutdown() override
     {
-        // The session goes to disk before anything is let go: the device's close below waits for
-        // its server, and a hung JACK server never answers.
+        // The session goes to disk before anything is let go: the end of the JACK client thread
+        // below waits for the server, and a hung JACK server never answers.
         if (window != nullptr)
             window->saveSessionNow();
         reportIfUnsaved (saveSettings());
         teardownWatchdog.emplace (getApplicationName(), exitStatus);
-        // The JACK device's close is not waited for now, but the client thread's end is, below.
-        if (jackClientThread != nullptr)
-            jackClientThread->stopWaitingForCalls();
-
-        jackChannelWatcher = nullptr;
+        jack.beginEnding();
         log.setDeviceChannelsCause (nullptr);
         deviceTap = nullptr;
         deviceChannelsCause = nullptr;
         window = nullptr;
-        jackClientThread = nullptr;
+        jack.end();
         reportIfUnsaved (saveSettings());
         if (settingsUsable)
             properties.getUserSettings()->removeChangeListener (this);
@@ -324,10 +264,6 @@ public:
     }
 
 private:
-    // The client of the app's JACK helper, for its looks at the server and the channel watcher's
-    // probe.
-    juce::String jackHelperClientName() const { return juce::String (JucePlugin_Name) + " (check)"; }
-
     // A quit request during the start (the message loop does not run yet): the start ends at once,
     // without saving what it made of the session over the last one, removing what it began of
     // JACK's store. On the quit signals' own thread; once the session is made, the message loop
@@ -337,68 +273,9 @@ private:
         if (sessionMade)
             return;
         juce::Logger::writeToLog (getApplicationName() + ": asked to quit as it started; it ends, leaving the last session as it was."
-                                  + removeWhatTheStartLeftOfJacksStore());
+                                  + jack.removeWhatTheStartLeftOfTheStore());
         std::fflush (nullptr);
         std::_Exit (exitStatus.load());
-    }
-
-    // A saved choice of a JACK device, kept from the wrapper while it makes the window.
-    struct SavedJackDevice
-    {
-        std::unique_ptr<juce::XmlElement> setup;
-        bool settingsWereDueToBeSaved = false;
-
-        // The wrapper is given the JACK type alone, without a device: it then opens none, and
-        // takes no other in its place.
-        static SavedJackDevice keptFromTheWrapper (juce::PropertySet* settings)
-        {
-            auto* file = dynamic_cast<juce::PropertiesFile*> (settings);
-            auto saved = file != nullptr ? file->getXmlValue ("audioSetup") : nullptr;
-            if (saved == nullptr || saved->getStringAttribute ("deviceType") != jackTypeName)
-                return {};
-            const bool due = file->needsToBeSaved();
-            juce::XmlElement typeAlone ("DEVICESETUP");
-            typeAlone.setAttribute ("deviceType", jackTypeName);
-            file->setValue ("audioSetup", &typeAlone);
-            return { std::move (saved), due };
-        }
-
-        void giveBack (juce::PropertySet* settings) const
-        {
-            auto* file = dynamic_cast<juce::PropertiesFile*> (settings);
-            if (setup == nullptr || file == nullptr)
-                return;
-            file->setValue ("audioSetup", setup.get());
-            // Only as it was read: nothing to save.
-            if (! settingsWereDueToBeSaved)
-                file->setNeedsToBeSaved (false);
-        }
-    };
-
-    // The JACK device saved, opened as the wrapper would have; one that cannot be opened is said,
-    // kept as chosen, and opened by the channel watcher once a server offers it.
-    static void openTheSavedJackDevice (juce::AudioDeviceManager& devices, const SavedJackDevice& saved, int inputs,
-                                        int outputs, JackServerLook::Outcome startLook)
-    {
-        if (saved.setup == nullptr)
-        {
-            // Nothing saved and nothing opened: the first type with devices, as the wrapper would.
-            if (devices.getCurrentAudioDevice() == nullptr && devices.createStateXml() == nullptr)
-                devices.initialise (inputs, outputs, nullptr, true);
-            return;
-        }
-
-        const auto error = devices.initialise (inputs, outputs, saved.setup.get(), false);
-        if (error.isEmpty() || error.startsWith ("the JACK server did not answer within")) // said already
-            return;
-        const auto input = saved.setup->getStringAttribute ("audioInputDeviceName");
-        const auto output = saved.setup->getStringAttribute ("audioOutputDeviceName");
-        const auto why = startLook == JackServerLook::Outcome::noServer ? juce::String ("no JACK server runs")
-                         : error.startsWith ("No such device")          ? juce::String ("the JACK server does not offer it")
-                                                                        : error.upToFirstOccurrenceOf ("\n", false, false);
-        juce::Logger::writeToLog (juce::String (JucePlugin_Name) + ": the JACK device chosen (\""
-                                  + (output.isNotEmpty() ? output : input) + "\") could not be opened as the app started ("
-                                  + why + "): the app opens it by itself once a JACK server offers it.");
     }
 
     // The wrapper's settings, once checked: null when the file must be neither read nor saved
@@ -436,7 +313,7 @@ private:
         {
             juce::Logger::writeToLog (getApplicationName() + ": the connection to the X display \"" + XConnectionLoss::displayName()
                                       + "\" was lost as the app started; it ends, leaving the last session as it was."
-                                      + removeWhatTheStartLeftOfJacksStore());
+                                      + jack.removeWhatTheStartLeftOfTheStore());
             return getApplicationReturnValue();
         }
 
@@ -444,19 +321,9 @@ private:
         if (window != nullptr)
             window->saveSessionNow();
         reportIfUnsaved (saveSettings());
-        if (const auto removal = removeWhatTheStartLeftOfJacksStore(); removal.isNotEmpty())
+        if (const auto removal = jack.removeWhatTheStartLeftOfTheStore(); removal.isNotEmpty())
             juce::Logger::writeToLog (getApplicationName() + ":" + removal);
         return getApplicationReturnValue();
-    }
-
-    // What the start left incomplete of JACK's store goes, at the end of the start or on a way out
-    // before it, whichever comes first: said after a space; nothing for the others.
-    juce::String removeWhatTheStartLeftOfJacksStore()
-    {
-        juce::String said;
-        if (const auto* store = startsJackStore.exchange (nullptr); store != nullptr && store->removeWhatThisStartLeftIncomplete (said))
-            return " " + said;
-        return {};
     }
 
     // The close button saves first and quits only once the session is on disk; when it is not,
@@ -540,8 +407,6 @@ private:
     }
 
     std::atomic<int> exitStatus { 0 };
-    // Whether the framework may look for JACK in this run.
-    bool jackKept = true;
     // Read by whichever thread meets a lost X connection.
     std::atomic<bool> sessionMade { false };
     bool settingsUsable = true;
@@ -550,25 +415,20 @@ private:
     bool unsavedReported = false;
     // Set as the framework's log for the app's lifetime; static, for lines from other threads as it ends.
     inline static AppLog log { JucePlugin_Name };
+    // JACK in the app; its start's ways out may come from other threads.
+    JackSession jack { JucePlugin_Name, [] (const juce::String& line)
+                       { juce::Logger::writeToLog (juce::String (JucePlugin_Name) + ": " + line); } };
     juce::ApplicationProperties properties;
-    // The one thread that calls the JACK library, for the JACK device; ended after the window.
-    std::unique_ptr<JackClientThread> jackClientThread;
     // Let go after the window system watcher, whose connection it covers too.
     std::unique_ptr<XConnectionLoss> xConnectionLoss;
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<AppWindow> window;
     std::unique_ptr<WindowSystemWatcher> windowSystemWatcher;
-    // Why the effect cannot take the device's channels, for the log; the one listening callback on
-    // the device the window's holder plays through, which tells it of the device's starts; and the
-    // watcher of a JACK device, which learns from it whether sound comes. Let go before the window.
+    // Why the effect cannot take the device's channels, for the log; and the one listening callback
+    // on the device the window's holder plays through, which tells it of the device's starts, and
+    // the JACK channel watcher whether sound comes. Let go before the window.
     std::unique_ptr<DeviceChannelsCause> deviceChannelsCause;
     std::unique_ptr<DeviceTap> deviceTap;
-    std::unique_ptr<JackChannelWatcher> jackChannelWatcher;
-    // JACK's store as the start found it, for the app's lifetime; the start's own, until the end
-    // of the start has removed what it left incomplete there (read by whichever thread meets a
-    // lost X connection).
-    std::optional<JackUserStore> jackStoreOfTheStart;
-    std::atomic<const JackUserStore*> startsJackStore { nullptr };
     // Armed once the session is on disk, for the rest of the shutdown.
     std::optional<TeardownWatchdog> teardownWatchdog;
 };
