@@ -317,6 +317,12 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
         ASSERT_GE (firstHeard, 0) << silence << " through JACK; its output:\n"
                                   << app.readOutput() << "\nThe server's last lines:\n" << server.lastOutputLines();
         ASSERT_FALSE (loop.sawOtherPeriod());
+        // No client joins from the app but its device's and its helper's (in a process of its own).
+        for (const auto& seen : juce::StringArray::fromTokens (loop.otherClientsSeen(), ",", "\""))
+        {
+            const auto client = seen.fromFirstOccurrenceOf ("\"", false, false).upToLastOccurrenceOf ("\"", false, false);
+            EXPECT_TRUE (client == appClientName || client == appClientName + " (check)") << loop.otherClientsSeen();
+        }
         for (const int c : { 1, 2 })
         {
             EXPECT_EQ (connections["in_" + juce::String (c)], juce::StringArray (appClientName + ":out_" + juce::String (c)));
