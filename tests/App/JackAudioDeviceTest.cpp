@@ -134,6 +134,18 @@ struct JackOfTheTest
         return std::unique_ptr<juce::AudioIODevice> (type.createDevice ("quarvo-listener", {}));
     }
 
+    // Looked for, made and opened, as the manager opens it; null where it could not be.
+    std::unique_ptr<juce::AudioIODevice> openDevice()
+    {
+        type.scanForDevices();
+        auto device = makeDevice();
+        if (device == nullptr)
+            return nullptr;
+        const auto error = device->open ({}, 1, testsupport::JackServer::sampleRate, testsupport::JackServer::period);
+        EXPECT_EQ (error, "");
+        return error.isEmpty() ? std::move (device) : nullptr;
+    }
+
     bool appsClientIsOnTheServer() const { return listener->hasClient ("Hovrin Tarmel"); }
 
     juce::ScopedJuceInitialiser_GUI gui;
@@ -192,11 +204,8 @@ TEST (JackAudioDevice, IsTheAppsClientConnectedToTheDeviceChosenAndPlaysOnWhatIs
     JackOfTheTest jack;
     if (! jack.start())
         return;
-    jack.type.scanForDevices();
-    auto device = jack.makeDevice();
+    const auto device = jack.openDevice();
     ASSERT_NE (device, nullptr);
-
-    ASSERT_EQ (device->open ({}, 1, testsupport::JackServer::sampleRate, testsupport::JackServer::period), "");
     EXPECT_TRUE (device->isOpen());
     EXPECT_TRUE (jack.appsClientIsOnTheServer());
     EXPECT_TRUE (jack.listener->hasPort ("Hovrin Tarmel:out_1"));
@@ -311,10 +320,8 @@ TEST (JackAudioDevice, AServerThatEndsClosesTheDeviceAndIsSaidOnce)
     JackOfTheTest jack;
     if (! jack.start())
         return;
-    jack.type.scanForDevices();
-    auto device = jack.makeDevice();
+    const auto device = jack.openDevice();
     ASSERT_NE (device, nullptr);
-    ASSERT_EQ (device->open ({}, 1, testsupport::JackServer::sampleRate, testsupport::JackServer::period), "");
     CountingCallback callback;
     device->start (&callback);
     ASSERT_TRUE (runMessagesUntil ([&] { return callback.callbacks > 0; }));
