@@ -241,7 +241,8 @@ public:
         deviceChannelsCause = std::make_unique<DeviceChannelsCause> (holder.deviceManager, channelsOfMainBus (true),
                                                                      channelsOfMainBus (false));
         deviceTap = std::make_unique<DeviceTap> (holder.deviceManager, deviceChannelsCause.get());
-        log.setDeviceChannelsCause (deviceChannelsCause.get());
+        log.setDeviceChannelsMeaning ([cause = deviceChannelsCause.get()]
+                                      { return deviceChannelsMeaning (cause->findAtUnsuitableStart()); });
         // Unless a lost X connection, on another thread, has taken it on the way out.
         if (const auto removal = removeWhatTheStartLeftOfJacksStore(); removal.isNotEmpty())
         {
@@ -287,7 +288,7 @@ public:
             jackClientThread->stopWaitingForCalls();
 
         jackChannelWatcher = nullptr;
-        log.setDeviceChannelsCause (nullptr);
+        log.setDeviceChannelsMeaning (nullptr);
         deviceTap = nullptr;
         deviceChannelsCause = nullptr;
         window = nullptr;
