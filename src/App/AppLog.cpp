@@ -1,7 +1,5 @@
 #include "App/AppLog.h"
 
-#include "App/Device/DeviceChannelsCause.h"
-
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
@@ -17,16 +15,14 @@ namespace
 {
 enum class Say
 {
-    meaning,      // its own line
-    nothing,      // another line of the same event says it
-    deviceChannels // the line for channels the effect cannot take, as the device's state tells
+    nothing,       // another line of the same event says it
+    deviceChannels // the line for channels the effect cannot take, in the meaning the app hands over
 };
 
 struct KnownAssertion
 {
     const char* place; // file and line, as the framework names them
     Say say;
-    const char* meaning = "";
 };
 
 constexpr KnownAssertion knownAssertions[] {
@@ -48,38 +44,6 @@ const KnownAssertion* knownAssertionIn (const juce::String& message)
     return nullptr;
 }
 
-juce::String listed (const juce::StringArray& names)
-{
-    if (names.size() < 2)
-        return names.joinIntoString ({});
-    return names.joinIntoString (", ", 0, names.size() - 1) + " and " + names[names.size() - 1];
-}
-
-juce::String deviceChannelsMeaning (const DeviceChannelsCause::Finding& finding)
-{
-    using Cause = DeviceChannelsCause::Cause;
-    switch (finding.cause)
-    {
-        case Cause::chosen:
-            return "the audio device's channels as chosen do not suit the effect, which takes one or two inputs into "
-                   "as many or more outputs: choose them again under \"Options\", \"Audio/MIDI Settings...\".";
-        case Cause::comingUp:
-            return {};
-        case Cause::connectionsChanged:
-        {
-            // The app's JACK ports are out_1, out_2... in the order of the device's channels.
-            juce::StringArray playing;
-            for (int channel = 0; channel <= finding.activeOutputs.getHighestBit(); ++channel)
-                if (finding.activeOutputs[channel])
-                    playing.add ("out_" + juce::String (channel + 1));
-            const juce::String changed = "the app's JACK connections were changed from outside: ";
-            if (playing.isEmpty())
-                return changed + "none of its outputs is connected now, so it plays nothing.";
-            return changed + "it now plays through " + listed (playing) + (playing.size() == 1 ? " only." : ".");
-        }
-    }
-    return {};
-}
 } // namespace
 
 struct AppLog::Shared
@@ -90,7 +54,7 @@ struct AppLog::Shared
     const LineWriter writeLine;
 
     juce::CriticalSection lock;
-    DeviceChannelsCause* cause = nullptr;
+    DeviceChannelsMeaning deviceChannelsMeaning;
     bool deviceChannelsLineWaiting = false;
 
     void write (const juce::String& meaning) const
@@ -105,12 +69,12 @@ struct AppLog::Shared
         juce::String meaning;
         {
             const juce::ScopedLock sl (lock);
-            if (cause == nullptr)
+            if (deviceChannelsMeaning == nullptr)
             {
                 deviceChannelsLineWaiting = true;
                 return;
             }
-            meaning = deviceChannelsMeaning (cause->findAtUnsuitableStart());
+            meaning = deviceChannelsMeaning();
         }
         write (meaning);
     }
@@ -125,13 +89,13 @@ AppLog::AppLog (const juce::String& appName, LineWriter writeLine)
 {
 }
 
-void AppLog::setDeviceChannelsCause (DeviceChannelsCause* cause)
+void AppLog::setDeviceChannelsMeaning (DeviceChannelsMeaning meaning)
 {
     bool waiting = false;
     {
         const juce::ScopedLock sl (shared->lock);
-        shared->cause = cause;
-        waiting = cause != nullptr && std::exchange (shared->deviceChannelsLineWaiting, false);
+        waiting = meaning != nullptr && std::exchange (shared->deviceChannelsLineWaiting, false);
+        shared->deviceChannelsMeaning = std::move (meaning);
     }
     // Nothing has run on the message thread since: the device is as it was when it was said.
     if (waiting)
@@ -150,10 +114,9 @@ void AppLog::logMessage (const juce::String& message)
 
     switch (known->say)
     {
-        case Say::meaning: shared->write (known->meaning); break;
         case Say::nothing: break;
         case Say::deviceChannels:
-            // The device's state may be read on the message thread only.
+            // Its meaning is asked on the message thread only, where the device's state may be read.
             if (juce::MessageManager::existsAndIsCurrentThread())
                 shared->sayDeviceChannelsLine();
             else

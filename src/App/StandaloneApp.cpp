@@ -214,7 +214,8 @@ public:
         deviceChannelsCause = std::make_unique<DeviceChannelsCause> (holder.deviceManager, channelsOfMainBus (true),
                                                                      channelsOfMainBus (false));
         deviceTap = std::make_unique<DeviceTap> (holder.deviceManager, deviceChannelsCause.get());
-        log.setDeviceChannelsCause (deviceChannelsCause.get());
+        log.setDeviceChannelsMeaning ([cause = deviceChannelsCause.get()]
+                                      { return deviceChannelsMeaning (cause->findAtUnsuitableStart()); });
         jack.offerJack (holder.deviceManager, *deviceTap, channelsOfMainBus (true), channelsOfMainBus (false));
     }
 
@@ -227,7 +228,7 @@ public:
         reportIfUnsaved (saveSettings());
         teardownWatchdog.emplace (getApplicationName(), exitStatus);
         jack.beginEnding();
-        log.setDeviceChannelsCause (nullptr);
+        log.setDeviceChannelsMeaning (nullptr);
         deviceTap = nullptr;
         deviceChannelsCause = nullptr;
         window = nullptr;

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
 
 // The framework's assertion lines that the app knows are said in its own words, each provoked here
@@ -70,7 +71,7 @@ juce::BigInteger firstChannels (int count)
 // The effect played through a manager of one type as the app's window plays it: its player added
 // first, the device opened (for two inputs and two outputs, or as chosen in the settings given),
 // then the processor given to the player; then the app adds its device tap, which tells the cause
-// of the channels line of the device's starts, and hands the cause to its log, which the app set
+// of the channels line of the device's starts, and hands its log the meaning the cause gives, the log set
 // first. All is let go in the reverse order, however the case ends, before the objects the device
 // calls.
 struct EffectOnDevices
@@ -92,7 +93,7 @@ struct EffectOnDevices
 
     ~EffectOnDevices()
     {
-        captured.log.setDeviceChannelsCause (nullptr);
+        captured.log.setDeviceChannelsMeaning (nullptr);
         tap.reset();
         manager.removeAudioCallback (&player);
         player.setProcessor (nullptr);
@@ -106,7 +107,7 @@ struct EffectOnDevices
         const auto error = manager.initialise (2, 2, settings, false);
         player.setProcessor (&processor);
         tap = std::make_unique<DeviceTap> (manager, &cause);
-        captured.log.setDeviceChannelsCause (&cause);
+        captured.log.setDeviceChannelsMeaning ([this] { return deviceChannelsMeaning (cause.findAtUnsuitableStart()); });
         return error;
     }
 
@@ -151,10 +152,55 @@ TEST (AppLog, WritesOtherLinesAsTheyCome)
     EXPECT_EQ (captured.lines(), lines);
 }
 
+// The channels line written on another thread (the JACK library's) has its meaning asked on the
+// message thread, where the device's state may be read: posted there, said as the messages run.
+// Before the app hands its meaning over, the line waits, and is said as it is handed over.
+TEST (AppLog, AsksTheChannelsLinesMeaningOnTheMessageThreadOnly)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    CapturedAppLog captured;
+    const auto writeTheLineElsewhere = []
+    {
+        std::thread elsewhere ([] { juce::Logger::writeToLog ("JUCE Assertion failure in juce_AudioProcessor.cpp:362"); });
+        elsewhere.join();
+    };
+    // Runs the messages posted so far: they run in order, so once a message posted now has.
+    const auto runPostedMessages = []
+    {
+        auto done = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([done] { *done = true; });
+        constexpr int boundMs = 10000; // generous: the message is already posted
+        for (int waited = 0; waited < boundMs && ! *done; waited += 20)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        ASSERT_TRUE (*done) << "the messages posted did not run within " << boundMs << " ms";
+    };
+    const juce::String said = "Hovrin Tarmel: meaning";
+    std::atomic<int> askedHere { 0 }, askedElsewhere { 0 };
+
+    writeTheLineElsewhere();
+    runPostedMessages();
+    EXPECT_EQ (captured.lines(), juce::StringArray()) << captured.lines().joinIntoString ("\n");
+
+    captured.log.setDeviceChannelsMeaning ([&]
+    {
+        ++(juce::MessageManager::existsAndIsCurrentThread() ? askedHere : askedElsewhere);
+        return juce::String ("meaning");
+    });
+    EXPECT_EQ (captured.lines(), juce::StringArray { said }) << captured.lines().joinIntoString ("\n");
+
+    writeTheLineElsewhere();
+    EXPECT_EQ (captured.lines(), juce::StringArray { said }) << captured.lines().joinIntoString ("\n");
+    runPostedMessages();
+    EXPECT_EQ (captured.lines(), juce::StringArray (said, said)) << captured.lines().joinIntoString ("\n");
+    EXPECT_EQ (askedHere, 2);
+    EXPECT_EQ (askedElsewhere, 0);
+    captured.log.setDeviceChannelsMeaning (nullptr);
+}
+
 // Channels that the effect cannot take (two inputs into one output or none, three inputs) on a
 // device whose channels are what was chosen, any but JACK: the framework's lines for it become the
 // app's one line, which says so. Also where the window's start raises them, before the app has
-// handed its log the device's cause. On a JACK device whose channels were chosen so, every start
+// handed its log the meaning from the device's cause. On a JACK device whose channels were chosen so, every start
 // says so too (the device starts again at each change of its connections, anyone's), also once it
 // has played with them: the effect never took them, so they are no connections changed from
 // outside after it played.

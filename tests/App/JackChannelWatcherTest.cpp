@@ -37,7 +37,7 @@ struct ProbeRecord
 
 // A probe on the fake server: it counts the cycles run since it joined, and each nudge has the
 // current device look again, at once or, with nudges held, when the test lets them through.
-class FakeProbe final : public JackChannelWatcher::Probe
+class FakeProbe final : public JackProbe
 {
 public:
     FakeProbe (const FakeAudioServer& serverToCount, std::function<void()> deviceLooksAgain, bool joins,
@@ -90,7 +90,7 @@ private:
 
 // A look at the fake server, over as soon as the server answers, offering its devices where it
 // does.
-struct FakeServerLook final : public JackChannelWatcher::ServerLook
+struct FakeServerLook final : public JackOfferLook
 {
     struct Server
     {

@@ -8,6 +8,14 @@ bool onMessageThread()
 {
     return juce::MessageManager::existsAndIsCurrentThread();
 }
+
+// "a", "a and b", "a, b and c".
+juce::String listedInProse (const juce::StringArray& names)
+{
+    if (names.size() < 2)
+        return names.joinIntoString ({});
+    return names.joinIntoString (", ", 0, names.size() - 1) + " and " + names[names.size() - 1];
+}
 } // namespace
 
 DeviceChannelsCause::DeviceChannelsCause (juce::AudioDeviceManager& managerToAsk, int inputs, int outputs)
@@ -67,4 +75,30 @@ void DeviceChannelsCause::deviceStopped (bool calledBackSinceStart)
     // thread where the server drops it: it is then never started again).
     if (calledBackSinceStart && onMessageThread() && startShowedAllChannels && startSuited)
         played = DeviceIdentity::of (manager);
+}
+
+juce::String deviceChannelsMeaning (const DeviceChannelsCause::Finding& finding)
+{
+    using Cause = DeviceChannelsCause::Cause;
+    switch (finding.cause)
+    {
+        case Cause::chosen:
+            return "the audio device's channels as chosen do not suit the effect, which takes one or two inputs into "
+                   "as many or more outputs: choose them again under \"Options\", \"Audio/MIDI Settings...\".";
+        case Cause::comingUp:
+            return {};
+        case Cause::connectionsChanged:
+        {
+            // The app's JACK ports are out_1, out_2... in the order of the device's channels.
+            juce::StringArray playing;
+            for (int channel = 0; channel <= finding.activeOutputs.getHighestBit(); ++channel)
+                if (finding.activeOutputs[channel])
+                    playing.add ("out_" + juce::String (channel + 1));
+            const juce::String changed = "the app's JACK connections were changed from outside: ";
+            if (playing.isEmpty())
+                return changed + "none of its outputs is connected now, so it plays nothing.";
+            return changed + "it now plays through " + listedInProse (playing) + (playing.size() == 1 ? " only." : ".");
+        }
+    }
+    return {};
 }

@@ -59,3 +59,7 @@ private:
     std::atomic<bool> startShowedAllChannels { false }, startSuited { false };
     std::optional<DeviceIdentity> played;
 };
+
+// What the app's line says of a finding, without the app's name: empty where it says nothing (a
+// JACK device still coming up).
+juce::String deviceChannelsMeaning (const DeviceChannelsCause::Finding& finding);

@@ -2,6 +2,8 @@
 
 #include "App/Device/DeviceChannels.h"
 #include "App/Device/DeviceTap.h"
+#include "App/Jack/JackOfferLook.h"
+#include "App/Jack/JackProbe.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -42,35 +44,8 @@
 class JackChannelWatcher final : private juce::Timer
 {
 public:
-    // What the watcher needs of the server besides the device: a client of its own.
-    struct Probe
-    {
-        virtual ~Probe() = default;
-        // Cycles the server has run since the probe joined it; -1 until it has joined.
-        virtual int cyclesCounted() const = 0;
-        virtual bool couldNotJoin() const = 0;
-        // Asks for one connection made and taken away, in the background.
-        virtual void nudge() = 0;
-        virtual int nudgesDone() const = 0;
-        // Asks it to leave the server, in the background; hasFinished() once it has.
-        virtual void finish() = 0;
-        virtual bool hasFinished() const = 0;
-    };
-    using ProbeFactory = std::function<std::unique_ptr<Probe>()>;
-
-    // And a look at the server, in the background: whether it takes clients, and which devices
-    // it offers then.
-    struct ServerLook
-    {
-        virtual ~ServerLook() = default;
-        virtual bool isOver() = 0;
-        // Over, whether a server took the look's client and offers these devices (an empty name
-        // asks for none).
-        virtual bool offers (const juce::String& inputDevice, const juce::String& outputDevice) = 0;
-        // Ends a look that has not come to anything, at once.
-        virtual void giveUp() = 0;
-    };
-    using ServerLookFactory = std::function<std::unique_ptr<ServerLook>()>;
+    using ProbeFactory = std::function<std::unique_ptr<JackProbe>()>;
+    using ServerLookFactory = std::function<std::unique_ptr<JackOfferLook>()>;
 
     // Looks a few times a second while a device is short (once a second otherwise), until
     // destroyed; the tap on the manager's device tells it whether callbacks came. The channel
@@ -155,7 +130,7 @@ private:
     DeviceIdentity watched;
     Recovery recovery;
 
-    std::unique_ptr<Probe> probe;
-    std::vector<std::unique_ptr<Probe>> leavingProbes;
-    std::unique_ptr<ServerLook> serverLook;
+    std::unique_ptr<JackProbe> probe;
+    std::vector<std::unique_ptr<JackProbe>> leavingProbes;
+    std::unique_ptr<JackOfferLook> serverLook;
 };

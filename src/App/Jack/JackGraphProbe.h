@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/Jack/JackChannelWatcher.h"
 #include "App/Jack/JackCheckRun.h"
+#include "App/Jack/JackProbe.h"
 
 #include <juce_core/juce_core.h>
 
@@ -18,7 +18,7 @@
 // process that failed to join a slow server would have the JACK library delete the device's
 // client at the next open. Every call to the server is made there; here, what it says is read
 // without waiting, on the thread that asks.
-class JackGraphProbe final : public JackChannelWatcher::Probe
+class JackGraphProbe final : public JackProbe
 {
 public:
     // Joins the server in the background.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/Jack/JackChannelWatcher.h"
 #include "App/Jack/JackCheckRun.h"
+#include "App/Jack/JackOfferLook.h"
 
 #include <juce_core/juce_core.h>
 
@@ -35,7 +35,7 @@ struct JackServerListing
 // One look at the JACK server, through the app's JACK helper program: whether a server takes a
 // client, and what it offers the app's JACK device type, without a client in the app's process.
 // Read without waiting, or waited for up to a bound.
-class JackServerLook final : public JackChannelWatcher::ServerLook
+class JackServerLook final : public JackOfferLook
 {
 public:
     enum class Outcome
