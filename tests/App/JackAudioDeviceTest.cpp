@@ -1,9 +1,11 @@
 #include "App/Jack/JackAudioDevice.h"
+#include "App/Jack/JackAudioDeviceClient.h"
 #include "App/Jack/JackClientThread.h"
 #include "App/Jack/JackDeviceType.h"
 
 #include "support/JackListeningClient.h"
 #include "support/JackLoopback.h"
+#include "support/RealtimeGuard.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ServerStopped.h"
 
@@ -12,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <optional>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -338,5 +343,102 @@ TEST (JackAudioDevice, AServerThatEndsClosesTheDeviceAndIsSaidOnce)
                                                    "device again."));
     device->close();
     EXPECT_EQ (jack.said.get().size(), 1);
+}
+} // namespace jackdevice
+
+namespace jackdevice
+{
+// The process callback on ports of its own (a JACK library whose buffers are the test's): the
+// effect's callback gets the connected ports' buffers, in order, and every other output plays
+// silence, as does each while no callback runs or the device is changing it; nothing allocates or
+// locks on the way.
+namespace realtime
+{
+constexpr int frames = 64;
+float buffers[4][frames]; // two inputs, then two outputs
+jack_port_t* port (int index) { return reinterpret_cast<jack_port_t*> ((std::uintptr_t) index + 1); }
+void* bufferOf (jack_port_t* port, jack_nframes_t) { return buffers[reinterpret_cast<std::uintptr_t> (port) - 1]; }
+
+// Notes what it was given, without allocating.
+struct NotingCallback final : juce::AudioIODeviceCallback
+{
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
+                                           int numSamples, const juce::AudioIODeviceCallbackContext&) override
+    {
+        ++calls;
+        givenInputs = numInputs;
+        givenOutputs = numOutputs;
+        firstInput = numInputs > 0 ? inputs[0] : nullptr;
+        firstOutput = numOutputs > 0 ? outputs[0] : nullptr;
+        for (int channel = 0; channel < numOutputs; ++channel)
+            std::fill_n (outputs[channel], numSamples, 0.5f);
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+
+    int calls = 0, givenInputs = 0, givenOutputs = 0;
+    const float* firstInput = nullptr;
+    float* firstOutput = nullptr;
+};
+} // namespace realtime
+
+TEST (JackAudioDevice, ProcessesTheConnectedPortsAndSilencesTheRestWithoutAllocatingOrLocking)
+{
+    using namespace realtime;
+    JackLibrary library;
+    library.portGetBuffer = bufferOf;
+    JackClientThread clientThread;
+    JackAudioDevice::Client client (library, clientThread);
+    client.inputPorts = { port (0), port (1) };
+    client.outputPorts = { port (2), port (3) };
+    client.preparePorts();
+
+    struct Case
+    {
+        const char* what;
+        bool withCallback;
+        std::vector<char> inputs, outputs;
+        bool lockTaken; // the device changing its callback meanwhile
+        int calls, givenInputs, givenOutputs;
+        const float* firstInput;
+        const float* firstOutput;
+        float outputs0, outputs1; // what each output port holds after the cycle
+    };
+    const Case cases[] {
+        { "no callback", false, { 1, 1 }, { 1, 1 }, false, 0, 0, 0, nullptr, nullptr, 0.0f, 0.0f },
+        { "nothing connected", true, { 0, 0 }, { 0, 0 }, false, 0, 0, 0, nullptr, nullptr, 0.0f, 0.0f },
+        { "the second input and output connected", true, { 0, 1 }, { 0, 1 }, false, 1, 1, 1, buffers[1], buffers[3], 0.0f, 0.5f },
+        { "all connected", true, { 1, 1 }, { 1, 1 }, false, 1, 2, 2, buffers[0], buffers[2], 0.5f, 0.5f },
+        { "all connected, the callback being changed", true, { 1, 1 }, { 1, 1 }, true, 0, 0, 0, nullptr, nullptr, 0.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        NotingCallback callback;
+        client.callback = c.withCallback ? &callback : nullptr;
+        client.inputActive = c.inputs;
+        client.outputActive = c.outputs;
+        for (auto& buffer : buffers)
+            std::fill_n (buffer, frames, 1.0f);
+        const auto cyclesBefore = client.cycles.load();
+
+        {
+            std::optional<juce::SpinLock::ScopedLockType> changing;
+            if (c.lockTaken)
+                changing.emplace (client.realtimeLock);
+            const testsupport::RealtimeGuard guard;
+            JackAudioDevice::Client::process (frames, &client);
+        }
+
+        EXPECT_EQ (client.cycles.load(), cyclesBefore + 1);
+        EXPECT_EQ (callback.calls, c.calls);
+        EXPECT_EQ (callback.givenInputs, c.givenInputs);
+        EXPECT_EQ (callback.givenOutputs, c.givenOutputs);
+        EXPECT_EQ (callback.firstInput, c.firstInput);
+        EXPECT_EQ (callback.firstOutput, c.firstOutput);
+        EXPECT_EQ (buffers[2][frames - 1], c.outputs0);
+        EXPECT_EQ (buffers[3][frames - 1], c.outputs1);
+    }
 }
 } // namespace jackdevice
