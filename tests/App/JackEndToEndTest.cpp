@@ -88,11 +88,11 @@ struct Settings
     // many have been counted since its connection, or until it is heard.
     double secondsLate = 0.0;
     int lateCyclesAfterConnection = testsupport::JackLoopback::untilHeard;
-    // The late cycle in which the app connects goes on until the app's check client has joined
+    // The late cycle in which the app connects goes on until the app's probe has joined
     // (a few seconds at most), so that the framework's own looks at the connections find them
     // missing: only the app's watcher can bring the sound then, unless the app gets to those
     // looks later than that (a heavily loaded machine).
-    bool connectionsShowOnlyAfterTheCheck = false;
+    bool connectionsShowOnlyAfterTheProbe = false;
 };
 
 juce::MemoryBlock stateWith (const Settings& settings)
@@ -238,15 +238,15 @@ struct AppOnJack
 {
     // False where any of it did not start: the case then returns at once (skipped, or failed).
     bool start (const juce::MemoryBlock& state, double secondsLate = 0.0, int lateCyclesAfterConnection = 0,
-                bool connectionsShowOnlyAfterTheCheck = false)
+                bool connectionsShowOnlyAfterTheProbe = false)
     {
         if (! server.startForCase())
             return false;
 
         if (secondsLate > 0.0)
             loop.makeCyclesLateAround (appClientName, secondsLate, lateCyclesAfterConnection);
-        if (connectionsShowOnlyAfterTheCheck)
-            loop.holdConnectionsUntilJoined (appClientName + " (check)", secondsToHoldConnectionsAtMost);
+        if (connectionsShowOnlyAfterTheProbe)
+            loop.holdConnectionsUntilJoined (appClientName + " (helper)", secondsToHoldConnectionsAtMost);
         juce::String refusal;
         if (! loop.start (server.getName(), testsupport::loopClientName, refusal))
         {
@@ -289,7 +289,7 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
     {
         AppOnJack onJack;
         if (! onJack.start (state, GetParam().secondsLate, GetParam().lateCyclesAfterConnection,
-                            GetParam().connectionsShowOnlyAfterTheCheck))
+                            GetParam().connectionsShowOnlyAfterTheProbe))
             return;
         auto& server = onJack.server;
         auto& loop = onJack.loop;
@@ -321,7 +321,7 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
         for (const auto& seen : juce::StringArray::fromTokens (loop.otherClientsSeen(), ",", "\""))
         {
             const auto client = seen.fromFirstOccurrenceOf ("\"", false, false).upToLastOccurrenceOf ("\"", false, false);
-            EXPECT_TRUE (client == appClientName || client == appClientName + " (check)") << loop.otherClientsSeen();
+            EXPECT_TRUE (client == appClientName || client == appClientName + " (helper)") << loop.otherClientsSeen();
         }
         for (const int c : { 1, 2 })
         {
@@ -445,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P (
                        Settings { "CyclesHalfASecondLateUntilHeard", [] (ParameterManager&) {}, false, 0.5,
                                   testsupport::JackLoopback::untilHeard, true },
                        Settings { "CyclesTwoAndAHalfSecondsLateUntilHeard", [] (ParameterManager&) {}, false, 2.5 },
-                       // So late that the server refuses the check client that joins meanwhile, as
+                       // So late that the server refuses the probe that joins meanwhile, as
                        // it would refuse any new client: the app's own client must not suffer for it.
                        Settings { "CyclesEightSecondsLateAroundConnection", [] (ParameterManager&) {}, false, 8.0, 3 }),
     [] (const ::testing::TestParamInfo<Settings>& settings) { return std::string (settings.param.name); });
@@ -579,7 +579,7 @@ TEST (JackServerGoingAway, AServerThatStopsAsTheAppJoinsItAgainHoldsTheAppNoLong
         ASSERT_TRUE (server.start (whyNot)) << whyNot;
         loop = std::make_unique<testsupport::JackLoopback> (testSignal (0), testSignal (1), recordBlocks);
         ASSERT_TRUE (loop->start (server.getName(), testsupport::loopClientName, refusal)) << refusal;
-        testsupport::ServerStopper stopper (server.getName(), server.getProcessId(), appClientName + " (check)");
+        testsupport::ServerStopper stopper (server.getName(), server.getProcessId(), appClientName + " (helper)");
         ASSERT_TRUE (stopper.isWatching());
         for (int waited = 0; waited < maxWaitMs && ! stopper.hasStopped() && app.isRunning(); waited += 20)
             juce::Thread::sleep (20);
@@ -591,10 +591,10 @@ TEST (JackServerGoingAway, AServerThatStopsAsTheAppJoinsItAgainHoldsTheAppNoLong
         {
             // In the open: its own look waits on the stopped server, after the one that saw the
             // device offered, which the stop caught as it left.
-            const auto lookThatSawIt = app.childRunning ("quarvo-jack-check");
+            const auto lookThatSawIt = app.childRunning ("quarvo-jack-helper");
             const auto openLooks = [&]
             {
-                const auto helper = app.childRunning ("quarvo-jack-check");
+                const auto helper = app.childRunning ("quarvo-jack-helper");
                 return helper != 0 && helper != lookThatSawIt;
             };
             for (int waited = 0; waited < maxWaitMs && ! openLooks() && app.isRunning(); waited += 20)

@@ -140,9 +140,9 @@ TEST (JackServerHung, AStartOnAStoppedServerShowsItsWindowOrEndsAtOnceOnAQuit)
         if (duringTheLook)
         {
             // In the look: its helper waits on the server.
-            for (int waited = 0; waited < hungserver::maxWaitMs && ! app.hasChildRunning ("quarvo-jack-check") && app.isRunning(); waited += 20)
+            for (int waited = 0; waited < hungserver::maxWaitMs && ! app.hasChildRunning ("quarvo-jack-helper") && app.isRunning(); waited += 20)
                 juce::Thread::sleep (20);
-            ASSERT_TRUE (app.hasChildRunning ("quarvo-jack-check")) << app.readOutput();
+            ASSERT_TRUE (app.hasChildRunning ("quarvo-jack-helper")) << app.readOutput();
         }
         else
         {
@@ -156,7 +156,7 @@ TEST (JackServerHung, AStartOnAStoppedServerShowsItsWindowOrEndsAtOnceOnAQuit)
 
         if (end == End::killedDuringTheLook)
         {
-            const auto helper = app.childRunning ("quarvo-jack-check");
+            const auto helper = app.childRunning ("quarvo-jack-helper");
             app.sendSignal (SIGKILL);
             // Many times what the system takes to end it once its owner has gone.
             constexpr int helperBoundMs = 10000;

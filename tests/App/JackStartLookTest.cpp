@@ -1,4 +1,4 @@
-#include "App/Jack/JackCheckRun.h"
+#include "App/Jack/JackHelperRun.h"
 #include "App/Jack/JackStartLook.h"
 #include "App/Jack/JackUserStore.h"
 
@@ -55,11 +55,11 @@ TEST (JackStartLook, KeepsJackWhereTheLookComesToAnAnswerAndGivesItUpOtherwise)
     }
     {
         SCOPED_TRACE ("no helper");
-        const auto helper = JackCheckRun::program();
+        const auto helper = JackHelperRun::program();
         const auto missing = helper.getSiblingFile ("quarvo-no-such-helper");
-        JackCheckRun::setProgram (missing);
+        JackHelperRun::setProgram (missing);
         const JackStartLook look ("quarvo-helper", "Hovrin Tarmel");
-        JackCheckRun::setProgram (helper);
+        JackHelperRun::setProgram (helper);
         EXPECT_FALSE (look.keepsJack());
         EXPECT_EQ (look.lines(), juce::StringArray ("the app's look for a JACK server could not be made (its helper \""
                                                     + missing.getFullPathName() + "\" is missing): JACK devices are not "

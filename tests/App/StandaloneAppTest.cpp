@@ -266,7 +266,7 @@ TEST_F (StandaloneApp, FindsItsHelperBesideItselfHoweverItIsStarted)
     const auto copy = place / "copy";
     for (const auto& file : app.getParentDirectory().findChildFiles (juce::File::findFiles, false))
     {
-        if (file.getFileName() == "quarvo-jack-check")
+        if (file.getFileName() == "quarvo-jack-helper")
             continue;
         std::error_code error;
         std::filesystem::copy_file (file.getFullPathName().toStdString(),
@@ -300,7 +300,7 @@ TEST_F (StandaloneApp, FindsItsHelperBesideItselfHoweverItIsStarted)
         SCOPED_TRACE (c.what);
         const auto run = runApp (closeWindow, {}, { c.command, place / "elsewhere" });
         const auto missingLine = "Hovrin Tarmel: the app's look for a JACK server could not be made (its helper \""
-                                 + copy.getChildFile ("quarvo-jack-check").getFullPathName() + "\" is missing)";
+                                 + copy.getChildFile ("quarvo-jack-helper").getFullPathName() + "\" is missing)";
         expectCleanRun (run, c.helperMissing ? juce::StringArray (missingLine) : juce::StringArray());
     }
 }

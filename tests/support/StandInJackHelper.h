@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Jack/JackCheckRun.h"
+#include "App/Jack/JackHelperRun.h"
 
 #include <juce_core/juce_core.h>
 
@@ -12,14 +12,14 @@ namespace testsupport
 class StandInJackHelper
 {
 public:
-    explicit StandInJackHelper (const juce::String& script) : previous (JackCheckRun::program())
+    explicit StandInJackHelper (const juce::String& script) : previous (JackHelperRun::program())
     {
         file.getFile().replaceWithText ("#!/bin/sh\n" + script + "\n", false, false, "\n");
         file.getFile().setExecutePermission (true);
-        JackCheckRun::setProgram (file.getFile());
+        JackHelperRun::setProgram (file.getFile());
     }
 
-    ~StandInJackHelper() { JackCheckRun::setProgram (previous); }
+    ~StandInJackHelper() { JackHelperRun::setProgram (previous); }
 
     StandInJackHelper (const StandInJackHelper&) = delete;
     StandInJackHelper& operator= (const StandInJackHelper&) = delete;

@@ -1,4 +1,4 @@
-#include "App/Jack/JackCheckRun.h"
+#include "App/Jack/JackHelperRun.h"
 
 #include "support/FileTestHelpers.h"
 #include "support/PrivateSharedMemory.h"
@@ -49,7 +49,7 @@ int main (int argc, char** argv)
     }
     setenv ("QUARVO_OPENGL", "0", 1);
     // The app finds its JACK helper beside itself; the tests, in the build's app folder.
-    JackCheckRun::setProgram (juce::File (QUARVO_JACK_HELPER_PATH));
+    JackHelperRun::setProgram (juce::File (QUARVO_JACK_HELPER_PATH));
     // The framework asks gsettings for the desktop's scale and theme, in a child it waits on for
     // 0.2 s only: on a loaded machine the child outlives the test (or the app a test started),
     // and dconf, its usual back end, then writes its cache into a HOME already removed, making it

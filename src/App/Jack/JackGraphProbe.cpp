@@ -1,8 +1,8 @@
 #include "App/Jack/JackGraphProbe.h"
 
-#include "App/JackCheck/JackCheckProtocol.h"
+#include "App/JackHelper/JackHelperProtocol.h"
 
-namespace words = JackCheckProtocol;
+namespace words = JackHelperProtocol;
 
 JackGraphProbe::JackGraphProbe (const juce::String& clientName)
     : helper ({ words::probeMode, clientName })

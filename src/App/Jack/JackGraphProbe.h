@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Jack/JackCheckRun.h"
+#include "App/Jack/JackHelperRun.h"
 #include "App/Jack/JackProbe.h"
 
 #include <juce_core/juce_core.h>
@@ -10,7 +10,7 @@
 // its own to another and takes the connection away again. The server tells every client of that
 // connection, the framework's device too, which then looks at its own connections once more: the
 // one public way to have it look again without touching anybody's routing. It shows as a client
-// of its own (the app's "Hovrin Tarmel (check)") for as long as it lives, but has ports only for
+// of its own (the app's "Hovrin Tarmel (helper)") for as long as it lives, but has ports only for
 // the length of a nudge: the framework offers every client with ports as an audio device, and
 // this one, about to go, is none.
 //
@@ -37,7 +37,7 @@ public:
 private:
     void takeWhatItSaid() const;
 
-    mutable JackCheckRun helper;
+    mutable JackHelperRun helper;
     mutable bool joined = false, failed = false;
     bool finishing = false;
     mutable int cycles = 0, nudgesFinished = 0;

@@ -1,11 +1,11 @@
 #include "App/Jack/JackServerLook.h"
 
-#include "App/JackCheck/JackCheckProtocol.h"
+#include "App/JackHelper/JackHelperProtocol.h"
 
 #include <algorithm>
 #include <chrono>
 
-namespace words = JackCheckProtocol;
+namespace words = JackHelperProtocol;
 
 juce::StringArray JackServerListing::channelsOf (const juce::String& clientName, bool asInputDevice) const
 {
@@ -81,7 +81,7 @@ JackServerLook::Outcome JackServerLook::waitForOutcome (int milliseconds, int ex
     {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (until - Clock::now()).count();
         // Its end shows as the end of its output; a short step catches an end that does not.
-        if (left <= 0 || helper.waitForOutput ((int) std::min<long long> (left, 50), extraFd) == JackCheckRun::Woken::byOther)
+        if (left <= 0 || helper.waitForOutput ((int) std::min<long long> (left, 50), extraFd) == JackHelperRun::Woken::byOther)
             break;
     }
     return result;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Jack/JackCheckRun.h"
+#include "App/Jack/JackHelperRun.h"
 #include "App/Jack/JackOfferLook.h"
 
 #include <juce_core/juce_core.h>
@@ -71,7 +71,7 @@ public:
     bool offers (const juce::String& inputDevice, const juce::String& outputDevice) override;
 
 private:
-    JackCheckRun helper;
+    JackHelperRun helper;
     Outcome result = Outcome::underWay;
     JackServerListing found;
 };

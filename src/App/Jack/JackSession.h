@@ -31,7 +31,7 @@ public:
     // What the session has to say, one line each, without the app's name.
     using Say = std::function<void (const juce::String&)>;
 
-    // appName names the app's JACK client; its helper's is the app's name and " (check)".
+    // appName names the app's JACK client; its helper's is the app's name and " (helper)".
     JackSession (const juce::String& appName, Say say);
     ~JackSession();
 
@@ -62,7 +62,7 @@ public:
     void end();
 
     // The name the app's JACK helper joins as.
-    juce::String helperClientName() const { return appClientName + " (check)"; }
+    juce::String helperClientName() const { return appClientName + " (helper)"; }
 
 private:
     struct SavedDevice

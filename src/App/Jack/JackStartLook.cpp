@@ -1,6 +1,6 @@
 #include "App/Jack/JackStartLook.h"
 
-#include "App/Jack/JackCheckRun.h"
+#include "App/Jack/JackHelperRun.h"
 #include "App/Jack/JackServerLook.h"
 #include "App/Jack/JackUserStore.h"
 
@@ -59,8 +59,8 @@ JackStartLook::JackStartLook (const juce::String& helperClientName, const juce::
             // what this start made of the store says it.
             if (! said.isEmpty() || look.helperEndingSignal() == SIGXFSZ)
                 break;
-            said.add ("the app's look for a JACK server could not be made (its helper \"" + JackCheckRun::program().getFullPathName()
-                      + (JackCheckRun::program().existsAsFile() ? "\" ended without an answer" : "\" is missing")
+            said.add ("the app's look for a JACK server could not be made (its helper \"" + JackHelperRun::program().getFullPathName()
+                      + (JackHelperRun::program().existsAsFile() ? "\" ended without an answer" : "\" is missing")
                       + "): " + offeredAgain);
             break;
     }

@@ -1,9 +1,9 @@
 #pragma once
 
-// What the app and its JACK helper program (quarvo-jack-check) say to each other, one line each,
+// What the app and its JACK helper program (quarvo-jack-helper) say to each other, one line each,
 // a word first and what it concerns after one space.
 //
-// The helper is started as `quarvo-jack-check <mode> <client name> [<name not to list>]`:
+// The helper is started as `quarvo-jack-helper <mode> <client name> [<name not to list>]`:
 // - mode "list": it joins the server as the client named and writes what the app's JACK device
 //   type offers: the server's "rate <Hz>" and "buffer-size <frames>", then each port of the other
 //   clients, in the server's order, as "output-port <client>:<port>" (an output: its client is an
@@ -16,9 +16,9 @@
 //   ("nudged <n>" once done); the end of its input has it leave the server and end. "gone": the
 //   server shut it down; it then waits for the end of its input all the same, so that an end
 //   the app did not ask for is always a fault (a kill, a crash).
-namespace JackCheckProtocol
+namespace JackHelperProtocol
 {
-inline constexpr const char* programName = "quarvo-jack-check";
+inline constexpr const char* programName = "quarvo-jack-helper";
 
 inline constexpr const char* listMode = "list";
 inline constexpr const char* probeMode = "probe";
@@ -34,4 +34,4 @@ inline constexpr const char* cycles = "cycles";
 inline constexpr const char* nudge = "nudge";
 inline constexpr const char* nudged = "nudged";
 inline constexpr const char* gone = "gone";
-} // namespace JackCheckProtocol
+} // namespace JackHelperProtocol

@@ -1,6 +1,6 @@
-#include "App/Jack/JackCheckRun.h"
+#include "App/Jack/JackHelperRun.h"
 
-#include "App/JackCheck/JackCheckProtocol.h"
+#include "App/JackHelper/JackHelperProtocol.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -69,19 +69,19 @@ juce::File runningExecutable()
 }
 } // namespace
 
-juce::File JackCheckRun::program()
+juce::File JackHelperRun::program()
 {
     if (programSet() != juce::File())
         return programSet();
-    return runningExecutable().getSiblingFile (JackCheckProtocol::programName);
+    return runningExecutable().getSiblingFile (JackHelperProtocol::programName);
 }
 
-void JackCheckRun::setProgram (const juce::File& path)
+void JackHelperRun::setProgram (const juce::File& path)
 {
     programSet() = path;
 }
 
-JackCheckRun::JackCheckRun (const juce::StringArray& arguments, bool keepStandardError)
+JackHelperRun::JackHelperRun (const juce::StringArray& arguments, bool keepStandardError)
 {
     int toChild[2] = { -1, -1 }, fromChild[2] = { -1, -1 }, errorsFromChild[2] = { -1, -1 };
     const auto made = makeInputSocket (toChild) && makePipe (fromChild) && (! keepStandardError || makePipe (errorsFromChild));
@@ -153,7 +153,7 @@ JackCheckRun::JackCheckRun (const juce::StringArray& arguments, bool keepStandar
     }
 }
 
-JackCheckRun::~JackCheckRun()
+JackHelperRun::~JackHelperRun()
 {
     closeInput();
     // A helper leaving the server as a client should gets what is left of its moment; a server that
@@ -166,13 +166,13 @@ JackCheckRun::~JackCheckRun()
     closeIfOpen (error);
 }
 
-void JackCheckRun::leaves()
+void JackHelperRun::leaves()
 {
     if (! leftBy.has_value())
         leftBy = std::chrono::steady_clock::now() + std::chrono::milliseconds (leavingMomentMs);
 }
 
-void JackCheckRun::readWhatCame()
+void JackHelperRun::readWhatCame()
 {
     const auto readInto = [] (int fd, std::string& text, size_t keptAtMost)
     {
@@ -189,7 +189,7 @@ void JackCheckRun::readWhatCame()
     readInto (error, errorText, errorKeptAtMost);
 }
 
-juce::StringArray JackCheckRun::takeLines()
+juce::StringArray JackHelperRun::takeLines()
 {
     readWhatCame();
     juce::StringArray lines;
@@ -201,7 +201,7 @@ juce::StringArray JackCheckRun::takeLines()
     return lines;
 }
 
-JackCheckRun::Woken JackCheckRun::waitForOutput (int milliseconds, int extraFd) const
+JackHelperRun::Woken JackHelperRun::waitForOutput (int milliseconds, int extraFd) const
 {
     // A descriptor of -1 is passed over.
     pollfd fds[3] { { extraFd, POLLIN, 0 }, { output, POLLIN, 0 }, { error, POLLIN, 0 } };
@@ -210,7 +210,7 @@ JackCheckRun::Woken JackCheckRun::waitForOutput (int milliseconds, int extraFd) 
     return fds[0].revents != 0 ? Woken::byOther : Woken::byHelper;
 }
 
-bool JackCheckRun::hasEnded()
+bool JackHelperRun::hasEnded()
 {
     if (pid <= 0 || reaped)
         return true;
@@ -225,7 +225,7 @@ bool JackCheckRun::hasEnded()
     return true;
 }
 
-void JackCheckRun::say (const juce::String& line)
+void JackHelperRun::say (const juce::String& line)
 {
     if (input < 0)
         return;
@@ -233,12 +233,12 @@ void JackCheckRun::say (const juce::String& line)
     [[maybe_unused]] const auto sent = ::send (input, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
-void JackCheckRun::closeInput()
+void JackHelperRun::closeInput()
 {
     closeIfOpen (input);
 }
 
-void JackCheckRun::kill()
+void JackHelperRun::kill()
 {
     if (hasEnded())
         return;

@@ -7,13 +7,13 @@
 #include <string>
 #include <sys/types.h>
 
-// One run of the app's JACK helper program (see App/JackCheck/JackCheckProtocol.h), which talks
+// One run of the app's JACK helper program (see App/JackHelper/JackHelperProtocol.h), which talks
 // to JACK in a process of its own: the JACK library's state is one per process, and a client of
 // the app's own that fails to join could make it delete the framework's device's client. Started
 // with a socket to its standard input and pipes from its output (and error, where kept), which
 // are read without waiting; it holds no other descriptor of the app's. Used by one thread at a
 // time.
-class JackCheckRun
+class JackHelperRun
 {
 public:
     // The program: beside the app's executable as the system knows it (/proc/self/exe, whatever
@@ -27,14 +27,14 @@ public:
     // Starts the program with these arguments, the app's environment, and the default actions of
     // the signals (SIGXFSZ among them: under a file-size limit too small for JACK's store it ends
     // at once instead of waiting on the store it could not make).
-    explicit JackCheckRun (const juce::StringArray& arguments, bool keepStandardError = false);
+    explicit JackHelperRun (const juce::StringArray& arguments, bool keepStandardError = false);
     // Ends it however far it got: its input closed and, where it is known to be leaving (see
     // leaves()), what is left of its moment to do so; then SIGKILL, at once for any other (one
     // waiting on a server that does not answer would never end). Always reaped.
-    ~JackCheckRun();
+    ~JackHelperRun();
 
-    JackCheckRun (const JackCheckRun&) = delete;
-    JackCheckRun& operator= (const JackCheckRun&) = delete;
+    JackHelperRun (const JackHelperRun&) = delete;
+    JackHelperRun& operator= (const JackHelperRun&) = delete;
 
     bool started() const noexcept { return pid > 0; }
     pid_t processId() const noexcept { return pid; }

@@ -1,4 +1,4 @@
-#include "App/Jack/JackCheckRun.h"
+#include "App/Jack/JackHelperRun.h"
 #include "App/Jack/JackGraphProbe.h"
 #include "App/Jack/JackServerLook.h"
 #include "App/Jack/JackUserStore.h"
@@ -29,7 +29,7 @@
 // One run of the app's JACK helper, as the app starts it: it holds nothing of the app's but its own
 // ends, a file-size limit ends it without a core file, and helpers left on a server that does not
 // end are ended within a moment of being asked to leave, however many there are.
-namespace checkrun
+namespace helperrun
 {
 constexpr int helperWaitMs = 10000; // many times what a helper takes to start or end
 
@@ -69,7 +69,7 @@ struct ServerHeld
     pid_t server;
     bool stopped = false;
 };
-} // namespace checkrun
+} // namespace helperrun
 
 // The helper holds descriptors 0 to 2 and its own ends only: no socket or pipe its owner holds,
 // such as those left open without close-on-exec by the framework (its message queue) or by what
@@ -77,9 +77,9 @@ struct ServerHeld
 // the close that asks it to leave would never reach it). Nor does another program its owner starts
 // as the framework starts its own, closing nothing: the owner's end of the helper's input is not
 // for it either. The helper waits on a stopped server, so that it stays to be looked at.
-TEST (JackCheckRun, TheHelperHoldsNoDescriptorOfItsOwnersButItsOwnEnds)
+TEST (JackHelperRun, TheHelperHoldsNoDescriptorOfItsOwnersButItsOwnEnds)
 {
-    using namespace checkrun;
+    using namespace helperrun;
     testsupport::JackServer server;
     if (! server.startForCase())
         return;
@@ -91,7 +91,7 @@ TEST (JackCheckRun, TheHelperHoldsNoDescriptorOfItsOwnersButItsOwnEnds)
 
     const ServerHeld hung (server.getProcessId());
     ASSERT_TRUE (hung.stopped);
-    JackCheckRun helper ({ "list", "quarvo-helper", "Hovrin Tarmel" });
+    JackHelperRun helper ({ "list", "quarvo-helper", "Hovrin Tarmel" });
     ASSERT_TRUE (helper.started());
 
     std::set<std::string> ownersSocketsAndPipes, ownersEndsOfTheHelpers;
@@ -129,7 +129,7 @@ TEST (JackCheckRun, TheHelperHoldsNoDescriptorOfItsOwnersButItsOwnEnds)
 // Under a file-size limit too small for JACK's store, where there is none, the helper's first write
 // past the limit ends it (SIGXFSZ, which the app looks for), without dumping a core file into the
 // current folder, where core dumps are allowed.
-TEST (JackCheckRun, AHelperEndedByAFileSizeLimitLeavesNoCoreFile)
+TEST (JackHelperRun, AHelperEndedByAFileSizeLimitLeavesNoCoreFile)
 {
     if (! testsupport::jackKeptPrivateForCase())
         return;
@@ -157,7 +157,7 @@ TEST (JackCheckRun, AHelperEndedByAFileSizeLimitLeavesNoCoreFile)
     helper.setWorkingFolder (current.get());
     ASSERT_TRUE (helper.start ({ QUARVO_JACK_HELPER_PATH, "list", "quarvo-helper", "Hovrin Tarmel" }, {},
                                testsupport::SpawnedProcess::Lifetime::ownsItself, 0));
-    ASSERT_TRUE (helper.waitForExit (checkrun::helperWaitMs)) << "the helper under the limit did not end";
+    ASSERT_TRUE (helper.waitForExit (helperrun::helperWaitMs)) << "the helper under the limit did not end";
     // Its cut-short store would hold every later JACK program of this test process.
     testsupport::removeFolderTree (store);
 
@@ -172,7 +172,7 @@ TEST (JackCheckRun, AHelperEndedByAFileSizeLimitLeavesNoCoreFile)
 // still joining wait on it for good (here stand-ins that never end). Asked to leave together, they
 // are all ended within a moment of that, the others at once; a moment each would add up, and the
 // app's quit is ended by a watchdog 3 s after it began.
-TEST (JackCheckRun, HelpersThatDoNotEndAreAllEndedWithinAMomentOfTheirAsk)
+TEST (JackHelperRun, HelpersThatDoNotEndAreAllEndedWithinAMomentOfTheirAsk)
 {
     const testsupport::StandInJackHelper stuck ("if [ \"$1\" = probe ]; then echo joined; echo cycles 1; fi; exec sleep 120");
     constexpr int eachKind = 4;
@@ -184,7 +184,7 @@ TEST (JackCheckRun, HelpersThatDoNotEndAreAllEndedWithinAMomentOfTheirAsk)
         looks.push_back (std::make_unique<JackServerLook> ("quarvo-look", "Hovrin Tarmel"));
     }
     for (const auto& probe : probes)
-        ASSERT_TRUE (checkrun::waitUntil (checkrun::helperWaitMs, [&] { return probe->cyclesCounted() == 1; }));
+        ASSERT_TRUE (helperrun::waitUntil (helperrun::helperWaitMs, [&] { return probe->cyclesCounted() == 1; }));
 
     for (const auto& probe : probes)
         probe->finish();
@@ -193,7 +193,7 @@ TEST (JackCheckRun, HelpersThatDoNotEndAreAllEndedWithinAMomentOfTheirAsk)
     looks.clear();
     const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - askedAt).count();
     // Promised: one moment in all. A few times that, and far from a moment each.
-    constexpr double boundSeconds = 3.0 * JackCheckRun::leavingMomentMs / 1000.0;
+    constexpr double boundSeconds = 3.0 * JackHelperRun::leavingMomentMs / 1000.0;
     EXPECT_LT (seconds, boundSeconds) << 2 * eachKind << " helpers that did not end took " << seconds << " s to be ended";
     EXPECT_EQ (testsupport::childRunning (::getpid(), "sleep"), 0) << "a helper was left";
 }

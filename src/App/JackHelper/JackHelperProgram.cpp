@@ -1,11 +1,11 @@
-// quarvo-jack-check: the app's looks at JACK, in a process of their own. The JACK library keeps
-// one state for all the clients of a process: where one of them fails to join a server that is
-// slow to answer, it counts the server as gone, and its next open deletes every other client of
-// the process without telling their owners (the framework's device among them), which then call
-// through freed memory. So the app opens no client of its own beside its device: it runs this
-// program instead (see JackCheckProtocol.h for what the two say).
+// quarvo-jack-helper: the app's looks at JACK and the channel watcher's probe, in a process of
+// their own. The JACK library keeps one state for all the clients of a process: where one of them
+// fails to join a server that is slow to answer, it counts the server as gone, and its next open
+// deletes every other client of the process without telling their owners (the framework's device
+// among them), which then call through freed memory. So the app opens no client of its own beside its device: it runs this
+// program instead (see JackHelperProtocol.h for what the two say).
 #include "App/Jack/JackLibrary.h"
-#include "App/JackCheck/JackCheckProtocol.h"
+#include "App/JackHelper/JackHelperProtocol.h"
 
 #include <jack/jack.h>
 
@@ -24,7 +24,7 @@
 
 namespace
 {
-namespace words = JackCheckProtocol;
+namespace words = JackHelperProtocol;
 
 // One line on the standard output, written whole at once; a reader that has gone ends the
 // program (SIGPIPE).
