@@ -581,7 +581,8 @@ TEST (JackServerGoingAway, AServerThatStopsAsTheAppJoinsItAgainHoldsTheAppNoLong
         ASSERT_TRUE (loop->start (server.getName(), testsupport::loopClientName, refusal)) << refusal;
         testsupport::ServerStopper stopper (server.getName(), server.getProcessId(), appClientName + " (helper)");
         ASSERT_TRUE (stopper.isWatching());
-        for (int waited = 0; waited < maxWaitMs && ! stopper.hasStopped() && app.isRunning(); waited += 20)
+        // The app looks for the server every 4 s.
+        for (int waited = 0; waited < secondsToJoinAtMost * 1000 && ! stopper.hasStopped() && app.isRunning(); waited += 20)
             juce::Thread::sleep (20);
         ASSERT_TRUE (stopper.hasStopped()) << "the app's look never left the server; its output:\n" << app.readOutput();
 
