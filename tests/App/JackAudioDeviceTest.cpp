@@ -319,7 +319,9 @@ TEST (JackAudioDevice, AServerThatDoesNotAnswerHoldsNoCallPastItsBoundAndWhatItL
 }
 
 // A server that stops serving the device (it ends, or drops the client) closes it on the message
-// thread, its callback told, and says so once; the client is let go.
+// thread, its callback told, and says so once; the client is left to the library, so that neither
+// the device's close nor the client thread's end waits on it (on a loaded machine a close could
+// wait for good).
 TEST (JackAudioDevice, AServerThatEndsClosesTheDeviceAndIsSaidOnce)
 {
     JackOfTheTest jack;

@@ -346,6 +346,15 @@ TEST (JackStartLook, LooksAtTheStoreOfTheEffectiveUserAsJacksLibraryNamesIt)
     const testsupport::ScopedEnvironment none ("JACK_DEFAULT_SERVER", juce::String ("quarvo-no-such-server"));
     constexpr uid_t effective = testsupport::ScopedUnprivilegedFileAccess::nobody;
     const auto made = juce::File ("/dev/shm/jack_db-" + juce::String ((int) effective));
+    // The helper where that user can start it: the build folder may be in one only root enters (a
+    // fresh clone in a folder of mode 700), and the test's /dev/shm is its own.
+    const auto helper = JackHelperRun::program();
+    const auto reachable = juce::File ("/dev/shm").getNonexistentChildFile ("quarvo-helper-copy", {}, false);
+    ASSERT_TRUE (reachable.createDirectory());
+    const auto copy = reachable.getChildFile (helper.getFileName());
+    ASSERT_TRUE (helper.copyFileTo (copy));
+    ASSERT_EQ (::chmod (reachable.getFullPathName().toRawUTF8(), 0755) | ::chmod (copy.getFullPathName().toRawUTF8(), 0755), 0);
+    JackHelperRun::setProgram (copy);
 
     {
         ThisThreadsEffectiveUser asAnother (effective);
@@ -357,5 +366,7 @@ TEST (JackStartLook, LooksAtTheStoreOfTheEffectiveUserAsJacksLibraryNamesIt)
         EXPECT_TRUE (made.getChildFile ("metadata.db").existsAsFile()) << "JACK's library made no store at " << made.getFullPathName();
         EXPECT_TRUE (JackUserStore::whyNoLookMayGoThrough (made).isEmpty()) << JackUserStore::whyNoLookMayGoThrough (made);
     }
+    JackHelperRun::setProgram (helper);
+    testsupport::removeFolderTree (reachable);
     testsupport::removeFolderTree (made);
 }

@@ -93,7 +93,7 @@ void activateAndConnect (JackAudioDevice::Client& client, const juce::String& in
         return;
     if (jack.activate (handle) != 0)
     {
-        client.serverGone = true;
+        client.activationRefused = true;
         return;
     }
 
@@ -250,18 +250,13 @@ juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const
     deviceIsOpen = true;
     takeConnections();
 
-    thread.keepChecking ([opened] { return Client::watch (*opened); });
+    thread.keepChecking ([opened] { return Client::watch (opened); });
     return {};
 }
 
 void JackAudioDevice::close()
 {
     stop();
-    letClientGo (true);
-}
-
-void JackAudioDevice::letClientGo (bool sayWhereLate)
-{
     deviceIsOpen = false;
     activeInputs = {};
     activeOutputs = {};
@@ -274,7 +269,7 @@ void JackAudioDevice::letClientGo (bool sayWhereLate)
     const auto closing = std::move (client);
     auto& thread = type.clientThread();
     const bool inTime = thread.callAndWait ([closing] { closing->letGo(); }, {});
-    if (! inTime && sayWhereLate && thread.waitsForCallsStill())
+    if (! inTime && thread.waitsForCallsStill())
         type.say ("the JACK server did not answer as the app closed its audio device there (a server running late, or "
                   "stopped); the app let the device go all the same.");
 }
@@ -340,8 +335,13 @@ void JackAudioDevice::serverLetGo()
     if (client == nullptr)
         return;
     stop();
-    // The client thread has let the client go already.
-    letClientGo (false);
+    // The client thread has let the client go already: nothing to wait for.
+    deviceIsOpen = false;
+    activeInputs = {};
+    activeOutputs = {};
+    client->setOwner (nullptr);
+    connectionsChanged.cancel();
+    client.reset();
     type.say ("the JACK server stopped serving the app (it ended, or dropped the app's client): the app plays nothing "
               "until it joins the server again, which it does by itself once a server takes clients and offers the "
               "chosen device again.");

@@ -67,7 +67,6 @@ private:
     // Message thread, told by the client's own threads.
     void takeConnections();
     void serverLetGo();
-    void letClientGo (bool sayWhereLate);
 
     // Each an update posted to the message thread from the JACK library's threads.
     struct Deferred final : private juce::AsyncUpdater

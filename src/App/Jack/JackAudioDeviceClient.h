@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
 #include <vector>
 
 // What the device and the JACK library share. The library calls back on threads of its own, and
@@ -20,7 +21,7 @@
 // alone takes a lock, only ever tried, and only while the device may change its callback. It lives
 // as long as anyone holds it: the device while open, a call on the client thread, and the client
 // thread's check while the client is open.
-struct JackAudioDevice::Client
+struct JackAudioDevice::Client : std::enable_shared_from_this<JackAudioDevice::Client>
 {
     Client (const JackLibrary& library, JackClientThread& clientThread) : jack (library), thread (clientThread) {}
 
@@ -44,6 +45,8 @@ struct JackAudioDevice::Client
 
     // Told by the library's notices.
     std::atomic<bool> connectionsMayHaveChanged { false }, serverGone { false };
+    // Set on the client thread: the server did not activate the client.
+    std::atomic<bool> activationRefused { false };
     // The client thread's: the cycle at the last notice of a connection, until it has read them.
     std::optional<std::uint32_t> connectionsToReadAfterCycle;
 
@@ -94,21 +97,45 @@ struct JackAudioDevice::Client
         outputConnected = std::move (outputs);
     }
 
-    // Client thread: deactivated (unless the server has gone) and closed.
+    // Client thread: deactivated and closed; or, where the server has let it go, left to the
+    // library (see watch()).
     void letGo()
     {
+        if (serverGone)
+        {
+            if (handle.exchange (nullptr) != nullptr)
+                thread.keepUntilItEnds (shared_from_this());
+            return;
+        }
         auto* client = handle.exchange (nullptr);
         if (client == nullptr)
             return;
-        if (! serverGone)
-            jack.deactivate (client);
+        jack.deactivate (client);
         jack.clientClose (client);
     }
 
     // JACK's process thread.
+    // Each callback of the library's runs with the thread's cancellation held off, and lets a
+    // cancellation asked meanwhile take the thread only as it returns: one that took it inside (a
+    // lock held, or a frame that may not be unwound, which ends the whole process) would leave the
+    // app stuck, or end it.
+    template <typename Callback>
+    static auto withCancellationHeldOff (Callback&& callback)
+    {
+        int previous = PTHREAD_CANCEL_ENABLE;
+        ::pthread_setcancelstate (PTHREAD_CANCEL_DISABLE, &previous);
+        const auto result = callback();
+        ::pthread_setcancelstate (previous, nullptr);
+        return result;
+    }
+
     static int process (jack_nframes_t frames, void* argument)
     {
-        auto& client = *static_cast<Client*> (argument);
+        return withCancellationHeldOff ([&] { return processCycle (frames, *static_cast<Client*> (argument)); });
+    }
+
+    static int processCycle (jack_nframes_t frames, Client& client)
+    {
         client.cycles.fetch_add (1, std::memory_order_relaxed);
 
         const juce::SpinLock::ScopedTryLockType lock (client.realtimeLock);
@@ -142,16 +169,24 @@ struct JackAudioDevice::Client
 
     static void portConnected (jack_port_id_t, jack_port_id_t, int, void* argument)
     {
-        auto& client = *static_cast<Client*> (argument);
-        client.connectionsMayHaveChanged = true;
-        client.thread.wake();
+        withCancellationHeldOff ([argument]
+                                 {
+                                     auto& client = *static_cast<Client*> (argument);
+                                     client.connectionsMayHaveChanged = true;
+                                     client.thread.wake();
+                                     return 0;
+                                 });
     }
 
     static void shutDown (jack_status_t, const char*, void* argument)
     {
-        auto& client = *static_cast<Client*> (argument);
-        client.serverGone = true;
-        client.thread.wake();
+        withCancellationHeldOff ([argument]
+                                 {
+                                     auto& client = *static_cast<Client*> (argument);
+                                     client.serverGone = true;
+                                     client.thread.wake();
+                                     return 0;
+                                 });
     }
 
     static int xrun (void* argument)
@@ -162,30 +197,36 @@ struct JackAudioDevice::Client
 
     // The client thread's watch over an open client: its connections read again once the server
     // has run a cycle or two since it told of a change (it shows them only from then), and the
-    // client let go once the server has let it go.
-    static JackClientThread::CheckAgain watch (Client& client)
+    // device told once the server has let the client go.
+    //
+    // A client the server let go (it ended, or dropped the client) is left to the library, never
+    // closed: the library's own threads end it meanwhile, and may be cancelled by a close as they
+    // hold a lock that the close then waits on for good. It stays with the library, which lets
+    // go of such clients at its next open, and this, which its threads call back, stays until the
+    // client thread ends.
+    static JackClientThread::CheckAgain watch (const std::shared_ptr<Client>& client)
     {
-        if (client.handle == nullptr)
+        if (client->handle == nullptr)
             return JackClientThread::CheckAgain::never;
 
-        if (client.serverGone)
+        if (client->serverGone || client->activationRefused)
         {
-            client.letGo();
-            client.tellOwner (&JackAudioDevice::serverGone);
+            client->letGo();
+            client->tellOwner (&JackAudioDevice::serverGone);
             return JackClientThread::CheckAgain::never;
         }
 
-        if (client.connectionsMayHaveChanged.exchange (false))
-            client.connectionsToReadAfterCycle = client.cycles.load();
+        if (client->connectionsMayHaveChanged.exchange (false))
+            client->connectionsToReadAfterCycle = client->cycles.load();
 
-        if (const auto since = client.connectionsToReadAfterCycle)
+        if (const auto since = client->connectionsToReadAfterCycle)
         {
             // A cycle under way as the change came may not show it: the one after does.
-            if (client.cycles.load() - *since < 2)
+            if (client->cycles.load() - *since < 2)
                 return JackClientThread::CheckAgain::soon;
-            client.connectionsToReadAfterCycle.reset();
-            client.readConnections();
-            client.tellOwner (&JackAudioDevice::connectionsChanged);
+            client->connectionsToReadAfterCycle.reset();
+            client->readConnections();
+            client->tellOwner (&JackAudioDevice::connectionsChanged);
         }
         return JackClientThread::CheckAgain::whenWoken;
     }

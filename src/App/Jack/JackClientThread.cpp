@@ -31,7 +31,7 @@ JackClientThread::~JackClientThread()
         ::close (wakeDescriptor);
 }
 
-void JackClientThread::wake() const noexcept
+void JackClientThread::wake() const
 {
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write (wakeDescriptor, &one, sizeof (one));

@@ -49,9 +49,12 @@ public:
     };
     void keepChecking (std::function<CheckAgain()> check);
 
+    // Keeps what the JACK library may still call back until the thread ends. On the thread.
+    void keepUntilItEnds (std::shared_ptr<void> kept) { keptForTheLibrary.push_back (std::move (kept)); }
+
     // Wakes the thread for its checks. Safe in a signal handler and on any thread: it only writes
     // to a descriptor.
-    void wake() const noexcept;
+    void wake() const;
 
     // The app is ending: calls are handed over without waiting for them, and the wait for them
     // all comes as the thread ends.
@@ -67,5 +70,6 @@ private:
     bool ending = false;
     std::atomic<bool> waitsForCalls { true };
     std::vector<std::function<CheckAgain()>> checks; // the thread's own
+    std::vector<std::shared_ptr<void>> keptForTheLibrary; // the thread's own
     std::thread thread;
 };
