@@ -14,7 +14,6 @@
 #include <optional>
 #include <vector>
 
-
 namespace
 {
 // What the open found, written on the client thread and read once it has returned in time.
@@ -97,7 +96,7 @@ void activateAndConnect (JackAudioDevice::Client& client, const juce::String& in
         return;
     }
 
-    // A connection that is there already counts as made.
+    // What each made, the server tells (see the client's watch).
     for (int channel = 0; channel < inputChannels.size(); ++channel)
         if (inputsAsked[channel])
             jack.connect (handle, (inputClient + ":" + inputChannels[channel]).toRawUTF8(),
@@ -248,25 +247,29 @@ juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const
     bufferSize = opening->bufferSize;
     client->setOwner (this);
     deviceIsOpen = true;
-    takeConnections();
 
     thread.keepChecking ([opened] { return Client::watch (opened); });
     return {};
 }
 
-void JackAudioDevice::close()
+std::shared_ptr<JackAudioDevice::Client> JackAudioDevice::forgetClient()
 {
     stop();
     deviceIsOpen = false;
     activeInputs = {};
     activeOutputs = {};
-    if (client == nullptr)
-        return;
-
-    client->setOwner (nullptr);
+    if (client != nullptr)
+        client->setOwner (nullptr);
     connectionsChanged.cancel();
     serverGone.cancel();
-    const auto closing = std::move (client);
+    return std::move (client);
+}
+
+void JackAudioDevice::close()
+{
+    const auto closing = forgetClient();
+    if (closing == nullptr)
+        return;
     auto& thread = type.clientThread();
     const bool inTime = thread.callAndWait ([closing] { closing->letGo(); }, {});
     if (! inTime && thread.waitsForCallsStill())
@@ -332,16 +335,9 @@ void JackAudioDevice::takeConnections()
 
 void JackAudioDevice::serverLetGo()
 {
-    if (client == nullptr)
-        return;
-    stop();
     // The client thread has let the client go already: nothing to wait for.
-    deviceIsOpen = false;
-    activeInputs = {};
-    activeOutputs = {};
-    client->setOwner (nullptr);
-    connectionsChanged.cancel();
-    client.reset();
+    if (forgetClient() == nullptr)
+        return;
     type.say ("the JACK server stopped serving the app (it ended, or dropped the app's client): the app plays nothing "
               "until it joins the server again, which it does by itself once a server takes clients and offers the "
               "chosen device again.");

@@ -67,6 +67,8 @@ private:
     // Message thread, told by the client's own threads.
     void takeConnections();
     void serverLetGo();
+    // Stopped and closed as the device sees it; the client, for whoever lets it go.
+    std::shared_ptr<Client> forgetClient();
 
     // Each an update posted to the message thread from the JACK library's threads.
     struct Deferred final : private juce::AsyncUpdater

@@ -101,20 +101,18 @@ struct JackAudioDevice::Client : std::enable_shared_from_this<JackAudioDevice::C
     // library (see watch()).
     void letGo()
     {
-        if (serverGone)
-        {
-            if (handle.exchange (nullptr) != nullptr)
-                thread.keepUntilItEnds (shared_from_this());
-            return;
-        }
         auto* client = handle.exchange (nullptr);
         if (client == nullptr)
             return;
+        if (serverGone)
+        {
+            thread.keepUntilItEnds (shared_from_this());
+            return;
+        }
         jack.deactivate (client);
         jack.clientClose (client);
     }
 
-    // JACK's process thread.
     // Each callback of the library's runs with the thread's cancellation held off, and lets a
     // cancellation asked meanwhile take the thread only as it returns: one that took it inside (a
     // lock held, or a frame that may not be unwound, which ends the whole process) would leave the
@@ -129,6 +127,7 @@ struct JackAudioDevice::Client : std::enable_shared_from_this<JackAudioDevice::C
         return result;
     }
 
+    // JACK's process thread.
     static int process (jack_nframes_t frames, void* argument)
     {
         return withCancellationHeldOff ([&] { return processCycle (frames, *static_cast<Client*> (argument)); });

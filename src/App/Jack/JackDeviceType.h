@@ -45,16 +45,6 @@ public:
     bool hasSeparateInputsAndOutputs() const override { return true; }
     juce::AudioIODevice* createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName) override;
 
-    // For its devices: what the server offered at the last look, and how a look went just now
-    // (answered, where the last answer is recent; looked again otherwise): a device opens its
-    // client only where the server answered.
-    const JackServerListing& listing() const noexcept { return offered; }
-    enum class LookTaken;
-    LookTaken lookJustNow();
-    JackClientThread& clientThread() const noexcept { return thread; }
-    const juce::String& appClientName() const noexcept { return appName; }
-    void say (const juce::String& line) const;
-
     // How a look went.
     enum class LookTaken
     {
@@ -63,6 +53,16 @@ public:
         noServer,
         unanswered
     };
+
+    // For its devices: what the server offered at the last look, and how a look went just now
+    // (answered, where the last answer is recent; looked again otherwise): a device opens its
+    // client only where the server answered.
+    const JackServerListing& listing() const noexcept { return offered; }
+    LookTaken lookJustNow();
+    JackClientThread& clientThread() const noexcept { return thread; }
+    const juce::String& appClientName() const noexcept { return appName; }
+    void say (const juce::String& line) const;
+
     // The last, for the tests.
     LookTaken lastLook() const noexcept { return lastLookTaken; }
 
