@@ -18,17 +18,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-// Failure messages show a byte block's size and its first bytes instead of the object's memory.
-namespace juce
-{
-inline void PrintTo (const MemoryBlock& block, std::ostream* os)
-{
-    *os << block.getSize() << " bytes: "
-        << String::toHexString (block.getData(), (int) jmin<size_t> (block.getSize(), 48)).toStdString()
-        << (block.getSize() > 48 ? " ..." : "");
-}
-} // namespace juce
-
 namespace testsupport
 {
 // Removes a folder with everything in it, links not followed. Not through the framework's
