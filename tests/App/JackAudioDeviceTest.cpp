@@ -303,7 +303,9 @@ TEST (JackAudioDevice, AServerThatDoesNotAnswerHoldsNoCallPastItsBoundAndWhatItL
 
         juce::String error;
         {
-            ServerStopped hung (jack.server.getProcessId());
+            // A call that waited on the server for good would hold the test: past a few times the
+            // call's bound the server runs again, so that it returns and fails on its time.
+            ServerStopped hung (jack.server.getProcessId(), boundWithRoom (JackClientThread::callBoundMs));
             ASSERT_TRUE (hung.stopped);
             const auto before = Clock::now();
             if (call == Call::open)
@@ -315,6 +317,8 @@ TEST (JackAudioDevice, AServerThatDoesNotAnswerHoldsNoCallPastItsBoundAndWhatItL
                 device->close();
             }
             const auto seconds = secondsSince (before);
+            ASSERT_FALSE (hung.resumedByBound()) << what << " still waited on the stopped server when the test let it run again, "
+                                                 << seconds << " s after the call";
             EXPECT_LT (seconds, call == Call::closeAtTheQuit ? 1.0 : 3.0 * JackClientThread::callBoundMs / 1000.0);
             EXPECT_GE (seconds, call == Call::closeAtTheQuit ? 0.0 : JackClientThread::callBoundMs / 1000.0 - 0.1);
         }
