@@ -8,6 +8,7 @@
 #include "support/RealtimeGuard.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ServerStopped.h"
+#include "support/StandInJackHelper.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
@@ -35,7 +36,9 @@ namespace jackdevice
 using Clock = std::chrono::steady_clock;
 using LookTaken = JackDeviceType::LookTaken;
 
-constexpr int waitMs = 60000; // generous: only a hung server reaches it
+// A few times the 3 s the device's calls on the server are bounded by, for a loaded machine: what is
+// waited for (a connection shown, a callback, a notice) comes within a few of the server's cycles.
+constexpr int waitMs = 10000;
 // A call promised to return within its bound, with room for a loaded machine: a call that waits on
 // the server for good overruns it, one that keeps its bound does not.
 constexpr auto boundWithRoom (int boundMs)
@@ -172,6 +175,19 @@ TEST (JackDeviceType, ListsThroughItsHelperAloneAndWithinItsBound)
         return;
     jack.listener->takeClientsJoined();
 
+    // The helper's word alone: a helper that names a client the server does not have has it listed,
+    // and the server's own clients, which it does not name, are not.
+    {
+        const testsupport::StandInJackHelper elsewhere ("echo rate 44100; echo buffer-size 256; echo output-port elsewhere:capture_1; "
+                                                        "echo input-port elsewhere:playback_1; echo answered");
+        jack.type.scanForDevices();
+        ASSERT_EQ (jack.type.getDeviceNames (true).joinIntoString (", "), "elsewhere") << "not the lists its helper gave";
+        EXPECT_EQ (jack.type.getDeviceNames (false).joinIntoString (", "), "elsewhere");
+        EXPECT_EQ (jack.type.listing().sampleRate, 44100.0);
+        EXPECT_EQ (jack.type.listing().bufferSize, 256);
+        EXPECT_EQ (jack.listener->takeClientsJoined(), juce::StringArray());
+    }
+
     jack.type.scanForDevices();
     EXPECT_EQ (jack.type.lastLook(), LookTaken::answered);
     EXPECT_EQ (jack.type.getDeviceNames (false), juce::StringArray ("quarvo-listener"));
@@ -214,19 +230,21 @@ TEST (JackAudioDevice, IsTheAppsClientConnectedToTheDeviceChosenAndPlaysOnWhatIs
     EXPECT_TRUE (device->isOpen());
     EXPECT_TRUE (jack.appsClientIsOnTheServer());
     EXPECT_TRUE (jack.listener->hasPort ("Hovrin Tarmel:out_1"));
-    EXPECT_TRUE (runMessagesUntil ([&] { return jack.listener->connectionsOf ("quarvo-listener:in") == 1; }));
+    EXPECT_TRUE (runMessagesUntil ([&] { return jack.listener->connectionsOf ("quarvo-listener:in") == 1; }))
+        << "the device's connection did not show within " << waitMs / 1000 << " s";
     EXPECT_EQ (device->getCurrentSampleRate(), testsupport::JackServer::sampleRate);
     EXPECT_EQ (device->getCurrentBufferSizeSamples(), testsupport::JackServer::period);
 
     CountingCallback callback;
     device->start (&callback);
     ASSERT_TRUE (runMessagesUntil ([&] { return callback.callbacks > 2 && callback.lastOutputs == 1; }))
-        << callback.callbacks << " callbacks, the last with " << callback.lastOutputs << " outputs";
+        << callback.callbacks << " callbacks in " << waitMs / 1000 << " s, the last with " << callback.lastOutputs << " outputs";
     EXPECT_EQ (device->getActiveOutputChannels(), juce::BigInteger (1));
 
     const int startsBefore = callback.starts;
     ASSERT_EQ (jack_disconnect (jack.listener->client, "Hovrin Tarmel:out_1", "quarvo-listener:in"), 0);
-    ASSERT_TRUE (runMessagesUntil ([&] { return device->getActiveOutputChannels().isZero(); }));
+    ASSERT_TRUE (runMessagesUntil ([&] { return device->getActiveOutputChannels().isZero(); }))
+        << "the connection taken away left the device as it was for " << waitMs / 1000 << " s";
     EXPECT_EQ (callback.starts, startsBefore + 1) << "not started again on the channels connected now";
     EXPECT_TRUE (device->isPlaying());
 
@@ -285,7 +303,9 @@ TEST (JackAudioDevice, AServerThatDoesNotAnswerHoldsNoCallPastItsBoundAndWhatItL
 
         juce::String error;
         {
-            ServerStopped hung (jack.server.getProcessId());
+            // A call that waited on the server for good would hold the test: past a few times the
+            // call's bound the server runs again, so that it returns and fails on its time.
+            ServerStopped hung (jack.server.getProcessId(), boundWithRoom (JackClientThread::callBoundMs));
             ASSERT_TRUE (hung.stopped);
             const auto before = Clock::now();
             if (call == Call::open)
@@ -297,6 +317,8 @@ TEST (JackAudioDevice, AServerThatDoesNotAnswerHoldsNoCallPastItsBoundAndWhatItL
                 device->close();
             }
             const auto seconds = secondsSince (before);
+            ASSERT_FALSE (hung.resumedByBound()) << what << " still waited on the stopped server when the test let it run again, "
+                                                 << seconds << " s after the call";
             EXPECT_LT (seconds, call == Call::closeAtTheQuit ? 1.0 : 3.0 * JackClientThread::callBoundMs / 1000.0);
             EXPECT_GE (seconds, call == Call::closeAtTheQuit ? 0.0 : JackClientThread::callBoundMs / 1000.0 - 0.1);
         }
@@ -314,7 +336,7 @@ TEST (JackAudioDevice, AServerThatDoesNotAnswerHoldsNoCallPastItsBoundAndWhatItL
         ASSERT_EQ (callsDone.get_future().wait_for (boundWithRoom (JackClientThread::callBoundMs)), std::future_status::ready)
             << "the late call did not come back once the server ran again";
         EXPECT_TRUE (runMessagesUntil ([&] { return ! jack.appsClientIsOnTheServer(); }))
-            << "the client the late call left stayed on the server";
+            << "the client the late call left stayed on the server " << waitMs / 1000 << " s";
     }
 }
 
@@ -331,11 +353,11 @@ TEST (JackAudioDevice, AServerThatEndsClosesTheDeviceAndIsSaidOnce)
     ASSERT_NE (device, nullptr);
     CountingCallback callback;
     device->start (&callback);
-    ASSERT_TRUE (runMessagesUntil ([&] { return callback.callbacks > 0; }));
+    ASSERT_TRUE (runMessagesUntil ([&] { return callback.callbacks > 0; })) << "no callback within " << waitMs / 1000 << " s";
 
     jack.listener.reset();
     jack.server.stop();
-    ASSERT_TRUE (runMessagesUntil ([&] { return ! device->isOpen(); })) << "the device stayed open";
+    ASSERT_TRUE (runMessagesUntil ([&] { return ! device->isOpen(); })) << "the device stayed open " << waitMs / 1000 << " s";
     EXPECT_EQ (callback.stops, callback.starts);
     EXPECT_TRUE (callback.stoppedOnMessageThread);
     EXPECT_FALSE (device->isPlaying());

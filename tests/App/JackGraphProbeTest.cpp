@@ -25,7 +25,9 @@
 // connected; it leaves the server when destroyed.
 namespace
 {
-constexpr int waitMs = 60000; // generous: only a hung server reaches it
+// Many times what the helper takes to join the server, or to hear of its server's end, also on a
+// loaded machine: a few times the 3 s the app gives a look at the server.
+constexpr int waitMs = 10000;
 
 bool waitFor (const std::function<bool()>& condition)
 {
@@ -55,7 +57,8 @@ TEST (JackGraphProbe, CountsTheServersCyclesAndItsNudgesReachEveryClient)
 
     {
         JackGraphProbe probe ("quarvo-probe");
-        ASSERT_TRUE (waitFor ([&] { return probe.cyclesCounted() >= 3 || probe.couldNotJoin(); }));
+        ASSERT_TRUE (waitFor ([&] { return probe.cyclesCounted() >= 3 || probe.couldNotJoin(); }))
+            << "the probe counted " << probe.cyclesCounted() << " cycles in " << waitMs / 1000 << " s";
         EXPECT_FALSE (probe.couldNotJoin());
         EXPECT_TRUE (listener.hasClient ("quarvo-probe"));
 
@@ -63,7 +66,8 @@ TEST (JackGraphProbe, CountsTheServersCyclesAndItsNudgesReachEveryClient)
         {
             probe.nudge();
             ASSERT_TRUE (waitFor ([&] { return probe.nudgesDone() == nudge && listener.disconnects == nudge; }))
-                << nudge << ": " << probe.nudgesDone() << " done, " << listener.disconnects << " heard";
+                << "nudge " << nudge << " in " << waitMs / 1000 << " s: " << probe.nudgesDone() << " done, "
+                << listener.disconnects << " heard";
             EXPECT_EQ (listener.connects, nudge);
         }
         EXPECT_FALSE (probe.hasFinished());
@@ -71,13 +75,15 @@ TEST (JackGraphProbe, CountsTheServersCyclesAndItsNudgesReachEveryClient)
         // Between nudges it has no port: the app's device lists (which list every client with
         // ports but the app's own) do not offer it, and a choice of it stored earlier finds no
         // device. The listener, with its port, is offered.
-        EXPECT_TRUE (waitFor ([&] { return ! listener.hasPort ("quarvo-probe:out") && ! listener.hasPort ("quarvo-probe:in"); }));
+        EXPECT_TRUE (waitFor ([&] { return ! listener.hasPort ("quarvo-probe:out") && ! listener.hasPort ("quarvo-probe:in"); }))
+            << "the probe's ports stayed " << waitMs / 1000 << " s after its nudges";
         ScannedJackDevices devices;
         EXPECT_EQ (devices.type.getDeviceNames (false).joinIntoString (", "), "quarvo-listener");
         EXPECT_EQ (devices.type.getDeviceNames (true).joinIntoString (", "), "");
         EXPECT_EQ (std::unique_ptr<juce::AudioIODevice> (devices.type.createDevice ("quarvo-probe", "quarvo-probe")), nullptr);
     }
-    EXPECT_TRUE (waitFor ([&] { return ! listener.hasClient ("quarvo-probe"); })) << "the probe stayed on the server";
+    EXPECT_TRUE (waitFor ([&] { return ! listener.hasClient ("quarvo-probe"); }))
+        << "the probe stayed on the server " << waitMs / 1000 << " s after it was destroyed";
 }
 
 // Where there is no server to join, the probe says so and its thread ends; asked to finish, it
@@ -88,7 +94,7 @@ TEST (JackGraphProbe, SaysItCouldNotJoinWhereNoServerRuns)
         return;
     const testsupport::ScopedEnvironment noServer ("JACK_DEFAULT_SERVER", juce::String ("quarvo-no-such-server"));
     JackGraphProbe probe ("quarvo-probe");
-    ASSERT_TRUE (waitFor ([&] { return probe.hasFinished(); }));
+    ASSERT_TRUE (waitFor ([&] { return probe.hasFinished(); })) << "the probe's helper still ran after " << waitMs / 1000 << " s";
     EXPECT_TRUE (probe.couldNotJoin());
     EXPECT_EQ (probe.cyclesCounted(), -1);
 }
@@ -98,13 +104,9 @@ TEST (JackGraphProbe, SaysItCouldNotJoinWhereNoServerRuns)
 // the watcher would otherwise wait on it for good.
 TEST (JackGraphProbe, CountsAsFailedOnceItsServerGoesOrItsHelperDies)
 {
-    // Many times what the helper takes to hear of its server's end, or the system to end it.
-    constexpr int boundMs = 10000;
     const auto expectFailedSoon = [] (const JackGraphProbe& probe, const char* after)
     {
-        for (int waited = 0; waited < boundMs && ! probe.couldNotJoin(); waited += 10)
-            juce::Thread::sleep (10);
-        EXPECT_TRUE (probe.couldNotJoin()) << "still counted as joined " << boundMs / 1000 << " s after " << after;
+        EXPECT_TRUE (waitFor ([&] { return probe.couldNotJoin(); })) << "still counted as joined " << waitMs / 1000 << " s after " << after;
         EXPECT_EQ (probe.cyclesCounted(), -1);
     };
 
@@ -114,7 +116,8 @@ TEST (JackGraphProbe, CountsAsFailedOnceItsServerGoesOrItsHelperDies)
             return;
         const testsupport::ScopedEnvironment serverChosen ("JACK_DEFAULT_SERVER", server.getName());
         JackGraphProbe probe ("quarvo-probe");
-        ASSERT_TRUE (waitFor ([&] { return probe.cyclesCounted() >= 1 || probe.couldNotJoin(); }));
+        ASSERT_TRUE (waitFor ([&] { return probe.cyclesCounted() >= 1 || probe.couldNotJoin(); }))
+            << "the probe counted no cycle in " << waitMs / 1000 << " s";
         ASSERT_FALSE (probe.couldNotJoin());
         server.stop();
         expectFailedSoon (probe, "its server stopped");
@@ -122,7 +125,8 @@ TEST (JackGraphProbe, CountsAsFailedOnceItsServerGoesOrItsHelperDies)
     {
         const testsupport::StandInJackHelper dying ("echo joined; echo cycles 3; kill -KILL $$");
         JackGraphProbe probe ("quarvo-probe");
-        ASSERT_TRUE (waitFor ([&] { return probe.cyclesCounted() == 3 || probe.couldNotJoin(); }));
+        ASSERT_TRUE (waitFor ([&] { return probe.cyclesCounted() == 3 || probe.couldNotJoin(); }))
+            << "the stand-in was not heard within " << waitMs / 1000 << " s";
         expectFailedSoon (probe, "its helper died");
     }
 }

@@ -7,6 +7,7 @@
 #include "support/JackLoopback.h"
 #include "support/PrivateSharedMemory.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ServerStopped.h"
 #include "support/SpawnedProcess.h"
 #include "support/StandInJackHelper.h"
 
@@ -17,7 +18,9 @@
 #include <chrono>
 #include <functional>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -27,8 +30,9 @@
 #include <vector>
 
 // One run of the app's JACK helper, as the app starts it: it holds nothing of the app's but its own
-// ends, a file-size limit ends it without a core file, and helpers left on a server that does not
-// end are ended within a moment of being asked to leave, however many there are.
+// ends, it ends with an owner that is killed, a file-size limit ends it without a core file, and
+// helpers left on a server that does not end are ended within a moment of being asked to leave,
+// however many there are.
 namespace helperrun
 {
 constexpr int helperWaitMs = 10000; // many times what a helper takes to start or end
@@ -61,14 +65,15 @@ bool isSocketOrPipe (const std::string& target)
     return target.rfind ("socket:[", 0) == 0 || target.rfind ("pipe:[", 0) == 0;
 }
 
-// The test's server stopped (as a hung one), let run again however the test ends.
-struct ServerHeld
+// Whether a process holds a socket above its standard descriptors (a JACK client's connection to
+// its server).
+bool holdsSocketAboveStandardStreams (const std::string& process)
 {
-    explicit ServerHeld (pid_t serverToStop) : server (serverToStop) { stopped = ::kill (server, SIGSTOP) == 0; }
-    ~ServerHeld() { ::kill (server, SIGCONT); }
-    pid_t server;
-    bool stopped = false;
-};
+    for (const auto& [fd, target] : descriptorsOf (process))
+        if (fd > STDERR_FILENO && target.rfind ("socket:[", 0) == 0)
+            return true;
+    return false;
+}
 } // namespace helperrun
 
 // The helper holds descriptors 0 to 2 and its own ends only: no socket or pipe its owner holds,
@@ -89,7 +94,7 @@ TEST (JackHelperRun, TheHelperHoldsNoDescriptorOfItsOwnersButItsOwnEnds)
     ASSERT_EQ (::pipe (leftOpen), 0);
     const auto before = descriptorsOf ("self");
 
-    const ServerHeld hung (server.getProcessId());
+    const testsupport::ServerStopped hung (server.getProcessId());
     ASSERT_TRUE (hung.stopped);
     JackHelperRun helper ({ "list", "quarvo-helper", "Hovrin Tarmel" });
     ASSERT_TRUE (helper.started());
@@ -118,12 +123,58 @@ TEST (JackHelperRun, TheHelperHoldsNoDescriptorOfItsOwnersButItsOwnEnds)
 
     juce::ChildProcess other;
     ASSERT_TRUE (other.start (juce::StringArray { "sh", "-c", "readlink /proc/$$/fd/*" }));
+    ASSERT_TRUE (other.waitForProcessToFinish (helperWaitMs)) << "the other program did not end within " << helperWaitMs / 1000 << " s";
     const auto othersHeld = juce::StringArray::fromLines (other.readAllProcessOutput());
     for (const auto& end : ownersEndsOfTheHelpers)
         EXPECT_FALSE (othersHeld.contains (juce::String (end))) << "another program of the owner's holds its end of the helper's input";
 
     ::close (leftOpen[0]);
     ::close (leftOpen[1]);
+}
+
+// A helper waits on a server that does not answer for as long as the server does not: an owner
+// killed meanwhile (SIGKILL, which leaves it no last word) takes it along within a moment, instead
+// of leaving it on the server for good. The owner is a child of the test's, killed once its
+// helper waits on the stopped server.
+TEST (JackHelperRun, AHelperOnAHungServerEndsWithItsKilledOwner)
+{
+    using namespace helperrun;
+    testsupport::JackServer server;
+    if (! server.startForCase())
+        return;
+    const testsupport::ScopedEnvironment chosen ("JACK_DEFAULT_SERVER", server.getName());
+    const testsupport::ServerStopped hung (server.getProcessId());
+    ASSERT_TRUE (hung.stopped);
+    const testsupport::ScopedTempFolder folder;
+    const auto report = folder / "helper";
+
+    // The owner is this process as it is here, forked: the "threadsafe" style would run the test
+    // afresh in the child, with a server of its own left stopped.
+    GTEST_FLAG_SET (death_test_style, "fast");
+    EXPECT_EXIT (
+        {
+            JackHelperRun helper ({ "list", "quarvo-helper", "Hovrin Tarmel" });
+            const auto process = std::to_string (helper.processId());
+            if (! helper.started() || ! waitUntil (helperWaitMs, [&] { return holdsSocketAboveStandardStreams (process); }))
+            {
+                report.replaceWithText ("the helper did not reach the server within " + juce::String (helperWaitMs / 1000) + " s");
+                std::_Exit (1);
+            }
+            report.replaceWithText (process);
+            ::raise (SIGKILL);
+        },
+        testing::KilledBySignal (SIGKILL), "");
+
+    const auto said = report.loadFileAsString();
+    ASSERT_TRUE (said.isNotEmpty() && said.containsOnly ("0123456789")) << said;
+    const auto helper = (pid_t) said.getIntValue();
+    // The system ends it as its owner goes: a few seconds leave room for a loaded machine.
+    constexpr int endedWithinMs = 3000;
+    const bool ended = waitUntil (endedWithinMs, [&] { return testsupport::processHasEnded (helper); });
+    if (! ended)
+        ::kill (helper, SIGKILL);
+    EXPECT_TRUE (ended) << "the helper still waited on the stopped server " << endedWithinMs / 1000
+                        << " s after its owner was killed";
 }
 
 // Under a file-size limit too small for JACK's store, where there is none, the helper's first write
@@ -169,12 +220,18 @@ TEST (JackHelperRun, AHelperEndedByAFileSizeLimitLeavesNoCoreFile)
 
 // Helpers left on a server that does not answer are ended one after another, as their owners go:
 // those asked to leave once they had joined each wait on the server to let them go, and those
-// still joining wait on it for good (here stand-ins that never end). Asked to leave together, they
-// are all ended within a moment of that, the others at once; a moment each would add up, and the
-// app's quit is ended by a watchdog 3 s after it began.
+// still joining wait on it for good (here stand-ins that end on nothing but SIGKILL, as a helper
+// stopped or caught in the system would). Asked to leave together, they are all ended within a
+// moment of that, the others at once; a moment each would add up, and the app's quit is ended by
+// a watchdog 3 s after it began. They are ended on a thread of the test's, so that helpers never
+// ended fail the test at its bound instead of holding it.
 TEST (JackHelperRun, HelpersThatDoNotEndAreAllEndedWithinAMomentOfTheirAsk)
 {
-    const testsupport::StandInJackHelper stuck ("if [ \"$1\" = probe ]; then echo joined; echo cycles 1; fi; exec sleep 120");
+    using namespace helperrun;
+    const testsupport::ScopedTempFolder folder;
+    const auto started = folder / "started";
+    const testsupport::StandInJackHelper stuck ("trap '' HUP INT QUIT TERM; echo $$ >> '" + started.getFullPathName()
+                                                + "'; if [ \"$1\" = probe ]; then echo joined; echo cycles 1; fi; exec sleep 120");
     constexpr int eachKind = 4;
     std::vector<std::unique_ptr<JackGraphProbe>> probes;
     std::vector<std::unique_ptr<JackServerLook>> looks;
@@ -183,17 +240,37 @@ TEST (JackHelperRun, HelpersThatDoNotEndAreAllEndedWithinAMomentOfTheirAsk)
         probes.push_back (std::make_unique<JackGraphProbe> ("quarvo-probe"));
         looks.push_back (std::make_unique<JackServerLook> ("quarvo-look", "Hovrin Tarmel"));
     }
+    const auto helpers = [&] { return juce::StringArray::fromLines (started.loadFileAsString().trim()); };
+    ASSERT_TRUE (waitUntil (helperWaitMs, [&] { return helpers().size() == 2 * eachKind; }))
+        << helpers().size() << " of " << 2 * eachKind << " helpers started within " << helperWaitMs / 1000 << " s";
     for (const auto& probe : probes)
-        ASSERT_TRUE (helperrun::waitUntil (helperrun::helperWaitMs, [&] { return probe->cyclesCounted() == 1; }));
+        ASSERT_TRUE (waitUntil (helperWaitMs, [&] { return probe->cyclesCounted() == 1; }))
+            << "a probe's helper was not heard within " << helperWaitMs / 1000 << " s";
 
     for (const auto& probe : probes)
         probe->finish();
     const auto askedAt = std::chrono::steady_clock::now();
-    probes.clear();
-    looks.clear();
-    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - askedAt).count();
+    auto ending = std::async (std::launch::async, [&] { probes.clear(); looks.clear(); });
     // Promised: one moment in all. A few times that, and far from a moment each.
-    constexpr double boundSeconds = 3.0 * JackHelperRun::leavingMomentMs / 1000.0;
-    EXPECT_LT (seconds, boundSeconds) << 2 * eachKind << " helpers that did not end took " << seconds << " s to be ended";
-    EXPECT_EQ (testsupport::childRunning (::getpid(), "sleep"), 0) << "a helper was left";
+    constexpr auto bound = std::chrono::milliseconds (3 * JackHelperRun::leavingMomentMs);
+    const bool endedInTime = ending.wait_for (bound) == std::future_status::ready;
+    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - askedAt).count();
+    EXPECT_TRUE (endedInTime) << 2 * eachKind << " helpers that did not end were not all ended " << seconds
+                              << " s after their ask (a moment of " << JackHelperRun::leavingMomentMs << " ms is promised)";
+
+    // Those still running are ended here, so that the thread waiting on them returns.
+    const auto stillRunning = [&]
+    {
+        juce::StringArray running;
+        for (const auto& helper : helpers())
+            if (! testsupport::processHasEnded ((pid_t) helper.getIntValue()))
+                running.add (helper);
+        return running;
+    };
+    if (! endedInTime)
+        for (const auto& helper : stillRunning())
+            ::kill ((pid_t) helper.getIntValue(), SIGKILL);
+    ASSERT_EQ (ending.wait_for (std::chrono::milliseconds (helperWaitMs)), std::future_status::ready)
+        << "helpers killed by the test were still not ended " << helperWaitMs / 1000 << " s later";
+    EXPECT_EQ (stillRunning().joinIntoString (" "), "") << "helpers left running (process ids)";
 }

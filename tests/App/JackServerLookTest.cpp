@@ -1,5 +1,7 @@
 #include "App/Jack/JackServerLook.h"
 
+#include "App/Jack/JackDeviceType.h"
+
 #include "support/JackListeningClient.h"
 #include "support/JackLoopback.h"
 #include "support/ScopedEnvironment.h"
@@ -22,8 +24,11 @@ TEST (JackServerLook, ListsEveryClientWithPortsButTheAppsOwnAndItsHelpers)
         ASSERT_NE (client->client, nullptr);
 
     const testsupport::ScopedEnvironment chosen ("JACK_DEFAULT_SERVER", server.getName());
-    JackServerLook look ("Hovrin Tarmel (helper)", "Hovrin Tarmel");
-    ASSERT_EQ (look.waitForOutcome (60000), JackServerLook::Outcome::answered) << look.standardError();
+    JackServerLook look ("Hovrin Tarmel (helper)", "Hovrin Tarmel", true);
+    // A few times the 3 s the app gives a look.
+    constexpr int lookWaitMs = 3 * JackDeviceType::lookBoundMs;
+    ASSERT_EQ (look.waitForOutcome (lookWaitMs), JackServerLook::Outcome::answered)
+        << "the look had no answer in " << lookWaitMs / 1000 << " s; the helper said: " << look.standardError();
     EXPECT_EQ (look.inputDevices().joinIntoString (", "), "quarvo-both");
     EXPECT_EQ (look.outputDevices().joinIntoString (", "), "quarvo-listener, quarvo-both");
 }

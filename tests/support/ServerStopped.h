@@ -1,7 +1,11 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <signal.h>
 #include <sys/types.h>
+#include <thread>
 #include <utility>
 
 namespace testsupport
@@ -11,19 +15,59 @@ namespace testsupport
 struct ServerStopped
 {
     explicit ServerStopped (pid_t serverToStop) : server (serverToStop) { stopped = ::kill (server, SIGSTOP) == 0; }
-    ~ServerStopped() { resume(); }
+
+    // Let run again by itself too, once runsAgainAfter has passed: a call of the test's own thread
+    // that waits on the server for good then returns, and the test fails on its time instead of
+    // being held until CTest ends it. resumedByBound() tells whether it came to that.
+    ServerStopped (pid_t serverToStop, std::chrono::milliseconds runsAgainAfter) : ServerStopped (serverToStop)
+    {
+        if (stopped)
+            bound = std::thread ([this, runsAgainAfter]
+            {
+                std::unique_lock<std::mutex> lock (boundLock);
+                if (! resumeAsked.wait_for (lock, runsAgainAfter, [this] { return resumed; }))
+                {
+                    resumed = byBound = true;
+                    ::kill (server, SIGCONT);
+                }
+            });
+    }
+
+    ~ServerStopped()
+    {
+        resume();
+        if (bound.joinable())
+            bound.join();
+    }
 
     ServerStopped (const ServerStopped&) = delete;
     ServerStopped& operator= (const ServerStopped&) = delete;
 
     void resume()
     {
+        {
+            const std::lock_guard<std::mutex> lock (boundLock);
+            resumed = true;
+        }
+        resumeAsked.notify_all();
         if (std::exchange (stopped, false))
             ::kill (server, SIGCONT);
     }
 
+    bool resumedByBound()
+    {
+        const std::lock_guard<std::mutex> lock (boundLock);
+        return byBound;
+    }
+
     pid_t server;
     bool stopped = false;
+
+private:
+    std::mutex boundLock;
+    std::condition_variable resumeAsked;
+    bool resumed = false, byBound = false;
+    std::thread bound;
 };
 } // namespace testsupport
 
