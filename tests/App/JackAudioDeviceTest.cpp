@@ -109,6 +109,8 @@ struct CountingCallback final : juce::AudioIODeviceCallback
         for (int channel = 0; channel < numOutputs; ++channel)
             juce::FloatVectorOperations::clear (outputs[channel], numSamples);
         lastOutputs = numOutputs;
+        if (callbacks == 0)
+            startsAtFirstCallback = starts.load();
         ++callbacks;
     }
     void audioDeviceAboutToStart (juce::AudioIODevice*) override { ++starts; }
@@ -118,7 +120,7 @@ struct CountingCallback final : juce::AudioIODeviceCallback
         stoppedOnMessageThread = juce::MessageManager::existsAndIsCurrentThread();
     }
 
-    std::atomic<int> callbacks { 0 }, lastOutputs { 0 }, starts { 0 }, stops { 0 };
+    std::atomic<int> callbacks { 0 }, lastOutputs { 0 }, starts { 0 }, stops { 0 }, startsAtFirstCallback { 0 };
     std::atomic<bool> stoppedOnMessageThread { false };
 };
 
@@ -215,6 +217,27 @@ TEST (JackDeviceType, ListsThroughItsHelperAloneAndWithinItsBound)
     EXPECT_EQ (jack.type.lastLook(), LookTaken::unanswered);
     EXPECT_EQ (jack.type.getDeviceNames (false), juce::StringArray ("quarvo-listener"));
     EXPECT_EQ (jack.said.get(), juce::StringArray());
+}
+
+// Started as the framework's device manager starts it, at once after the open, the device plays
+// only once its connections have shown, and then after a second start: so the processor behind it
+// is prepared twice before its first block whatever the server's pace (a device that took its
+// connections at the open where they had shown by then started once, and the first prepare's
+// parameter ramps were heard only on a loaded machine).
+TEST (JackAudioDevice, StartedAsItOpensPlaysOnlyAfterASecondStartOnceItsConnectionsShow)
+{
+    JackOfTheTest jack;
+    if (! jack.start())
+        return;
+    const auto device = jack.openDevice();
+    ASSERT_NE (device, nullptr);
+    CountingCallback callback;
+    device->start (&callback);
+    ASSERT_TRUE (runMessagesUntil ([&] { return callback.callbacks > 0; }))
+        << "no callback in " << waitMs / 1000 << " s after " << callback.starts << " start(s)";
+    EXPECT_EQ (callback.startsAtFirstCallback, 2);
+    EXPECT_EQ (jack.listener->connectionsOf ("quarvo-listener:in"), 1);
+    device->close();
 }
 
 // Opened, the device is the app's client, with a port for each channel of the device chosen,
