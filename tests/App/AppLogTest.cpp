@@ -310,7 +310,9 @@ struct ServerWithLoop
     testsupport::JackLoopback loop { std::vector<float> (1024), std::vector<float> (1024), 1 };
 };
 
-constexpr int lineWaitMs = 120000; // generous: only a hung server reaches it
+// Sound comes a cycle or two after the device opens, and a line a cycle after the connections
+// change: seconds at most, even on a loaded machine.
+constexpr int lineWaitMs = 30000;
 
 // Runs the message loop (where the JACK device takes its connection notices) until
 // the condition holds, or for the bound.
@@ -377,7 +379,7 @@ TEST (AppLogOnJack, SaysNothingAsTheDeviceStartsAndTheOutputsThatPlayWhenAConnec
     effect.manager.addAudioCallback (&blocks);
     const auto& captured = effect.captured;
 
-    EXPECT_TRUE (runMessagesUntil ([&] { return blocks.count > 0; })) << "no sound came";
+    EXPECT_TRUE (runMessagesUntil ([&] { return blocks.count > 0; })) << "no sound came within " << lineWaitMs / 1000 << " s";
     EXPECT_EQ (captured.lines(), juce::StringArray()) << captured.lines().joinIntoString ("\n");
 
     Patchbay patchbay (jack.server.getName());
@@ -387,6 +389,7 @@ TEST (AppLogOnJack, SaysNothingAsTheDeviceStartsAndTheOutputsThatPlayWhenAConnec
     const auto loopsSecondInput = testsupport::loopClientName + ":in_2";
     ASSERT_EQ (jack_disconnect (patchbay.client, appsSecondOutput[0].toRawUTF8(), loopsSecondInput.toRawUTF8()), 0);
 
-    EXPECT_TRUE (runMessagesUntil ([&] { return ! captured.lines().isEmpty(); }));
+    EXPECT_TRUE (runMessagesUntil ([&] { return ! captured.lines().isEmpty(); }))
+        << "nothing said within " << lineWaitMs / 1000 << " s of the connection taken away";
     EXPECT_EQ (captured.lines(), juce::StringArray { connectionsChanged + "it now plays through out_1 only." });
 }

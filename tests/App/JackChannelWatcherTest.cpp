@@ -89,32 +89,38 @@ private:
 };
 
 // A look at the fake server, over as soon as the server answers, offering its devices where it
-// does.
+// does; the looks given up while under way are counted.
 struct FakeServerLook final : public JackOfferLook
 {
     struct Server
     {
         bool answers = true, offersDevices = true;
-        int looksMade = 0;
+        int looksMade = 0, looksGivenUp = 0;
     };
 
-    explicit FakeServerLook (const Server& serverToLookAt) : server (serverToLookAt) {}
+    explicit FakeServerLook (Server& serverToLookAt) : server (serverToLookAt) {}
     bool isOver() override { return server.answers; }
     bool offers (const juce::String&, const juce::String&) override { return server.answers && server.offersDevices; }
-    void giveUp() override {}
+    void giveUp() override
+    {
+        if (! isOver())
+            ++server.looksGivenUp;
+    }
 
-    const Server& server;
+    Server& server;
 };
 
-// A manager with only the fake type (added before anything makes the default types), opened on
-// its first device for two inputs and two outputs on the server given, and watched.
+// A manager with only the fake type (added before anything makes the default types), opened for
+// two inputs and two outputs on the server given, on the device saved (where given, as the app
+// opens the one it saved) or else its first, and watched.
 struct WatchedDevices
 {
-    explicit WatchedDevices (const juce::String& typeName, FakeAudioServer serverToRun = {}, bool joining = true)
+    explicit WatchedDevices (const juce::String& typeName, FakeAudioServer serverToRun = {}, bool joining = true,
+                             const juce::XmlElement* saved = nullptr)
         : server (std::move (serverToRun)), probesJoin (joining)
     {
         manager.addAudioDeviceType (std::make_unique<FakeDeviceType> (typeName, server));
-        manager.initialise (2, 2, nullptr, false);
+        manager.initialise (2, 2, saved, false);
         tap = std::make_unique<DeviceTap> (manager);
         watcher = std::make_unique<JackChannelWatcher> (manager, *tap, 2, 2, [this]
         {
@@ -435,7 +441,7 @@ TEST (JackChannelWatcher, MakesADeviceTheServerLetGoAgainOnceTheServerOffersIt)
         ASSERT_FALSE (devices.device().getActiveOutputChannels().isZero());
         devices.looks (2); // sound came: the device is left alone
 
-        devices.lookedAt = { c.answersAtFirst, c.offersAtFirst, 0 };
+        devices.lookedAt = { c.answersAtFirst, c.offersAtFirst, 0, 0 };
         devices.device().close(); // as the framework's device, when the server shuts its client down
         const auto waiting = devices.looks (c.looksBeforeTheServerIsBack + 1, false);
         EXPECT_EQ (waiting.front(), Action::serverLookStarted);
@@ -452,6 +458,64 @@ TEST (JackChannelWatcher, MakesADeviceTheServerLetGoAgainOnceTheServerOffersIt)
 
         // Made again, it is watched as any device opened afresh: short, it is nudged.
         EXPECT_EQ (tally (devices.looks (6))[Action::nudged], 1);
+    }
+}
+
+// The JACK device chosen that could not be opened as the app started (no server ran): the manager
+// holds no device, only the choice in its saved state. It is opened as chosen once a look finds a
+// server offering it.
+TEST (JackChannelWatcher, OpensTheChosenDeviceThatCouldNotBeOpenedOnceTheServerOffersIt)
+{
+    FakeAudioServer none;
+    none.offersDevices = false;
+    juce::XmlElement chosen ("DEVICESETUP");
+    chosen.setAttribute ("deviceType", jackTypeName);
+    chosen.setAttribute ("audioInputDeviceName", "loop-b");
+    chosen.setAttribute ("audioOutputDeviceName", "loop-b");
+    WatchedDevices devices (jackTypeName, none, true, &chosen);
+    ASSERT_EQ (devices.manager.getCurrentAudioDevice(), nullptr);
+
+    devices.lookedAt = { true, false, 0, 0 };
+    const auto waiting = devices.looks (20, false);
+    EXPECT_EQ (waiting.front(), Action::serverLookStarted);
+    EXPECT_EQ (tally (waiting).count (Action::rejoined), 0u);
+    EXPECT_EQ (devices.opens(), 0);
+
+    devices.server.offersDevices = devices.lookedAt.offersDevices = true;
+    EXPECT_EQ (tally (devices.looks (20, false))[Action::rejoined], 1) << "the chosen device was not opened";
+    ASSERT_NE (devices.manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (devices.device().getName(), "loop-b");
+    EXPECT_TRUE (devices.device().isPlaying());
+    EXPECT_EQ (devices.opens(), 1);
+}
+
+// A look under way at a server that does not answer holds a helper waiting on it: it is given up
+// at once when another device is chosen meanwhile, and as the watcher ends (the app's quit).
+TEST (JackChannelWatcher, GivesUpALookUnderWayWhenAnotherDeviceIsChosenOrAsItEnds)
+{
+    for (const bool anotherChosen : { true, false })
+    {
+        SCOPED_TRACE (anotherChosen ? "another device chosen" : "the watcher ends");
+        WatchedDevices devices (jackTypeName);
+        devices.looks (8); // it plays, and is left alone
+        devices.lookedAt = { false, false, 0, 0 };
+        devices.device().close(); // the server let it go
+        ASSERT_EQ (devices.looks (3, false).front(), Action::serverLookStarted);
+        ASSERT_EQ (devices.lookedAt.looksGivenUp, 0);
+
+        if (anotherChosen)
+        {
+            auto setup = devices.manager.getAudioDeviceSetup();
+            setup.inputDeviceName = setup.outputDeviceName = "loop-b";
+            ASSERT_EQ (devices.manager.setAudioDeviceSetup (setup, true), juce::String());
+            devices.watcher->check();
+        }
+        else
+        {
+            devices.watcher = nullptr;
+        }
+        EXPECT_EQ (devices.lookedAt.looksGivenUp, 1) << "the look under way was left to wait on the server";
+        EXPECT_EQ (devices.lookedAt.looksMade, 1);
     }
 }
 

@@ -55,6 +55,18 @@ constexpr double secondsToHoldConnectionsAtMost = 4.0;
 constexpr int attemptsAtMost = 3;
 // A generous bound on the whole run, for an app that hangs: cycles are paced to the period at most.
 constexpr int maxWaitMs = 300000;
+// Outside the round trips, each wait is bounded by a few times what the app promises, with room for
+// a loaded machine. Started, the app is heard within its look for JACK (5 s at most), its window
+// and its device's open.
+constexpr int secondsToStartAndBeHeardAtMost = 30;
+// A server that stops is said at once, from its notice to the app.
+constexpr int secondsToSayTheServerWentAtMost = 10;
+// A server that offers the chosen device again is joined within the look made every 4 s, the
+// open and a cycle or two.
+constexpr int secondsToJoinAtMost = 15;
+// A quit ends the app within a few seconds, 3 s after it at most where the server holds the device
+// (and where the server holds an open too, 3 s more).
+constexpr int secondsToQuitAtMost = 30;
 // The app runs the same code on the same input as the offline render, so they agree to the bit;
 // the tolerance only leaves room for float rounding (-120 dBFS).
 constexpr float tolerance = 1.0e-6f;
@@ -307,12 +319,12 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
             for (const bool input : { true, false })
                 connections[(input ? "in_" : "out_") + juce::String (c + 1)] = loop.connectionsOf (input, c);
         app.sendSignal (SIGTERM);
-        const bool quit = app.waitForExit (maxWaitMs);
+        const bool quit = app.waitForExit (secondsToQuitAtMost * 1000);
         app.stop();
 
         ASSERT_TRUE (stillRunning) << "the app ended early; its output:\n" << app.readOutput();
         EXPECT_TRUE (quit && app.getEndingSignal() == 0 && app.getExitCode() == 0)
-            << "the app did not quit cleanly (status " << app.getExitCode() << ", signal " << app.getEndingSignal()
+            << "the app did not quit cleanly within " << secondsToQuitAtMost << " s of SIGTERM (status " << app.getExitCode() << ", signal " << app.getEndingSignal()
             << "); its output:\n" << app.readOutput();
         ASSERT_GE (firstHeard, 0) << silence << " through JACK; its output:\n"
                                   << app.readOutput() << "\nThe server's last lines:\n" << server.lastOutputLines();
@@ -471,7 +483,9 @@ TEST (JackServerGoingAway, IsSaidInTheAppsOwnWordsAndTheAppJoinsTheServerAgain)
     testsupport::SpawnedProcess app;
     ASSERT_TRUE (app.start ({ QUARVO_APP_PATH }, { "JACK_DEFAULT_SERVER=" + server.getName() }));
     juce::String silence;
-    ASSERT_GE (loop->waitForSound (1, maxWaitMs, [&app] { return app.isRunning(); }, "the app", silence), 0)
+    ASSERT_GE (loop->waitForSound (1, secondsToStartAndBeHeardAtMost * 1000, [&app] { return app.isRunning(); },
+                                   "the app, started", silence),
+               0)
         << silence << "; its output:\n" << app.readOutput();
 
     server.stop();
@@ -480,9 +494,11 @@ TEST (JackServerGoingAway, IsSaidInTheAppsOwnWordsAndTheAppJoinsTheServerAgain)
                               "once a server takes clients and offers the chosen device again." };
     // Said in its words, or in the framework's.
     const auto told = [&] { return app.readOutput().contains (said) || app.readOutput().contains ("juce_linux_JackAudio"); };
-    for (int waited = 0; waited < maxWaitMs && ! told() && app.isRunning(); waited += 100)
+    for (int waited = 0; waited < secondsToSayTheServerWentAtMost * 1000 && ! told() && app.isRunning(); waited += 100)
         juce::Thread::sleep (100);
     ASSERT_TRUE (app.isRunning()) << app.readOutput();
+    ASSERT_TRUE (told()) << "the app did not say within " << secondsToSayTheServerWentAtMost
+                         << " s that the server stopped; its output:\n" << app.readOutput();
 
     // Closed before this process looks for the next server: the JACK library deletes the clients
     // a gone server leaves at the next open.
@@ -491,18 +507,19 @@ TEST (JackServerGoingAway, IsSaidInTheAppsOwnWordsAndTheAppJoinsTheServerAgain)
     ASSERT_TRUE (server.start (whyNot)) << whyNot;
     loop = std::make_unique<testsupport::JackLoopback> (testSignal (0), testSignal (1), recordBlocks);
     ASSERT_TRUE (loop->start (server.getName(), testsupport::loopClientName, refusal)) << refusal;
-    EXPECT_GE (loop->waitForSound (1, maxWaitMs, [&app] { return app.isRunning(); }, "the app, once the server was back", silence), 0)
+    EXPECT_GE (loop->waitForSound (1, secondsToJoinAtMost * 1000, [&app] { return app.isRunning(); },
+                                   "the app, once the server was back (it joins within a look made every 4 s),", silence),
+               0)
         << silence << "; its output:\n" << app.readOutput() << "\nThe server's last lines:\n" << server.lastOutputLines();
 
     app.sendSignal (SIGTERM);
-    ASSERT_TRUE (app.waitForExit (120000)) << app.readOutput();
+    ASSERT_TRUE (app.waitForExit (secondsToQuitAtMost * 1000))
+        << "still running " << secondsToQuitAtMost << " s after SIGTERM; its output:\n" << app.readOutput();
     const auto output = app.readOutput();
     EXPECT_EQ (app.getEndingSignal(), 0) << output;
     EXPECT_EQ (app.getExitCode(), 0) << output;
     EXPECT_EQ (juce::StringArray::fromLines (output.trim()), juce::StringArray (said)) << output;
 }
-
-constexpr int secondsToJoinAtMost = 30;
 
 // A JACK server started after the app, which started with a JACK device chosen and no server: the
 // app says so once as it starts, and joins the server by itself once it offers the device, within
@@ -522,9 +539,12 @@ TEST (JackServerLate, AServerStartedAfterTheAppIsJoinedByItself)
     const juce::String said { "Hovrin Tarmel: the JACK device chosen (\"" + testsupport::loopClientName
                               + "\") could not be opened as the app started (no JACK server runs): the app opens it by "
                                 "itself once a JACK server offers it." };
-    for (int waited = 0; waited < maxWaitMs && ! app.readOutput().contains (said) && app.isRunning(); waited += 100)
+    for (int waited = 0; waited < secondsToStartAndBeHeardAtMost * 1000 && ! app.readOutput().contains (said) && app.isRunning();
+         waited += 100)
         juce::Thread::sleep (100);
-    ASSERT_TRUE (app.readOutput().contains (said)) << app.readOutput();
+    ASSERT_TRUE (app.readOutput().contains (said))
+        << "the app did not say within " << secondsToStartAndBeHeardAtMost << " s of its start that it found no server; its output:\n"
+        << app.readOutput();
 
     juce::String whyNot, refusal, silence;
     if (! server.startForCase())
@@ -534,21 +554,19 @@ TEST (JackServerLate, AServerStartedAfterTheAppIsJoinedByItself)
     ASSERT_TRUE (loop.start (server.getName(), testsupport::loopClientName, refusal)) << refusal;
     const auto serverUp = Clock::now();
     // The look every 4 s, the open and a cycle or two, with room for a loaded machine.
-    ASSERT_GE (loop.waitForSound (1, secondsToJoinAtMost * 1000, [&app] { return app.isRunning(); }, "the app, once a server ran",
-                                  silence),
+    ASSERT_GE (loop.waitForSound (1, secondsToJoinAtMost * 1000, [&app] { return app.isRunning(); },
+                                  "the app, once a server ran (it joins within a look made every 4 s),", silence),
                0)
         << silence << "; its output:\n" << app.readOutput();
     std::cout << "Heard " << juce::String (secondsSince (serverUp), 1) << " s after the server started" << std::endl;
 
     app.sendSignal (SIGTERM);
-    ASSERT_TRUE (app.waitForExit (maxWaitMs)) << app.readOutput();
+    ASSERT_TRUE (app.waitForExit (secondsToQuitAtMost * 1000))
+        << "still running " << secondsToQuitAtMost << " s after SIGTERM; its output:\n" << app.readOutput();
     EXPECT_EQ (app.getEndingSignal(), 0) << app.readOutput();
     EXPECT_EQ (app.getExitCode(), 0) << app.readOutput();
     EXPECT_EQ (juce::StringArray::fromLines (app.readOutput().trim()), juce::StringArray (said));
 }
-
-// A quit, or an open on a server that does not answer, within a few times what the app promises.
-constexpr int secondsToQuitAtMost = 30;
 
 // A server that stops (as a hung one) the moment the app's look finds it offering the device
 // again: the app's open of its device there holds it no longer than its bound, and says so. A
@@ -571,7 +589,9 @@ TEST (JackServerGoingAway, AServerThatStopsAsTheAppJoinsItAgainHoldsTheAppNoLong
         writeWrapperSettings (stateWith ({ "Defaults", [] (ParameterManager&) {}, false }));
         testsupport::SpawnedProcess app;
         ASSERT_TRUE (app.start ({ QUARVO_APP_PATH }, { "JACK_DEFAULT_SERVER=" + server.getName() }));
-        ASSERT_GE (loop->waitForSound (1, maxWaitMs, [&app] { return app.isRunning(); }, "the app", silence), 0)
+        ASSERT_GE (loop->waitForSound (1, secondsToStartAndBeHeardAtMost * 1000, [&app] { return app.isRunning(); },
+                                       "the app, started", silence),
+                   0)
             << silence << "; its output:\n" << app.readOutput();
 
         server.stop();
@@ -584,7 +604,8 @@ TEST (JackServerGoingAway, AServerThatStopsAsTheAppJoinsItAgainHoldsTheAppNoLong
         // The app looks for the server every 4 s.
         for (int waited = 0; waited < secondsToJoinAtMost * 1000 && ! stopper.hasStopped() && app.isRunning(); waited += 20)
             juce::Thread::sleep (20);
-        ASSERT_TRUE (stopper.hasStopped()) << "the app's look never left the server; its output:\n" << app.readOutput();
+        ASSERT_TRUE (stopper.hasStopped()) << "the app's look had not left the server " << secondsToJoinAtMost
+                                           << " s after it ran again; its output:\n" << app.readOutput();
 
         const juce::String heldOpen { "Hovrin Tarmel: the JACK server did not answer within 3 s as the app opened its "
                                       "audio device there (a server running late, or stopped): the app goes on without it." };
@@ -598,9 +619,10 @@ TEST (JackServerGoingAway, AServerThatStopsAsTheAppJoinsItAgainHoldsTheAppNoLong
                 const auto helper = app.childRunning ("quarvo-jack-helper");
                 return helper != 0 && helper != lookThatSawIt;
             };
-            for (int waited = 0; waited < maxWaitMs && ! openLooks() && app.isRunning(); waited += 20)
+            for (int waited = 0; waited < secondsToJoinAtMost * 1000 && ! openLooks() && app.isRunning(); waited += 20)
                 juce::Thread::sleep (20);
-            ASSERT_TRUE (openLooks()) << app.readOutput();
+            ASSERT_TRUE (openLooks()) << "the app's open had not looked at the server " << secondsToJoinAtMost
+                                      << " s after its look found the device offered; its output:\n" << app.readOutput();
             const auto quitAt = Clock::now();
             app.sendSignal (SIGTERM);
             // The open's 3 s and the teardown's 3 s at most, with room for a loaded machine.
@@ -612,19 +634,25 @@ TEST (JackServerGoingAway, AServerThatStopsAsTheAppJoinsItAgainHoldsTheAppNoLong
             EXPECT_EQ (app.getEndingSignal(), 0) << app.readOutput();
             EXPECT_EQ (app.getExitCode(), 0) << app.readOutput();
             EXPECT_TRUE (testsupport::openWrapperSettings()->containsKey ("windowX")) << "no session saved";
-            EXPECT_TRUE (app.readOutput().contains (heldOpen)) << app.readOutput();
+            ASSERT_TRUE (app.readOutput().contains (heldOpen))
+                << "the app did not say that its open was held (did it open the device at all?); its output:\n" << app.readOutput();
             continue;
         }
 
-        for (int waited = 0; waited < secondsToQuitAtMost * 1000 && ! app.readOutput().contains (heldOpen) && app.isRunning();
+        // Its open begins once the look has left, and is held 3 s at most.
+        for (int waited = 0; waited < secondsToJoinAtMost * 1000 && ! app.readOutput().contains (heldOpen) && app.isRunning();
              waited += 100)
             juce::Thread::sleep (100);
-        EXPECT_TRUE (app.readOutput().contains (heldOpen)) << app.readOutput();
+        EXPECT_TRUE (app.readOutput().contains (heldOpen))
+            << "the app did not say within " << secondsToJoinAtMost << " s that its open was held; its output:\n" << app.readOutput();
         stopper.resume();
-        EXPECT_GE (loop->waitForSound (1, maxWaitMs, [&app] { return app.isRunning(); }, "the app, once the server ran again", silence), 0)
+        EXPECT_GE (loop->waitForSound (1, secondsToJoinAtMost * 1000, [&app] { return app.isRunning(); },
+                                       "the app, once the server ran again (it joins within a look made every 4 s),", silence),
+                   0)
             << silence << "; its output:\n" << app.readOutput();
         app.sendSignal (SIGTERM);
-        ASSERT_TRUE (app.waitForExit (maxWaitMs)) << app.readOutput();
+        ASSERT_TRUE (app.waitForExit (secondsToQuitAtMost * 1000))
+            << "still running " << secondsToQuitAtMost << " s after SIGTERM; its output:\n" << app.readOutput();
         EXPECT_EQ (app.getExitCode(), 0) << app.readOutput();
     }
 }

@@ -25,10 +25,14 @@
 // with the status of its save.
 namespace hungserver
 {
-constexpr int maxWaitMs = 120000; // generous: only a hung app reaches it
 // Ten times the 3 s promised, for a loaded machine, and still far short of a wait of a minute or
 // more that would mean the 3 s are not kept.
 constexpr double quitBoundSeconds = 30.0;
+// Started, the app shows its window and is heard within its look for JACK (5 s at most), its
+// window and its device's open: a few times that, for a loaded machine.
+constexpr int startBoundMs = 30000;
+// A killed program ends as soon as the system has taken it down.
+constexpr int killBoundMs = 10000;
 const juce::String heldLine { "Hovrin Tarmel: the audio device did not let go within 3 s (a JACK server that does not "
                               "answer?); the session is saved, and the app ends without waiting for it." };
 constexpr int recordCycles = 60 * testsupport::JackServer::sampleRate / testsupport::JackServer::period; // a slow start
@@ -70,21 +74,21 @@ TEST (JackServerHung, TheAppQuitsWithItsSessionSavedWhileTheServerIsStopped)
     testsupport::SpawnedProcess app;
     ASSERT_TRUE (app.start ({ QUARVO_APP_PATH }, { "JACK_DEFAULT_SERVER=" + server.getName() }));
     juce::String silence;
-    ASSERT_GE (loop.waitForSound (1, hungserver::maxWaitMs, [&app] { return app.isRunning(); }, "the app", silence), 0)
+    ASSERT_GE (loop.waitForSound (1, hungserver::startBoundMs, [&app] { return app.isRunning(); }, "the app, started", silence), 0)
         << silence << "; its output:\n" << app.readOutput();
 
     testsupport::ServerStopped hung (server.getProcessId());
     ASSERT_TRUE (hung.stopped);
     const auto quitAt = std::chrono::steady_clock::now();
     app.sendSignal (SIGTERM);
-    const bool endedWhileHung = app.waitForExit (hungserver::maxWaitMs);
+    const bool endedWhileHung = app.waitForExit ((int) (hungserver::quitBoundSeconds * 1000));
     const auto quitSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - quitAt).count();
     hung.resume();
     app.stop();
 
     const auto output = app.readOutput();
-    ASSERT_TRUE (endedWhileHung) << "the app was still running " << hungserver::maxWaitMs / 1000 << " s after SIGTERM; its output:\n"
-                                 << output;
+    ASSERT_TRUE (endedWhileHung) << "the app was still running " << hungserver::quitBoundSeconds
+                                 << " s after SIGTERM; its output:\n" << output;
     std::cout << "A quit on a stopped JACK server took " << juce::String (quitSeconds, 1) << " s" << std::endl;
     EXPECT_LT (quitSeconds, hungserver::quitBoundSeconds) << output;
     EXPECT_EQ (app.getEndingSignal(), 0) << output;
@@ -140,18 +144,22 @@ TEST (JackServerHung, AStartOnAStoppedServerShowsItsWindowOrEndsAtOnceOnAQuit)
         if (duringTheLook)
         {
             // In the look: its helper waits on the server.
-            for (int waited = 0; waited < hungserver::maxWaitMs && ! app.hasChildRunning ("quarvo-jack-helper") && app.isRunning(); waited += 20)
+            for (int waited = 0; waited < hungserver::startBoundMs && ! app.hasChildRunning ("quarvo-jack-helper") && app.isRunning();
+                 waited += 20)
                 juce::Thread::sleep (20);
-            ASSERT_TRUE (app.hasChildRunning ("quarvo-jack-helper")) << app.readOutput();
+            ASSERT_TRUE (app.hasChildRunning ("quarvo-jack-helper"))
+                << "the app's look for JACK had not begun " << hungserver::startBoundMs / 1000 << " s after its start; its output:\n"
+                << app.readOutput();
         }
         else
         {
-            for (int waited = 0; waited < hungserver::maxWaitMs && window == 0 && app.isRunning(); waited += 100)
+            for (int waited = 0; waited < hungserver::startBoundMs && window == 0 && app.isRunning(); waited += 100)
             {
                 juce::Thread::sleep (100);
                 window = windows.findViewableWindow (testsupport::appTitle, app.getId());
             }
-            ASSERT_NE (window, 0u) << "no window while the server was stopped; the app's output:\n" << app.readOutput();
+            ASSERT_NE (window, 0u) << "no window " << hungserver::startBoundMs / 1000
+                                   << " s after the start while the server was stopped; the app's output:\n" << app.readOutput();
         }
 
         if (end == End::killedDuringTheLook)
@@ -159,26 +167,27 @@ TEST (JackServerHung, AStartOnAStoppedServerShowsItsWindowOrEndsAtOnceOnAQuit)
             const auto helper = app.childRunning ("quarvo-jack-helper");
             app.sendSignal (SIGKILL);
             // Many times what the system takes to end it once its owner has gone.
-            constexpr int helperBoundMs = 10000;
-            for (int waited = 0; waited < helperBoundMs && ! testsupport::processHasEnded (helper); waited += 20)
+            for (int waited = 0; waited < hungserver::killBoundMs && ! testsupport::processHasEnded (helper); waited += 20)
                 juce::Thread::sleep (20);
             const bool helperEnded = testsupport::processHasEnded (helper);
             if (! helperEnded)
                 ::kill (helper, SIGKILL);
-            EXPECT_TRUE (helperEnded) << "the app's helper still waited on the server " << helperBoundMs / 1000
+            EXPECT_TRUE (helperEnded) << "the app's helper still waited on the server " << hungserver::killBoundMs / 1000
                                       << " s after the app was killed";
-            EXPECT_TRUE (app.waitForExit (hungserver::maxWaitMs));
+            EXPECT_TRUE (app.waitForExit (hungserver::killBoundMs)) << "the app was still there " << hungserver::killBoundMs / 1000
+                                                                  << " s after SIGKILL";
             EXPECT_EQ (app.getEndingSignal(), SIGKILL);
             EXPECT_EQ (testsupport::wrapperSettingsFile().loadFileAsString(), before);
             continue;
         }
         app.sendSignal (SIGTERM);
-        const bool ended = app.waitForExit (hungserver::maxWaitMs);
+        const bool ended = app.waitForExit ((int) (hungserver::quitBoundSeconds * 1000));
         hung.resume();
         app.stop();
 
         const auto output = app.readOutput();
-        ASSERT_TRUE (ended) << output;
+        ASSERT_TRUE (ended) << "the app was still running " << hungserver::quitBoundSeconds << " s after SIGTERM; its output:\n"
+                            << output;
         EXPECT_EQ (app.getEndingSignal(), 0) << output;
         EXPECT_EQ (app.getExitCode(), 0) << output;
         const auto settings = testsupport::openWrapperSettings();

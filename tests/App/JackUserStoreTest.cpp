@@ -673,8 +673,12 @@ TEST (JackServer, KeepsAStoreLeftCutShortBesideItWhileItRunsOrIsStoppedButNotOnc
         ASSERT_EQ (::kill (server.getProcessId(), SIGCONT), 0);
 
         ASSERT_EQ (::kill (server.getProcessId(), SIGKILL), 0);
-        for (int waited = 0; waited < 60000 && childRuns (server.getProcessId()); waited += 50)
+        // Many times what the system takes to end a killed program.
+        constexpr int killedServerBoundMs = 10000;
+        for (int waited = 0; waited < killedServerBoundMs && childRuns (server.getProcessId()); waited += 50)
             juce::Thread::sleep (50);
+        ASSERT_FALSE (childRuns (server.getProcessId()))
+            << "the killed server still ran " << killedServerBoundMs / 1000 << " s after SIGKILL";
         EXPECT_TRUE (juce::File ("/dev/shm").getChildFile ("jack_" + server.getName() + "_" + juce::String ((int) ::geteuid()) + "_0").exists())
             << "the killed server left no socket";
         EXPECT_TRUE (removed()) << "beside a killed server's files";
@@ -706,10 +710,15 @@ juce::String leaveTheStoreOfAFullSharedMemory (const juce::String& size)
                              QUARVO_JACK_HELPER_PATH, JackUserStore::defaultFolder().getFileName() },
                            { "JACK_DEFAULT_SERVER=quarvo-no-such-server" }))
         return "unshare could not be started";
-    if (! filled.waitForExit (60000))
+    // The helper's look with no server ends within a second or two; it stops at once in a full
+    // /dev/shm.
+    constexpr int lookBoundMs = 30000;
+    if (! filled.waitForExit (lookBoundMs))
     {
         filled.stop();
-        return "the look in a full /dev/shm had not ended after 60 s:\n" + filled.readOutput();
+        // A fault, not a system without such a /dev/shm: it fails the case its skip then ends.
+        ADD_FAILURE() << "the look in a full /dev/shm had not ended after " << lookBoundMs / 1000 << " s:\n" << filled.readOutput();
+        return "the look did not end";
     }
     return filled.getExitCode() == 0 ? juce::String() : "unshare and a small tmpfs: " + filled.readOutput().trim();
 }

@@ -58,6 +58,10 @@ struct AppRun
     juce::Point<int> windowSize;
 };
 
+// The app ends within a few seconds of a quit, or of its display's loss, whatever its JACK server
+// does: ten times that, for a loaded machine.
+constexpr int appQuitBoundMs = 30000;
+
 // How the test ends a running app, given the app and its window.
 using WayOut = std::function<void (testsupport::SpawnedProcess&, testsupport::ForeignWindows&, unsigned long window)>;
 
@@ -109,7 +113,7 @@ AppRun runApp (const WayOut& end, std::optional<rlim_t> fileSizeLimit = {}, cons
     run.windowTopLeft = windows.topLeftOf (window);
     run.windowSize = windows.sizeOf (window);
     end (app, windows, window);
-    run.finished = app.waitForExit (120000);
+    run.finished = app.waitForExit (appQuitBoundMs);
     app.stop();
     run.output = app.readOutput();
     run.exitCode = app.getExitCode();
@@ -121,7 +125,7 @@ void closeWindow (testsupport::SpawnedProcess& app, testsupport::ForeignWindows&
 {
     // A close that reaches the window before the app listens for it is lost, as it would be with
     // a real window manager; like an impatient user, ask again until the app has gone.
-    for (int attempt = 0; attempt < 120 && app.isRunning(); ++attempt)
+    for (int attempt = 0; attempt < appQuitBoundMs / 1000 && app.isRunning(); ++attempt)
     {
         windows.askToClose (window);
         app.waitForExit (1000);
@@ -166,7 +170,7 @@ void expectOnlyLines (const juce::String& output, const juce::StringArray& lines
 // A clean run: ended as asked, with status 0, and only the lines the case expects.
 void expectCleanRun (const AppRun& run, const juce::StringArray& linesExpected)
 {
-    ASSERT_TRUE (run.finished) << "still running after it was asked to quit; output:\n" << run.output;
+    ASSERT_TRUE (run.finished) << "still running " << appQuitBoundMs / 1000 << " s after it was asked to quit; output:\n" << run.output;
     EXPECT_EQ (run.endingSignal, 0) << run.output;
     EXPECT_EQ (run.exitCode, 0) << run.output;
     expectOnlyLines (run.output, linesExpected);
@@ -426,7 +430,7 @@ TEST_F (StandaloneApp, ASessionTheDiskCannotTakeIsReportedAndTheOldSettingsStay)
         SCOPED_TRACE (wayOut.name);
         const auto run = runApp (wayOut.end, (rlim_t) before.getNumBytesAsUTF8() + 2048);
 
-        ASSERT_TRUE (run.finished) << run.output;
+        ASSERT_TRUE (run.finished) << "still running " << appQuitBoundMs / 1000 << " s after it was asked to quit; output:\n" << run.output;
         EXPECT_EQ (run.endingSignal, 0) << run.output;
         EXPECT_EQ (run.exitCode, 1) << run.output;
         expectOnlyLines (run.output, { "The session could not be saved in \"" + wrapperSettingsFile().getFullPathName()
@@ -518,7 +522,7 @@ TEST_F (StandaloneApp, WritesPastAFileSizeLimitFailAsOnAFullDisk)
             app.sendSignal (SIGTERM);
         }, 0);
 
-        ASSERT_TRUE (run.finished) << run.output;
+        ASSERT_TRUE (run.finished) << "still running " << appQuitBoundMs / 1000 << " s after it was asked to quit; output:\n" << run.output;
         EXPECT_EQ (run.endingSignal, 0) << run.output;
         EXPECT_EQ (run.exitCode, 1) << run.output;
         expectOnlyLines (run.output, { "The session could not be saved in \"" + wrapperSettingsFile().getFullPathName()
@@ -547,7 +551,7 @@ TEST_F (StandaloneApp, UnderAFileSizeLimitLeavesJacksStoreAsItFoundIt)
     testsupport::removeFolderTree (juce::File ("~/.config"));
 
     const auto run = runApp (sendSignal (SIGTERM), 0);
-    ASSERT_TRUE (run.finished) << run.output;
+    ASSERT_TRUE (run.finished) << "still running " << appQuitBoundMs / 1000 << " s after it was asked to quit; output:\n" << run.output;
     EXPECT_EQ (run.exitCode, 1) << run.output;
     EXPECT_TRUE (run.output.contains ("Hovrin Tarmel: JACK's store for this user (\"" + store.getFullPathName()
                                       + "\") could not be made under this start's file-size limit")) << run.output;
@@ -580,7 +584,9 @@ TEST_F (StandaloneApp, RemovesAStoreThatAKilledStartLeftCutShort)
         testsupport::SpawnedProcess limited;
         ASSERT_TRUE (limited.start ({ QUARVO_JACK_HELPER_PATH, "list", "quarvo-helper", "Hovrin Tarmel" }, {},
                                     testsupport::SpawnedProcess::Lifetime::ownsItself, 0));
-        ASSERT_TRUE (limited.waitForExit (120000));
+        // The limit ends it at its first write to the store.
+        ASSERT_TRUE (limited.waitForExit (appQuitBoundMs)) << "the helper under a file-size limit of 0 was still running "
+                                                           << appQuitBoundMs / 1000 << " s after its start";
         ASSERT_TRUE (jackStoreRegion().existsAsFile() && jackStoreRegion().getSize() == 0)
             << "the limited program left no empty region:\n" << limited.readOutput();
 
@@ -739,7 +745,8 @@ TEST_F (StandaloneApp, AStartThatLosesItsDisplayEndsInOneLineAndChangesNoFile)
                                  testsupport::SpawnedProcess::Lifetime::ownsItself, loss.fileSizeLimit);
         });
         ASSERT_TRUE (started);
-        ASSERT_TRUE (app.waitForExit (120000)) << "still running once its display had gone:\n" << app.readOutput();
+        ASSERT_TRUE (app.waitForExit (appQuitBoundMs))
+            << "still running " << appQuitBoundMs / 1000 << " s after its display had gone:\n" << app.readOutput();
         // What that start began of JACK's store, cut short, goes as on every way out of the start.
         if (loss.fileSizeLimit.has_value())
         {

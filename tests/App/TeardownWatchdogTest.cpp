@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -27,8 +29,37 @@ void makeTheStandardErrorAFullPipe()
     ASSERT_EQ (::dup2 (ends[1], STDERR_FILENO), STDERR_FILENO);
 }
 
+// The watchdog's bound, the moment its line may wait on the standard error, and room for a loaded
+// machine: past it, the case's process ends itself, saying so on the standard error it began with,
+// rather than hold the death test for good.
+constexpr unsigned int secondsToBeEndedAtMost = 3 * ((unsigned int) TeardownWatchdog::bound.count() + 1);
+constexpr int statusWhenNotEnded = 111;
+int standardErrorAtStart = -1;
+char notEndedLine[128];
+size_t notEndedLineLength = 0;
+
+// Only what a signal handler may call.
+void sayNotEndedAndExit (int)
+{
+    [[maybe_unused]] const auto written = ::write (standardErrorAtStart, notEndedLine, notEndedLineLength);
+    ::_exit (statusWhenNotEnded);
+}
+
+void endThisProcessPastTheBound()
+{
+    standardErrorAtStart = ::dup (STDERR_FILENO);
+    std::snprintf (notEndedLine, sizeof (notEndedLine), "the watchdog had not ended the process %u s after it was armed\n",
+                   secondsToBeEndedAtMost);
+    notEndedLineLength = std::strlen (notEndedLine);
+    struct sigaction action {};
+    action.sa_handler = sayNotEndedAndExit;
+    ::sigaction (SIGALRM, &action, nullptr);
+    ::alarm (secondsToBeEndedAtMost);
+}
+
 [[noreturn]] void shutdownThatNeverReturns (int statusAtArming, int statusAfterLastSave, bool stuckOnStandardError)
 {
+    endThisProcessPastTheBound();
     std::atomic<int> status { statusAtArming };
     TeardownWatchdog watchdog ("Hovrin Tarmel", status);
     status = statusAfterLastSave;

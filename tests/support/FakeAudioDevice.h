@@ -22,6 +22,8 @@ struct FakeAudioServer
     int opensFailingToConnect = 0;
     bool failingOpensConnectInputs = false;
     bool earlyLooksShowInputs = false;
+    // Whether the type lists its devices: none where no server runs.
+    bool offersDevices = true;
     // Where set, the channels (inputs, outputs) each open shows as it opens, whatever it asked.
     std::optional<std::pair<juce::BigInteger, juce::BigInteger>> shownAtOpen;
     std::vector<std::pair<juce::BigInteger, juce::BigInteger>> opensAsked; // inputs, outputs
@@ -166,7 +168,10 @@ public:
     }
 
     void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool) const override { return { "loop-a", "loop-b" }; }
+    juce::StringArray getDeviceNames (bool) const override
+    {
+        return server.offersDevices ? juce::StringArray { "loop-a", "loop-b" } : juce::StringArray();
+    }
     int getDefaultDeviceIndex (bool) const override { return 0; }
     int getIndexOfDevice (juce::AudioIODevice* device, bool) const override
     {
