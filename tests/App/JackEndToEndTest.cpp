@@ -27,7 +27,7 @@
 // its settings ask, a moment later: the processor has then run some silent blocks, whose number
 // the comparison finds too (it matters: the hall's modulation runs on through silence). The server
 // freewheels, so a loaded machine only slows the run down. Some cases make the server's cycles late
-// from the app's arrival, so that the framework's looks at the app's connections come before they
+// from the app's arrival, so that the app's device looks at its connections before they
 // show: only around its connection, or on until it is heard (as a loaded machine keeps them late).
 // The app must still play, soon, and without opening its device over and over.
 namespace
@@ -53,8 +53,6 @@ constexpr double secondsToHoldConnectionsAtMost = 4.0;
 // A server that cannot wait for its clients runs one out of step now and then on a loaded machine,
 // which moves or repeats a block: the case then runs again, up to this many times in all.
 constexpr int attemptsAtMost = 3;
-// A generous bound on the whole run, for an app that hangs: cycles are paced to the period at most.
-constexpr int maxWaitMs = 300000;
 // Outside the round trips, each wait is bounded by a few times what the app promises, with room for
 // a loaded machine. Started, the app is heard within its look for JACK (5 s at most), its window
 // and its device's open.
@@ -101,11 +99,20 @@ struct Settings
     double secondsLate = 0.0;
     int lateCyclesAfterConnection = testsupport::JackLoopback::untilHeard;
     // The late cycle in which the app connects goes on until the app's probe has joined
-    // (a few seconds at most), so that the framework's own looks at the connections find them
+    // (a few seconds at most), so that the device's own looks at its connections find them
     // missing: only the app's watcher can bring the sound then, unless the app gets to those
     // looks later than that (a heavily loaded machine).
     bool connectionsShowOnlyAfterTheProbe = false;
 };
+
+// The wait for the app's sound and the blocks compared after it: the app is heard within seconds of
+// its start (its look for JACK, 5 s at most, its window and its device's open), and then within
+// some five of the server's cycles, each late by the case's lateness, plus the hold at its connection;
+// then the compared blocks come at the period's pace. A few times that, for a loaded machine.
+int soundWaitMs (const Settings& settings)
+{
+    return (int) ((60.0 + 10.0 * settings.secondsLate) * 1000.0);
+}
 
 juce::MemoryBlock stateWith (const Settings& settings)
 {
@@ -144,9 +151,9 @@ size_t startOf (int channel, int block, int numBlocks)
 
 // silentBlocks of silence, then numBlocks blocks of the played signal from firstBlock on, through a
 // new processor in the given state, prepared as the wrapper prepares it: stereo, the server's rate
-// and period, twice, for the framework's JACK device starts once as it opens, before its
-// connections show, and again once they show (the first prepare's ramps are heard where the
-// signal meets the processor's first blocks). Returns what the signal blocks gave, channel after
+// and period, twice, for the app's JACK device starts once as it opens, before its connections
+// show, and again once they show, whatever the server's pace (the first prepare's ramps are heard
+// where the signal meets the processor's first blocks). Returns what the signal blocks gave, channel after
 // channel.
 std::vector<float> renderOffline (const juce::MemoryBlock& state, const testsupport::JackLoopback& loop,
                                   int silentBlocks, int firstBlock, int numBlocks)
@@ -310,8 +317,8 @@ TEST_P (JackEndToEnd, AppOutputEqualsTheOfflineRender)
         // The app's first processed block is the first one that comes back with sound: before it the
         // wrapper plays silence. The signal is never silent for a whole block.
         juce::String silence;
-        const int firstHeard = loop.waitForSound (compareBlocks, maxWaitMs, [&app] { return app.isRunning(); }, "the app",
-                                                  silence);
+        const int firstHeard = loop.waitForSound (compareBlocks, soundWaitMs (GetParam()), [&app] { return app.isRunning(); },
+                                                  "the app", silence);
         const bool stillRunning = app.isRunning();
         // The app is the client of the product's name, connected to the test's client both ways.
         std::map<juce::String, juce::StringArray> connections;
@@ -462,7 +469,7 @@ INSTANTIATE_TEST_SUITE_P (
                        Settings { "CyclesEightSecondsLateAroundConnection", [] (ParameterManager&) {}, false, 8.0, 3 }),
     [] (const ::testing::TestParamInfo<Settings>& settings) { return std::string (settings.param.name); });
 
-// The server going away while the app plays: the framework's device then reports it only as an
+// The server going away while the app plays: the framework's device reported it only as an
 // assertion line, which a user reads as a crash. The app says what happened in its own words,
 // once, and plays nothing; once a server of that name runs again with the chosen device's client
 // on it, the app joins it by itself and is heard again, with no device chosen anew. It quits

@@ -277,11 +277,14 @@ bool JackLoopback::blockHasSound (int block) const noexcept
 int JackLoopback::waitForSound (int blocksAfter, int maxWaitMs, const std::function<bool()>& keepWaiting,
                                 const juce::String& who, juce::String& whyNot) const
 {
+    // By the clock, not by the sleeps: on a loaded machine each sleep lasts longer than asked.
     const auto startedMs = juce::Time::getMillisecondCounter();
+    const auto waited = [startedMs] { return (int) (juce::Time::getMillisecondCounter() - startedMs); };
     int firstHeard = -1;
     int scanned = 0;
-    for (int waited = 0; waited < maxWaitMs && keepWaiting(); waited += 50)
+    for (bool lastLook = false; ! lastLook && keepWaiting();)
     {
+        lastLook = waited() >= maxWaitMs;
         for (const int recorded = blocksRecorded(); firstHeard < 0 && scanned < recorded; ++scanned)
             if (blockHasSound (scanned))
                 firstHeard = scanned;
