@@ -32,7 +32,7 @@ export TSAN_OPTIONS="suppressions=$supp/tsan.supp:print_suppressions=0:second_de
 # Suites that start threads of their own or through the processor (file watcher, convolution
 # loader, parameter changes from other threads, an audio thread beside the editor and the
 # spectrum's analysis thread, the app), parameterised ones under any instance name.
-thread_suites='^([A-Za-z]+/)?(StandaloneApp|JackGraphProbe|TeardownWatchdog|JackDeviceType|JackAudioDevice|JackHelperRun|StandaloneAppWayOut|IRDspEffect|IRMixer|SampleFIFO|ParameterManagerTest|PreferencesTest|PresetLibrary|CurrentPreset|Favourites|ModuleOrderTest|CallbacksTest|SpaceCallbacksTest|ReAmpCallbacksTest|GainLinkTest|CrossoverRestoreTest|ProcessorTest|ProcessorStateFuzz|ProcessorStateTest|NonFiniteRecovery|TwoThumbSliderAttachmentTest|HelpTextTest|FFTComponentTest|ModulePanelTest|MultiBandComponentTest|EditorContentTest|EditorPictureTest)\.'
+thread_suites='^([A-Za-z]+/)?(StandaloneApp|JackGraphProbe|JackStartLook|JackChannelWatcher|JackServerLook|TeardownWatchdog|JackDeviceType|JackAudioDevice|JackHelperRun|StandaloneAppWayOut|IRDspEffect|IRMixer|SampleFIFO|ParameterManagerTest|PreferencesTest|PresetLibrary|CurrentPreset|Favourites|ModuleOrderTest|CallbacksTest|SpaceCallbacksTest|ReAmpCallbacksTest|GainLinkTest|CrossoverRestoreTest|ProcessorTest|ProcessorStateFuzz|ProcessorStateTest|NonFiniteRecovery|TwoThumbSliderAttachmentTest|HelpTextTest|FFTComponentTest|ModulePanelTest|MultiBandComponentTest|EditorContentTest|EditorPictureTest)\.'
 
 # Left out of the AddressSanitizer run, to keep a cold CI run short: suites that only draw,
 # lay out or compute geometry, taking no outside input (files, states, names), starting no thread

@@ -15,22 +15,35 @@ namespace testsupport
 {
 namespace
 {
-// What libjack reported last, kept for a failure message instead of being printed.
-std::mutex libraryMessagesLock;
-juce::StringArray libraryMessages;
+// What libjack reported last, kept for a failure message instead of being printed. Never
+// destroyed: the library's threads of a client the server dropped may report until the process
+// ends, after its static objects are gone.
+struct LibraryMessages
+{
+    std::mutex lock;
+    juce::StringArray lines;
+};
+
+LibraryMessages& libraryMessages()
+{
+    static auto* const kept = new LibraryMessages();
+    return *kept;
+}
 
 void keepLibraryMessage (const char* message)
 {
-    const std::lock_guard<std::mutex> lock (libraryMessagesLock);
-    libraryMessages.add (message);
-    libraryMessages.removeRange (0, libraryMessages.size() - 20);
+    auto& messages = libraryMessages();
+    const std::lock_guard<std::mutex> lock (messages.lock);
+    messages.lines.add (message);
+    messages.lines.removeRange (0, messages.lines.size() - 20);
 }
 
 juce::String takeLibraryMessages()
 {
-    const std::lock_guard<std::mutex> lock (libraryMessagesLock);
-    auto text = libraryMessages.joinIntoString ("\n");
-    libraryMessages.clear();
+    auto& messages = libraryMessages();
+    const std::lock_guard<std::mutex> lock (messages.lock);
+    auto text = messages.lines.joinIntoString ("\n");
+    messages.lines.clear();
     return text;
 }
 
