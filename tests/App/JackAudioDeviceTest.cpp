@@ -156,6 +156,20 @@ struct JackOfTheTest
         return error.isEmpty() ? std::move (device) : nullptr;
     }
 
+    // Opened and started at once, as the framework's device manager starts it, and played: null
+    // (and a failure) where the open failed or no callback came.
+    std::unique_ptr<juce::AudioIODevice> openAndPlay (CountingCallback& callback)
+    {
+        auto device = openDevice();
+        if (device == nullptr)
+            return nullptr;
+        device->start (&callback);
+        if (runMessagesUntil ([&] { return callback.callbacks > 0; }))
+            return device;
+        ADD_FAILURE() << "no callback within " << waitMs / 1000 << " s after " << callback.starts << " start(s)";
+        return nullptr;
+    }
+
     bool appsClientIsOnTheServer() const { return listener->hasClient ("Hovrin Tarmel"); }
 
     juce::ScopedJuceInitialiser_GUI gui;
@@ -229,12 +243,9 @@ TEST (JackAudioDevice, StartedAsItOpensPlaysOnlyAfterASecondStartOnceItsConnecti
     JackOfTheTest jack;
     if (! jack.start())
         return;
-    const auto device = jack.openDevice();
-    ASSERT_NE (device, nullptr);
     CountingCallback callback;
-    device->start (&callback);
-    ASSERT_TRUE (runMessagesUntil ([&] { return callback.callbacks > 0; }))
-        << "no callback in " << waitMs / 1000 << " s after " << callback.starts << " start(s)";
+    const auto device = jack.openAndPlay (callback);
+    ASSERT_NE (device, nullptr);
     EXPECT_EQ (callback.startsAtFirstCallback, 2);
     EXPECT_EQ (jack.listener->connectionsOf ("quarvo-listener:in"), 1);
     device->close();
@@ -372,11 +383,9 @@ TEST (JackAudioDevice, AServerThatEndsClosesTheDeviceAndIsSaidOnce)
     JackOfTheTest jack;
     if (! jack.start())
         return;
-    const auto device = jack.openDevice();
-    ASSERT_NE (device, nullptr);
     CountingCallback callback;
-    device->start (&callback);
-    ASSERT_TRUE (runMessagesUntil ([&] { return callback.callbacks > 0; })) << "no callback within " << waitMs / 1000 << " s";
+    const auto device = jack.openAndPlay (callback);
+    ASSERT_NE (device, nullptr);
 
     jack.listener.reset();
     jack.server.stop();

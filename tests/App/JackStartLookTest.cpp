@@ -16,7 +16,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <future>
 #include <map>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -49,22 +48,20 @@ TEST (JackStartLook, KeepsJackWhereTheLookComesToAnAnswerAndGivesItUpOtherwise)
     {
         SCOPED_TRACE ("a server that does not answer");
         const testsupport::ScopedEnvironment chosen ("JACK_DEFAULT_SERVER", server.getName());
-        testsupport::ServerStopped hung (server.getProcessId());
-        ASSERT_TRUE (hung.stopped);
-        // Timed against its bound on a thread of its own: past the bound and a margin for a loaded
-        // machine the server runs again, which ends a look that would have waited longer, and the
-        // case fails at once rather than waiting that out.
+        // Timed against its bound: past it and a margin for a loaded machine the server runs again,
+        // which ends a look that would have waited longer, and the case fails at once rather than
+        // waiting that out.
         constexpr auto bound = std::chrono::milliseconds (JackStartLook::boundMs);
         constexpr auto margin = std::chrono::seconds (5);
+        testsupport::ServerStopped hung (server.getProcessId(), bound + margin);
+        ASSERT_TRUE (hung.stopped);
         const auto lookedAt = std::chrono::steady_clock::now();
-        auto looking = std::async (std::launch::async, [] { return JackStartLook ("quarvo-helper", "Hovrin Tarmel"); });
-        const bool overInTime = looking.wait_for (bound + margin) == std::future_status::ready;
-        hung.resume();
-        const auto look = looking.get();
+        const JackStartLook look ("quarvo-helper", "Hovrin Tarmel");
         const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - lookedAt).count();
-        EXPECT_TRUE (overInTime) << "the look on a stopped server had not ended " << (bound + margin).count()
-                                 << " ms after it began (its bound: " << bound.count() << " ms); it ended "
-                                 << tookMs << " ms after, once the server ran again";
+        EXPECT_FALSE (hung.resumedByBound()) << "the look on a stopped server had not ended " << (bound + margin).count()
+                                             << " ms after it began (its bound: " << bound.count() << " ms); it ended "
+                                             << tookMs << " ms after, once the server ran again";
+        hung.resume();
         EXPECT_GE (tookMs, JackStartLook::boundMs) << "the look said it waited its bound, but gave up sooner";
         EXPECT_FALSE (look.keepsJack());
         EXPECT_EQ (look.lines(), juce::StringArray ("the JACK server did not answer within 5 s as the app started (a server "
