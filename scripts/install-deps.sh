@@ -10,6 +10,9 @@ packages=(
     # The app's JACK back end (headers only: the library is loaded when the app starts) and the
     # JACK server that the end-to-end audio test starts.
     libjack-jackd2-dev jackd2
+    # A desktop's set-up, under which the tests run too: ALSA's plug-ins (its PCMs "jack" and
+    # "pulse", which the app's ALSA list must take as they come) and PipeWire's JACK.
+    libasound2-plugins pipewire-jack
     # Mesa's drivers: the OpenGL test draws through its software renderer under Xvfb.
     libgl1-mesa-dri
     libgtest-dev libgmock-dev libbenchmark-dev

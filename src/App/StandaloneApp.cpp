@@ -148,6 +148,14 @@ public:
         // thread, the write fails with "File too large", and each save reports that as it
         // reports a full disk.
         std::signal (SIGXFSZ, SIG_IGN);
+        // ALSA's PulseAudio plug-in, which the framework's ALSA type opens as it looks for a
+        // default device, brings PulseAudio's client library, which says on the standard error
+        // what it falls back from (its shared memory under that limit, say) and works on. The
+        // app's standard error keeps to the app's lines: those go to the system's log, unless
+        // the user chose where they go.
+        if (std::getenv ("PULSE_LOG") == nullptr && std::getenv ("PULSE_LOG_SYSLOG") == nullptr
+            && std::getenv ("PULSE_LOG_JOURNAL") == nullptr)
+            setenv ("PULSE_LOG_SYSLOG", "1", 0);
 
         // The wrapper's settings file, the processor state among them: ~/.config/<name>.settings.
         juce::PropertiesFile::Options options;
