@@ -1,3 +1,4 @@
+#include "App/Alsa/AlsaSavedDevice.h"
 #include "App/AppLog.h"
 #include "App/Device/DeviceChannels.h"
 #include "App/Device/DeviceChannelsCause.h"
@@ -197,9 +198,13 @@ public:
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (
             juce::ResizableWindow::backgroundColourId);
         auto* settings = checkedWrapperSettings();
+        const auto savedSetup = settings != nullptr ? settings->getXmlValue ("audioSetup") : nullptr;
         jack.keepSavedDeviceFromTheWrapper (settings);
         window = std::make_unique<AppWindow> (getApplicationName(), background, settings, false);
         jack.giveSavedDeviceBackToTheWrapper (settings);
+        if (const auto line = AlsaSavedDevice::lineWhereNotOpened (savedSetup.get(), window->pluginHolder->deviceManager);
+            line.isNotEmpty())
+            juce::Logger::writeToLog (getApplicationName() + ": " + line);
         window->onCloseButton = [this] { quitFromCloseButton(); };
         // Made, the window holds the whole session (the state restored, the editor built): from
         // here a lost connection saves it, also while the window is being shown, which the user

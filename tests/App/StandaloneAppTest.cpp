@@ -405,6 +405,38 @@ INSTANTIATE_TEST_SUITE_P (
                        OtherWayOut { "ClientKilled", killXClient }),
     [] (const ::testing::TestParamInfo<OtherWayOut>& wayOut) { return std::string (wayOut.param.name); });
 
+// An ALSA device chosen that cannot be opened as the app starts (one ALSA no longer offers, a card
+// taken away) is said in one line, whatever the framework opens in its place, and stays chosen:
+// the next start tries it again, and says so again.
+TEST_F (StandaloneApp, SaysASavedAlsaDeviceItCannotOpenAndKeepsItChosen)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    juce::ScopedJuceInitialiser_GUI gui;
+    const juce::String gone { "Gone Card, USB Audio" };
+    {
+        auto settings = openWrapperSettings();
+        settings->clear();
+        juce::XmlElement setup ("DEVICESETUP");
+        setup.setAttribute ("deviceType", "ALSA");
+        setup.setAttribute ("audioOutputDeviceName", gone);
+        setup.setAttribute ("audioInputDeviceName", gone);
+        settings->setValue ("audioSetup", &setup);
+        ASSERT_TRUE (settings->save());
+    }
+
+    for (const auto* start : { "first start", "next start" })
+    {
+        SCOPED_TRACE (start);
+        expectCleanRun (runApp (closeWindow), { "Hovrin Tarmel: the ALSA device chosen (\"" + gone
+                                                + "\") could not be opened as the app started (ALSA does not offer it): " });
+        const auto saved = openWrapperSettings()->getXmlValue ("audioSetup");
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getStringAttribute ("deviceType"), "ALSA");
+        EXPECT_EQ (saved->getStringAttribute ("audioOutputDeviceName"), gone);
+        EXPECT_EQ (saved->getStringAttribute ("audioInputDeviceName"), gone);
+    }
+}
+
 // A session the disk cannot take at the way out is not passed off as saved: the app says what
 // could not be saved and why, ends with status 1, and the settings it saved before stay whole;
 // however it is ended without its close button: a signal, the window system taking its window, or
