@@ -241,20 +241,24 @@ bool Preferences::writeTreeCreatingFolder()
 
 bool Preferences::writeTree()
 {
-    return noteSaveResult (writeTreeToFile());
+    const auto result = writeTreeToFile();
+    // A save held back over a file that cannot be read is no failure to tell: the log said once,
+    // as the file was found so, that nothing is saved until it can be read.
+    return noteSaveResult (result, result.failed() && fileUnreadable);
 }
 
-bool Preferences::noteSaveResult (const juce::Result& result)
+bool Preferences::noteSaveResult (const juce::Result& result, bool heldBack)
 {
     std::function<void (const juce::String&)> report;
 
     {
         const juce::ScopedLock sl (reporterLock);
         lastSaveResult = result;
+        lastSaveHeldBack = heldBack;
 
         if (result.wasOk())
             failureTold = false;
-        else if (! failureTold && failureReporter != nullptr)
+        else if (! heldBack && ! failureTold && failureReporter != nullptr)
             report = failureReporter;
 
         failureTold = failureTold || report != nullptr;
@@ -279,7 +283,7 @@ void Preferences::setFailureReporter (std::function<void (const juce::String&)> 
     {
         const juce::ScopedLock sl (reporterLock);
         failureReporter = std::move (reporter);
-        failureTold = lastSaveResult.failed() && failureReporter != nullptr;
+        failureTold = lastSaveResult.failed() && ! lastSaveHeldBack && failureReporter != nullptr;
         untold = failureTold ? lastSaveResult.getErrorMessage() : juce::String();
         reporter = failureReporter;
     }

@@ -46,7 +46,8 @@ public:
 
     // Told (on the saving thread) the reason when a save fails after the last one succeeded: once
     // per run of failures, so a user clicking on is not told again until saving works. A failure
-    // not yet told is told at once when the reporter is set.
+    // not yet told is told at once when the reporter is set. A save held back over a file that
+    // cannot be read fails (nothing reached the disk) but is not told: the log said it once.
     void setFailureReporter (std::function<void (const juce::String& reason)> reporter);
 
     // Makes a change of the tree that is not saved: one that puts back what the file holds (a
@@ -90,7 +91,7 @@ private:
     bool writeTree();
     juce::Result writeTreeToFile();
     bool writeTreeCreatingFolder();
-    bool noteSaveResult (const juce::Result& result);
+    bool noteSaveResult (const juce::Result& result, bool heldBack = false);
     void setAsideAndRewrite (StateStreamValidator::FileProblem problem);
 
     const juce::Identifier typeId { "preferences" };
@@ -113,6 +114,7 @@ private:
     mutable juce::CriticalSection reporterLock;
     std::function<void (const juce::String&)> failureReporter;
     bool failureTold = false;           // the current run of failures was reported
+    bool lastSaveHeldBack = false;      // the last save failed only as held back over an unreadable file
 
     JUCE_DECLARE_NON_COPYABLE (Preferences)
 };

@@ -132,10 +132,19 @@ QuarvoAudioProcessorEditor::QuarvoAudioProcessorEditor (QuarvoAudioProcessor& p,
     limits->setSizeLimits (WindowScale::minimumWidth, WindowScale::minimumHeight, WindowScale::maximumWidth,
                                 WindowScale::maximumHeight);
     limits->setFixedAspectRatio (WindowScale::aspectRatio());
+
+    // Under the lock the store's reloads and every change of its tree hold.
+    const juce::ScopedWriteLock lock (preferences.getLock());
+    preferences.getTree().addListener (this);
 }
 
 QuarvoAudioProcessorEditor::~QuarvoAudioProcessorEditor()
 {
+    {
+        const juce::ScopedWriteLock lock (preferences.getLock());
+        preferences.getTree().removeListener (this);
+    }
+    cancelPendingUpdate();
     watchWindow (nullptr);
     // The rendering thread stops before anything it draws goes.
     openGLContext.detach();
@@ -178,6 +187,39 @@ void QuarvoAudioProcessorEditor::choose (float scale)
     chosenScale = scale;
     const juce::ScopedWriteLock lock (preferences.getLock());
     preferences.getTree().setProperty (scaleKey, (double) scale, nullptr);
+}
+
+void QuarvoAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+{
+    if (property == scaleKey)
+        triggerAsyncUpdate();
+}
+
+void QuarvoAudioProcessorEditor::handleAsyncUpdate()
+{
+    juce::var stored;
+    {
+        const juce::ScopedReadLock lock (preferences.getLock());
+        stored = preferences.getTree()[scaleKey];
+    }
+    // A drag under way chooses its own scale as it ends; a file without one leaves the window be.
+    if (stored.isVoid() || resizeCorner.isBeingDragged())
+        return;
+
+    const auto scale = WindowScale::scaleToOpenAt (stored);
+    if (scale == chosenScale)
+        return;
+
+    chosenScale = scale;
+    if (! stored.isDouble() || (double) stored != (double) scale) // put right in the file, as at the start
+        choose (scale);
+    if (const auto where = placement())
+        fitWithin (where->userArea);
+    else
+    {
+        const auto size = WindowScale::sizeAt (chosenScale);
+        setSize (size.x, size.y);
+    }
 }
 
 void QuarvoAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent& e)

@@ -66,7 +66,9 @@ private:
 // around it, stays within the user area of its display: where the chosen scale does not fit, a
 // smaller one is shown and the choice is kept.
 class QuarvoAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                   private juce::ComponentListener
+                                   private juce::ComponentListener,
+                                   private juce::ValueTree::Listener,
+                                   private juce::AsyncUpdater
 {
 public:
     // OpenGL as the build and the environment want it (see openGLUse).
@@ -123,6 +125,13 @@ private:
     // The user's choice, written when it is made: once the corner is let go (every write saves the
     // preferences file), or on a double click of the corner.
     void choose (float scale);
+
+    // A scale the preferences take from their file (one that could not be read until now, or
+    // another copy's choice) is shown as if chosen here. The store tells on the thread that
+    // reloads it; the window follows on the message thread.
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override;
+    void valueTreeRedirected (juce::ValueTree&) override { triggerAsyncUpdate(); }
+    void handleAsyncUpdate() override;
 
     float chosenScale = 1.0f;
     juce::Component::SafePointer<juce::Component> watchedWindow;

@@ -275,6 +275,7 @@ TEST_F (PreferencesTest, AFileThatCannotBeReadIsLeftAsItIsAndNothingIsSavedOverI
     ASSERT_EQ (::chmod (unreadable.getFullPathName().toRawUTF8(), 0), 0);
 
     testsupport::CapturingLogger log;
+    juce::StringArray failuresTold;
     std::unique_ptr<Preferences> preferences;
 
     {
@@ -291,12 +292,17 @@ TEST_F (PreferencesTest, AFileThatCannotBeReadIsLeftAsItIsAndNothingIsSavedOverI
         preferences = std::make_unique<Preferences> (unreadable.getFullPathName(), nullptr);
         EXPECT_TRUE (preferences->getTree().isEquivalentTo (juce::ValueTree ("preferences")));
 
+        // A save held back is no failure to tell (the app would raise an alert at every start,
+        // with nothing changed): neither when the reporter comes after it, nor as it happens.
         preferences->setProperty ("scale_fac_id", 1.5);
+        preferences->setFailureReporter ([&failuresTold] (const juce::String& reason) { failuresTold.add (reason); });
         EXPECT_FALSE (preferences->saveToDisk());
+        EXPECT_TRUE (preferences->getLastSaveResult().failed()) << "nothing reached the disk";
         for (int poll = 0; poll < 3; ++poll)
             preferences->useTimeSlice();
         EXPECT_EQ ((double) preferences->getTree()["scale_fac_id"], 1.5) << "the session goes on with what it set";
     }
+    EXPECT_EQ (failuresTold, juce::StringArray()) << failuresTold.joinIntoString ("\n");
 
     struct stat info {};
     ASSERT_EQ (::stat (unreadable.getFullPathName().toRawUTF8(), &info), 0);

@@ -6,6 +6,8 @@
 #include "PluginEditor/WindowScale.h"
 #include "PluginProcessor/PluginProcessor.h"
 
+#include "support/FileTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -92,6 +94,40 @@ TEST_F (EditorWindowTest, OpensAtTheStoredScaleBroughtWithinTheLimitsAndRewrites
         EXPECT_EQ ((double) scaleOnDisk(), c.rewritten);
         EXPECT_FALSE (e.isUsingOpenGL()); // the tests run with QUARVO_OPENGL=0
         editor.reset();
+    }
+}
+
+// A scale the preferences file brings later (once it can be read again, or as another copy of the
+// app saved it) is shown, as the favourites it brings are: the window follows within a poll or
+// two of the store, and one outside the limits is brought within them and written back.
+TEST_F (EditorWindowTest, TakesInAScaleItsPreferencesFileBringsLater)
+{
+    storeScale ({});
+    auto& e = open();
+    ASSERT_EQ (e.getHeight(), 520);
+
+    struct Case
+    {
+        juce::var written;
+        int width, height;
+        double rewritten;
+    };
+    const Case cases[] { { 1.5, 1473, 780, 1.5 }, { 100.0, 1964, 1040, 2.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.written.toString());
+        {
+            Preferences otherCopy (QuarvoAudioProcessor::getDataDirectory().getChildFile ("settings.pref").getFullPathName(), nullptr);
+            otherCopy.setProperty (scaleKey.toString(), c.written);
+        }
+        // The store looks at its file twice a second.
+        EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return e.getHeight() == c.height; }, 10000))
+            << "the editor stayed " << e.getWidth() << " x " << e.getHeight() << " for 10 s after the file took the scale";
+        EXPECT_EQ (e.getWidth(), c.width);
+        expectLaidOut (e);
+        EXPECT_FLOAT_EQ (e.getChosenScale(), (float) c.rewritten);
+        EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return (double) scaleOnDisk() == c.rewritten; }, 10000))
+            << "the file holds " << scaleOnDisk().toString();
     }
 }
 
