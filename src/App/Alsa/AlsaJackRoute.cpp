@@ -55,7 +55,8 @@ struct RouteWalk
 
             if (std::strcmp (id, "type") == 0)
             {
-                if (childIsString && std::strcmp (stringOf (child), "jack") == 0)
+                const auto* type = childIsString ? stringOf (child) : nullptr;
+                if (type != nullptr && std::strcmp (type, "jack") == 0)
                     return true;
             }
             else if (std::strcmp (id, "pcm") == 0)

@@ -87,6 +87,9 @@ const RouteCase routeCases[] = {
       "pcm.both { type multi slaves.a.pcm \"hw:0\" slaves.a.channels 2 slaves.b.pcm \"jack\" slaves.b.channels 2 "
       "bindings.0 { slave a channel 0 } bindings.1 { slave b channel 0 } }",
       "both", true },
+    { "a multi's slave named as a pcm_slave definition",
+      "pcm_slave.toJack { pcm \"jack\" channels 2 }\npcm.named { type multi slaves.a \"toJack\" bindings.0 { slave a channel 0 } }",
+      "named", true },
     { "an inline slave of the type", "pcm.inline { type plug slave.pcm { type jack playback_ports { 0 x:y } } }", "inline", true },
     { "a hw PCM", "", "hw:0", false },
     { "a default on a card",
