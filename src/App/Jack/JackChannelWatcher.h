@@ -40,7 +40,9 @@
 // A JACK device that the server let go (it stopped, or dropped the app's client: the device is then
 // closed, and stays the manager's device) is opened again, as it was chosen, once a look at the
 // server finds it taking clients and offering the device's names again, looked for every few
-// seconds; so is the chosen JACK device that such an open could not make.
+// seconds; so is the chosen JACK device that such an open could not make, or that opened where no
+// server answered; and the JACK type chosen where no server offered any device has its default
+// device opened, as chosen, once a server offers one.
 class JackChannelWatcher final : private juce::Timer
 {
 public:
@@ -90,7 +92,10 @@ private:
     // The manager's JACK device closed by the server, or not made again since; or the chosen one
     // not opened at all (no server as the app started).
     bool jackDeviceWasLetGo() const;
+    bool typeOffersNoDevice() const;
+    void noteTheTypeChosenWithoutDevices();
     Action lookToRejoin();
+    Action openTheTypesDefaultDevice();
     void endServerLook();
     Action lookAtShortDevice();
     Action nudgeOrReopen();
@@ -113,6 +118,7 @@ private:
         int looksBeforeNextProbe = 0; // after a probe that could not join
         int looksBeforeNextServerLook = 0; // after a look that found the device not offered
         int looksAtServerLook = 0; // since the look under way began
+        bool awaitsTheTypesDevice = false; // the JACK type chosen where no device was offered
 
         // Since the device last made its connections (or the probe counting them joined).
         struct SinceConnections

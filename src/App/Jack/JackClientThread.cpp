@@ -61,7 +61,7 @@ bool JackClientThread::callAndWait (std::function<void()> call, std::function<vo
     };
     const auto outcome = std::make_shared<Outcome>();
 
-    post ([outcome, call = std::move (call), whenLate = std::move (whenLate)]
+    post ([this, outcome, call = std::move (call), whenLate = std::move (whenLate)]
           {
               call();
               bool late = false;
@@ -71,6 +71,8 @@ bool JackClientThread::callAndWait (std::function<void()> call, std::function<vo
                   outcome->hasReturned = true;
               }
               outcome->returned.notify_all();
+              if (late)
+                  --lateCallsRunning;
               if (late && whenLate != nullptr)
                   whenLate();
           });
@@ -79,7 +81,9 @@ bool JackClientThread::callAndWait (std::function<void()> call, std::function<vo
     const auto bound = std::chrono::milliseconds (waitsForCalls ? boundMs : 0);
     if (outcome->returned.wait_for (lock, bound, [&outcome] { return outcome->hasReturned; }))
         return true;
+    // Under the lock, before the call can see it is late.
     outcome->isLate = true;
+    ++lateCallsRunning;
     return false;
 }
 

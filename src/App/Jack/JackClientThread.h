@@ -61,6 +61,10 @@ public:
     void stopWaitingForCalls() noexcept { waitsForCalls = false; }
     bool waitsForCallsStill() const noexcept { return waitsForCalls; }
 
+    // Whether a call waited for overran its bound and has not returned yet: the server it waits on
+    // does not answer, and a call handed over now would wait behind it.
+    bool isHeld() const noexcept { return lateCallsRunning.load() > 0; }
+
 private:
     void run();
 
@@ -69,6 +73,7 @@ private:
     std::deque<std::function<void()>> calls;
     bool ending = false;
     std::atomic<bool> waitsForCalls { true };
+    std::atomic<int> lateCallsRunning { 0 };
     std::vector<std::function<CheckAgain()>> checks; // the thread's own
     std::vector<std::shared_ptr<void>> keptForTheLibrary; // the thread's own
     std::thread thread;
