@@ -30,6 +30,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 // The app's JACK device type and device on a JACK server of the test's own. The lists come from
 // the app's JACK helper alone; the device is the client "Hovrin Tarmel", a port for each channel of
@@ -615,6 +616,47 @@ TEST (JackAudioDevice, AnotherDeviceChosenOnAStoppedServerHoldsOneBoundAndIsOpen
     ASSERT_TRUE (opened) << "the device chosen was not opened " << 3 * waitMs / 1000 << " s after the server ran again";
     EXPECT_TRUE (runMessagesUntil ([&] { return jack.listener->connectionsOf ("quarvo-listener:in") == 1; }));
     EXPECT_EQ (jack.said.get().size(), 2) << jack.said.get().joinIntoString ("\n");
+}
+
+// A quit asked (the quit signals' pipe made readable) while the message thread waits on a server
+// that does not answer ends the wait at once, and every wait after: the quit then ends within the
+// teardown watchdog's bound, not a device's bound later.
+TEST (JackAudioDevice, AQuitAskedAsTheMessageThreadWaitsOnAStoppedServerEndsTheWaitAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        bool closing; // else the type's look, as the dialog scans
+    };
+    for (const auto& [what, closing] : { Case { "a close", true }, Case { "a look", false } })
+    {
+        SCOPED_TRACE (what);
+        JackOfTheTest jack;
+        if (! jack.start())
+            return;
+        int quitPipe[2] = { -1, -1 };
+        ASSERT_EQ (::pipe (quitPipe), 0);
+        jack.clientThread.stopWaitingOnceReadable (quitPipe[0]);
+        const auto device = closing ? jack.openDevice() : nullptr;
+        ASSERT_TRUE (device != nullptr || ! closing);
+        {
+            ServerStopped hung (jack.server.getProcessId(), boundWithRoom (JackClientThread::callBoundMs));
+            ASSERT_TRUE (hung.stopped);
+            const char byte = 1;
+            ASSERT_EQ (::write (quitPipe[1], &byte, 1), 1);
+            const auto before = Clock::now();
+            if (closing)
+                device->close();
+            else
+                jack.type.scanForDevices();
+            const auto seconds = secondsSince (before);
+            ASSERT_FALSE (hung.resumedByBound()) << "still waited on the stopped server " << seconds << " s after the quit";
+            EXPECT_LT (seconds, JackClientThread::callBoundMs / 2000.0) << "waited on past the quit";
+            EXPECT_FALSE (jack.clientThread.waitsForCallsStill());
+        }
+        ::close (quitPipe[0]);
+        ::close (quitPipe[1]);
+    }
 }
 } // namespace jackdevice
 

@@ -87,6 +87,7 @@ void JackSession::offerJack (juce::AudioDeviceManager& devices, const DeviceTap&
     }
 
     clientThread = std::make_unique<JackClientThread>();
+    clientThread->stopWaitingOnceReadable (quitDescriptor);
     auto type = std::make_unique<JackDeviceType> (*clientThread, helperClientName(), appClientName, say);
     type->takeLook (startLook, startListing);
     devices.addAudioDeviceType (std::move (type));
