@@ -503,7 +503,7 @@ TEST (JackAudioDevice, OutputsTickedAreSavedAsTickedAndOpenedSoAtTheNextStart)
         {
             SCOPED_TRACE (what);
             ASSERT_EQ (app.choose (StereoSink::name, ticked), "");
-            EXPECT_EQ (app.saved ("audioDeviceOutChans"), saved) << "saved at once";
+            ASSERT_EQ (app.saved ("audioDeviceOutChans"), saved) << "saved at once";
             EXPECT_TRUE (runMessagesUntil ([&] { return app.playsOn (ticked); }))
                 << "not playing on the outputs ticked within " << waitMs / 1000 << " s";
             EXPECT_EQ (app.saved ("audioDeviceOutChans"), saved) << "once the connections show";

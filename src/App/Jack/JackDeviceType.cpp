@@ -33,9 +33,6 @@ void JackDeviceType::takeLook (JackServerLook::Outcome outcome, const JackServer
 
 JackDeviceType::LookTaken JackDeviceType::look()
 {
-    // The app asked to quit waits for nothing more.
-    if (thread.quitAsked())
-        thread.stopWaitingForCalls();
     const auto now = std::chrono::steady_clock::now();
     if (thread.isHeld() || ! thread.waitsForCallsStill()
         || (lastUnanswered.has_value() && now - *lastUnanswered < answerStaysFresh))
@@ -49,6 +46,7 @@ JackDeviceType::LookTaken JackDeviceType::look()
     const auto outcome = lookMade.waitForOutcome (lookBoundMs, thread.quitDescriptorOrNone());
     if (outcome == JackServerLook::Outcome::underWay)
         lookMade.giveUp();
+    // The app asked to quit waits for nothing more.
     if (thread.quitAsked())
         thread.stopWaitingForCalls();
     takeLook (outcome, lookMade.listing());
