@@ -133,7 +133,7 @@ struct WatchedDevices
         {
             ++lookedAt.looksMade;
             return std::make_unique<FakeServerLook> (lookedAt);
-        });
+        }, [this] (const juce::String& line) { said.add (line); });
     }
 
     FakeAudioDevice& device() { return dynamic_cast<FakeAudioDevice&> (*manager.getCurrentAudioDevice()); }
@@ -177,6 +177,7 @@ struct WatchedDevices
     bool probesLeave = true; // as soon as asked; not on a server that does not answer
     int probesLetGo = 0;
     FakeServerLook::Server lookedAt;
+    juce::StringArray said;
     juce::AudioDeviceManager manager;
     std::vector<std::shared_ptr<ProbeRecord>> probes;
     FakeProbe* latestProbe = nullptr;
@@ -506,6 +507,8 @@ TEST (JackChannelWatcher, OpensTheTypesDefaultDeviceOnceAServerOffersOneWhereNon
     EXPECT_EQ (waiting.front(), Action::serverLookStarted);
     EXPECT_EQ (tally (waiting).count (Action::rejoined), 0u);
     EXPECT_EQ (devices.opens(), 0);
+    EXPECT_EQ (devices.said, juce::StringArray ("no JACK server offers a device yet: the app opens by itself the first "
+                                                "one a JACK server offers, as chosen."));
 
     devices.server.offersDevices = devices.lookedAt.offersDevices = true;
     EXPECT_EQ (tally (devices.looks (20, false))[Action::rejoined], 1) << "the type's default device was not opened";
@@ -523,6 +526,7 @@ TEST (JackChannelWatcher, OpensTheTypesDefaultDeviceOnceAServerOffersOneWhereNon
     devices.manager.setAudioDeviceSetup (noDevice, true);
     EXPECT_EQ (tally (devices.looks (40, false)).count (Action::rejoined), 0u);
     EXPECT_EQ (devices.manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (devices.said.size(), 1);
 }
 
 // A look under way at a server that does not answer holds a helper waiting on it: it is given up

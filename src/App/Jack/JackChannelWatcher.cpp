@@ -42,9 +42,10 @@ bool waitIsOver (int& looksLeft)
 } // namespace
 
 JackChannelWatcher::JackChannelWatcher (juce::AudioDeviceManager& managerToWatch, const DeviceTap& deviceTap, int inputs,
-                                        int outputs, ProbeFactory probeFactory, ServerLookFactory serverLookFactory)
+                                        int outputs, ProbeFactory probeFactory, ServerLookFactory serverLookFactory,
+                                        std::function<void (const juce::String&)> say)
     : manager (managerToWatch), tap (deviceTap), inputsAsked (inputs), outputsAsked (outputs),
-      makeProbe (std::move (probeFactory)), makeServerLook (std::move (serverLookFactory)),
+      makeProbe (std::move (probeFactory)), makeServerLook (std::move (serverLookFactory)), sayLine (std::move (say)),
       callbacksAtLastLook (tap.callbacksSoFar())
 {
     watched = DeviceIdentity::of (manager);
@@ -182,6 +183,9 @@ void JackChannelWatcher::noteTheTypeChosenWithoutDevices()
         return;
     const auto chosen = chosenDevice();
     recovery.awaitsTheTypesDevice = chosen.input.isEmpty() && chosen.output.isEmpty() && typeOffersNoDevice();
+    if (recovery.awaitsTheTypesDevice && sayLine != nullptr)
+        sayLine ("no JACK server offers a device yet: the app opens by itself the first one a JACK server offers, as "
+                 "chosen.");
 }
 
 JackChannelWatcher::Action JackChannelWatcher::openTheTypesDefaultDevice()

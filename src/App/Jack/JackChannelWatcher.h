@@ -53,8 +53,10 @@ public:
     // destroyed; the tap on the manager's device tells it whether callbacks came. The channel
     // counts are those the app asks the manager for (the processor's main buses); makeProbe gives a
     // new probe each time one is needed, lookAtServer a new look.
+    // say, where given, says what the watcher waits for, one line each.
     JackChannelWatcher (juce::AudioDeviceManager& manager, const DeviceTap& tap, int inputsAsked, int outputsAsked,
-                        ProbeFactory makeProbe, ServerLookFactory lookAtServer);
+                        ProbeFactory makeProbe, ServerLookFactory lookAtServer,
+                        std::function<void (const juce::String&)> say = {});
     // Asks every probe it holds to leave the server, all at once, before it lets any go.
     ~JackChannelWatcher() override;
 
@@ -107,6 +109,7 @@ private:
     const int inputsAsked, outputsAsked;
     const ProbeFactory makeProbe;
     const ServerLookFactory makeServerLook;
+    const std::function<void (const juce::String&)> sayLine;
     std::uint32_t callbacksAtLastLook = 0;
 
     // How far the recovery of the device watched has gone; begun afresh for each device opened.

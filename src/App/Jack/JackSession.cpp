@@ -95,7 +95,7 @@ void JackSession::offerJack (juce::AudioDeviceManager& devices, const DeviceTap&
 
     watcher = std::make_unique<JackChannelWatcher> (
         devices, tap, inputs, outputs, [this] { return std::make_unique<JackGraphProbe> (helperClientName()); },
-        [this] { return std::make_unique<JackServerLook> (helperClientName(), appClientName); });
+        [this] { return std::make_unique<JackServerLook> (helperClientName(), appClientName); }, say);
 }
 
 void JackSession::openTheSavedDevice (juce::AudioDeviceManager& devices, int inputs, int outputs)
