@@ -10,6 +10,7 @@
 
 #include "support/JackListeningClient.h"
 #include "support/JackLoopback.h"
+#include "support/PrivateSharedMemory.h"
 #include "support/RealtimeGuard.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ServerStopped.h"
@@ -434,10 +435,9 @@ struct StereoSink
 // where asked, the app's channel watcher over it (its looks through the app's helper).
 struct ManagedJack
 {
-    explicit ManagedJack (JackOfTheTest& jack)
+    explicit ManagedJack (JackOfTheTest& jack) : said ([&jack] (const juce::String& line) { jack.said.add (line); })
     {
-        manager.addAudioDeviceType (std::make_unique<JackDeviceType> (jack.clientThread, "quarvo-helper", "Hovrin Tarmel",
-                                                                      [&jack] (const juce::String& line) { jack.said.add (line); }));
+        manager.addAudioDeviceType (std::make_unique<JackDeviceType> (jack.clientThread, "quarvo-helper", "Hovrin Tarmel", said));
         manager.initialise (0, 2, nullptr, false);
     }
 
@@ -445,7 +445,8 @@ struct ManagedJack
     {
         watcher = std::make_unique<JackChannelWatcher> (
             manager, tap, 0, 2, [] { return std::make_unique<JackGraphProbe> ("quarvo-helper"); },
-            [] { return std::make_unique<JackServerLook> ("quarvo-helper", "Hovrin Tarmel"); });
+            [] { return std::make_unique<JackServerLook> ("quarvo-helper", "Hovrin Tarmel"); },
+            [this] (const juce::String& line) { said (line); });
     }
 
     // The setup with the device chosen as output, and its outputs as ticked (all, where not given).
@@ -473,6 +474,7 @@ struct ManagedJack
                && tap.callbacksSoFar() > 0;
     }
 
+    const std::function<void (const juce::String&)> said;
     juce::AudioDeviceManager manager;
     DeviceTap tap { manager };
     std::unique_ptr<JackChannelWatcher> watcher;
@@ -616,6 +618,42 @@ TEST (JackAudioDevice, AnotherDeviceChosenOnAStoppedServerHoldsOneBoundAndIsOpen
     ASSERT_TRUE (opened) << "the device chosen was not opened " << 3 * waitMs / 1000 << " s after the server ran again";
     EXPECT_TRUE (runMessagesUntil ([&] { return jack.listener->connectionsOf ("quarvo-listener:in") == 1; }));
     EXPECT_EQ (jack.said.get().size(), 2) << jack.said.get().joinIntoString ("\n");
+}
+
+// The type "JACK" chosen while no server runs (no device to choose): said once, and once a server
+// runs the channel watcher opens its first device, saved as chosen.
+TEST (JackAudioDevice, TheTypeChosenWithNoServerHasTheServersFirstDeviceOpenedOnceOneRuns)
+{
+    JackOfTheTest jack;
+    if (! testsupport::jackKeptPrivateForCase())
+        return;
+    // The name the test's server will have, before it runs.
+    const testsupport::ScopedEnvironment serverChosen ("JACK_DEFAULT_SERVER", "quarvo-test-" + juce::String ((int) ::getpid()));
+    ManagedJack app (jack);
+    app.manager.setCurrentAudioDeviceType (jackTypeName, true);
+    ASSERT_EQ (app.manager.getCurrentAudioDevice(), nullptr);
+    app.watch();
+    ASSERT_TRUE (runMessagesUntil ([&] { return jack.said.get().size() == 1; })) << "nothing said of the type without devices";
+
+    if (! jack.server.startForCase())
+        return;
+    ASSERT_EQ (jack.server.getName(), "quarvo-test-" + juce::String ((int) ::getpid()));
+    const StereoSink sink (jack.server.getName());
+    ASSERT_NE (sink.client, nullptr);
+    // The watcher looks every 4 s once a look has found no server.
+    bool opened = false;
+    for (int waited = 0; waited < 3 * waitMs && ! opened; waited += 10)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        auto* device = app.manager.getCurrentAudioDevice();
+        opened = device != nullptr && device->isOpen();
+    }
+    ASSERT_TRUE (opened) << "no device opened " << 3 * waitMs / 1000 << " s after the server ran";
+    EXPECT_EQ (app.manager.getCurrentAudioDevice()->getName(), StereoSink::name);
+    EXPECT_EQ (app.saved ("deviceType"), jackTypeName);
+    EXPECT_EQ (app.saved ("audioOutputDeviceName"), StereoSink::name);
+    EXPECT_EQ (jack.said.get(), juce::StringArray ("no JACK server offers a device yet: the app opens by itself the first "
+                                                   "one a JACK server offers, as chosen."));
 }
 
 // A quit asked (the quit signals' pipe made readable) while the message thread waits on a server
