@@ -577,47 +577,70 @@ TEST (JackAudioDevice, AnUntickInTheDialogIsChosenAndADisconnectionFromOutsideIs
 
 // Another device chosen while the server does not answer: the close of the one playing holds the
 // message thread one bound, and the open none (the client thread is held: the server is taken as
-// not answering, without a look); the choice is kept, and saved, without an error for the dialog
-// to show, and the channel watcher opens the device chosen once the server runs again.
-TEST (JackAudioDevice, AnotherDeviceChosenOnAStoppedServerHoldsOneBoundAndIsOpenedOnceTheServerRuns)
+// not answering, without a look); or while no server runs (it ended: the device was let go). The
+// choice is kept, and saved, without an error for the dialog to show, and the channel watcher
+// opens the device chosen once the server runs again.
+TEST (JackAudioDevice, AnotherDeviceChosenOnAStoppedOrEndedServerIsKeptAndOpenedOnceTheServerRuns)
 {
-    JackOfTheTest jack;
-    if (! jack.start())
-        return;
-    const StereoSink sink (jack.server.getName());
-    ASSERT_NE (sink.client, nullptr);
-    ManagedJack app (jack);
-    ASSERT_EQ (app.choose (StereoSink::name), "");
-    ASSERT_TRUE (runMessagesUntil ([&] { return app.playsOn (0b11); })) << "did not play within " << waitMs / 1000 << " s";
-    app.watch();
-
+    for (const bool serverEnds : { false, true })
     {
-        ServerStopped hung (jack.server.getProcessId(), boundWithRoom (2 * JackClientThread::callBoundMs));
-        ASSERT_TRUE (hung.stopped);
-        const auto before = Clock::now();
-        EXPECT_EQ (app.choose ("quarvo-listener"), "");
-        const auto seconds = secondsSince (before);
-        ASSERT_FALSE (hung.resumedByBound()) << "the choice still waited on the stopped server " << seconds << " s after it";
-        // Two bounds in a row take twice the bound at least.
-        EXPECT_LT (seconds, 2.0 * JackClientThread::callBoundMs / 1000.0) << "the choice held the message thread two bounds";
-        auto* device = app.manager.getCurrentAudioDevice();
-        ASSERT_NE (device, nullptr) << "the device chosen was not kept";
-        EXPECT_FALSE (device->isOpen());
-        EXPECT_EQ (app.saved ("audioOutputDeviceName"), "quarvo-listener");
-        EXPECT_EQ (app.saved ("deviceType"), jackTypeName);
-    }
+        SCOPED_TRACE (serverEnds ? "the server ended" : "the server stopped");
+        JackOfTheTest jack;
+        if (! jack.start())
+            return;
+        auto sink = std::make_unique<StereoSink> (jack.server.getName());
+        ASSERT_NE (sink->client, nullptr);
+        ManagedJack app (jack);
+        ASSERT_EQ (app.choose (StereoSink::name), "");
+        ASSERT_TRUE (runMessagesUntil ([&] { return app.playsOn (0b11); })) << "did not play within " << waitMs / 1000 << " s";
+        app.watch();
 
-    // The watcher looks every 4 s once a look has found the device not offered.
-    bool opened = false;
-    for (int waited = 0; waited < 3 * waitMs && ! opened; waited += 10)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        auto* device = app.manager.getCurrentAudioDevice();
-        opened = device != nullptr && device->isOpen() && device->getName() == "quarvo-listener";
+        const auto chosenIsKept = [&app]
+        {
+            auto* device = app.manager.getCurrentAudioDevice();
+            ASSERT_NE (device, nullptr) << "the device chosen was not kept";
+            EXPECT_FALSE (device->isOpen());
+            EXPECT_EQ (app.saved ("audioOutputDeviceName"), "quarvo-listener");
+            EXPECT_EQ (app.saved ("deviceType"), jackTypeName);
+        };
+        if (serverEnds)
+        {
+            sink.reset();
+            jack.listener.reset();
+            jack.server.stop();
+            ASSERT_TRUE (runMessagesUntil ([&] { return ! app.manager.getCurrentAudioDevice()->isOpen(); }));
+            ASSERT_EQ (app.choose ("quarvo-listener"), "");
+            chosenIsKept();
+            juce::String whyNot;
+            ASSERT_TRUE (jack.server.start (whyNot)) << whyNot;
+            jack.listener = std::make_unique<testsupport::ListeningClient> (jack.server.getName());
+        }
+        else
+        {
+            ServerStopped hung (jack.server.getProcessId(), boundWithRoom (2 * JackClientThread::callBoundMs));
+            ASSERT_TRUE (hung.stopped);
+            const auto before = Clock::now();
+            ASSERT_EQ (app.choose ("quarvo-listener"), "");
+            const auto seconds = secondsSince (before);
+            ASSERT_FALSE (hung.resumedByBound()) << "the choice still waited on the stopped server " << seconds << " s after it";
+            // Two bounds in a row take twice the bound at least.
+            EXPECT_LT (seconds, 2.0 * JackClientThread::callBoundMs / 1000.0) << "the choice held the message thread two bounds";
+            chosenIsKept();
+        }
+
+        // The watcher looks every 4 s once a look has found the device not offered.
+        bool opened = false;
+        for (int waited = 0; waited < 3 * waitMs && ! opened; waited += 10)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            auto* device = app.manager.getCurrentAudioDevice();
+            opened = device != nullptr && device->isOpen() && device->getName() == "quarvo-listener";
+        }
+        ASSERT_TRUE (opened) << "the device chosen was not opened " << 3 * waitMs / 1000 << " s after the server ran again";
+        EXPECT_TRUE (runMessagesUntil ([&] { return jack.listener->connectionsOf ("quarvo-listener:in") == 1; }));
+        // The close and the open held; or the server's end and the open without a server.
+        EXPECT_EQ (jack.said.get().size(), 2) << jack.said.get().joinIntoString ("\n");
     }
-    ASSERT_TRUE (opened) << "the device chosen was not opened " << 3 * waitMs / 1000 << " s after the server ran again";
-    EXPECT_TRUE (runMessagesUntil ([&] { return jack.listener->connectionsOf ("quarvo-listener:in") == 1; }));
-    EXPECT_EQ (jack.said.get().size(), 2) << jack.said.get().joinIntoString ("\n");
 }
 
 // The type "JACK" chosen while no server runs (no device to choose): said once, and once a server

@@ -17,10 +17,14 @@
 
 namespace
 {
+const char* const noServerLine = "no JACK server runs as the app opened its audio device there: the app opens it by itself "
+                                 "once a JACK server offers it.";
+
 // What the open found, written on the client thread and read once it has returned in time.
 struct Opening
 {
     juce::String error;
+    bool noServer = false; // the library found no server to join
     double sampleRate = 0.0;
     int bufferSize = 0;
 };
@@ -46,6 +50,7 @@ void openClient (JackAudioDevice::Client& client, const juce::String& clientName
     auto* handle = jack.clientOpen (clientName.toRawUTF8(), JackNoStartServer, &status);
     if (handle == nullptr)
     {
+        opening.noServer = (status & JackServerFailed) != 0;
         opening.error = "the JACK server did not take the app's client (status " + juce::String ((int) status) + ")";
         return;
     }
@@ -223,8 +228,7 @@ juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const
             return {};
         case JackDeviceType::LookTaken::none:
         case JackDeviceType::LookTaken::noServer:
-            type.say ("no JACK server runs as the app opened its audio device there: the app opens it by itself once a "
-                      "JACK server offers it.");
+            type.say (noServerLine);
             return {};
     }
 
@@ -249,6 +253,12 @@ juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const
     if (! inTime)
     {
         type.say (heldFor (JackClientThread::callBoundMs));
+        return {};
+    }
+    // A server gone since it last answered, as one that was not there.
+    if (opening->noServer)
+    {
+        type.say (noServerLine);
         return {};
     }
     if (opening->error.isNotEmpty())
