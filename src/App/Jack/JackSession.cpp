@@ -109,9 +109,10 @@ void JackSession::openTheSavedDevice (juce::AudioDeviceManager& devices, int inp
     }
 
     // Opened as the wrapper would have; one that cannot be opened is said, kept as chosen, and
-    // opened by the channel watcher once a server offers it.
+    // opened by the channel watcher once a server offers it (the device says itself why it could
+    // not open where the server did not answer, and is no error then).
     const auto error = devices.initialise (inputs, outputs, saved.setup.get(), false);
-    if (error.isEmpty() || error.startsWith ("the JACK server did not answer within")) // said already
+    if (error.isEmpty())
         return;
     const auto input = saved.setup->getStringAttribute ("audioInputDeviceName");
     const auto output = saved.setup->getStringAttribute ("audioOutputDeviceName");
