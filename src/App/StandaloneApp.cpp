@@ -188,6 +188,9 @@ public:
             return;
         }
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); }, [this] { quitDuringStart(); });
+        // A quit asked while the message thread waits on a JACK server ends the wait at once: the
+        // quit then ends within the teardown watchdog's bound.
+        jack.stopWaitingOnceReadable (quitSignals->requestDescriptor());
         jack.lookBeforeTheWindow();
 
         // What a killed save of the settings left beside them. The folder is shared with other

@@ -1,10 +1,16 @@
+#include "App/Device/DeviceChannelsCause.h"
+#include "App/Device/DeviceTap.h"
 #include "App/Jack/JackAudioDevice.h"
 #include "App/Jack/JackAudioDeviceClient.h"
+#include "App/Jack/JackChannelWatcher.h"
 #include "App/Jack/JackClientThread.h"
 #include "App/Jack/JackDeviceType.h"
+#include "App/Jack/JackGraphProbe.h"
+#include "App/Jack/JackServerLook.h"
 
 #include "support/JackListeningClient.h"
 #include "support/JackLoopback.h"
+#include "support/PrivateSharedMemory.h"
 #include "support/RealtimeGuard.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ServerStopped.h"
@@ -25,6 +31,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 // The app's JACK device type and device on a JACK server of the test's own. The lists come from
 // the app's JACK helper alone; the device is the client "Hovrin Tarmel", a port for each channel of
@@ -357,10 +364,8 @@ TEST (JackAudioDevice, AServerThatDoesNotAnswerHoldsNoCallPastItsBoundAndWhatItL
             EXPECT_GE (seconds, call == Call::closeAtTheQuit ? 0.0 : JackClientThread::callBoundMs / 1000.0 - 0.1);
         }
         EXPECT_FALSE (device->isOpen());
-        if (call == Call::open)
-        {
-            EXPECT_EQ (error + ".", said);
-        }
+        // Not open, but no error either: it stays as chosen, for the channel watcher to open.
+        EXPECT_EQ (error, "");
         EXPECT_EQ (jack.said.get(), said != nullptr ? juce::StringArray (said) : juce::StringArray());
         jack.said.lines.clear();
 
@@ -399,6 +404,320 @@ TEST (JackAudioDevice, AServerThatEndsClosesTheDeviceAndIsSaidOnce)
                                                    "device again."));
     device->close();
     EXPECT_EQ (jack.said.get().size(), 1);
+}
+
+// A client of the test's with two inputs (in_1, in_2): a stereo output device.
+struct StereoSink
+{
+    explicit StereoSink (const juce::String& serverName)
+    {
+        jack_status_t status {};
+        client = jack_client_open (name, (jack_options_t) (JackNoStartServer | JackServerName), &status, serverName.toRawUTF8());
+        if (client == nullptr)
+            return;
+        for (const auto* port : { "in_1", "in_2" })
+            jack_port_register (client, port, JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        jack_activate (client);
+    }
+    ~StereoSink()
+    {
+        if (client != nullptr)
+            jack_client_close (client);
+    }
+    StereoSink (const StereoSink&) = delete;
+    StereoSink& operator= (const StereoSink&) = delete;
+
+    static constexpr const char* name = "quarvo-stereo";
+    jack_client_t* client = nullptr;
+};
+
+// The manager the app plays through, with the app's JACK type alone, on the test's server; and,
+// where asked, the app's channel watcher over it (its looks through the app's helper).
+struct ManagedJack
+{
+    explicit ManagedJack (JackOfTheTest& jack) : said ([&jack] (const juce::String& line) { jack.said.add (line); })
+    {
+        manager.addAudioDeviceType (std::make_unique<JackDeviceType> (jack.clientThread, "quarvo-helper", "Hovrin Tarmel", said));
+        manager.initialise (0, 2, nullptr, false);
+    }
+
+    void watch()
+    {
+        watcher = std::make_unique<JackChannelWatcher> (
+            manager, tap, 0, 2, [] { return std::make_unique<JackGraphProbe> ("quarvo-helper"); },
+            [] { return std::make_unique<JackServerLook> ("quarvo-helper", "Hovrin Tarmel"); },
+            [this] (const juce::String& line) { said (line); });
+    }
+
+    // The setup with the device chosen as output, and its outputs as ticked (all, where not given).
+    juce::String choose (const juce::String& output, std::optional<int> outputsTicked = std::nullopt)
+    {
+        auto setup = manager.getAudioDeviceSetup();
+        setup.inputDeviceName = {};
+        setup.outputDeviceName = output;
+        setup.useDefaultOutputChannels = ! outputsTicked.has_value();
+        if (outputsTicked.has_value())
+            setup.outputChannels = juce::BigInteger (*outputsTicked);
+        return manager.setAudioDeviceSetup (setup, true);
+    }
+
+    juce::String saved (const char* attribute) const
+    {
+        const auto xml = manager.createStateXml();
+        return xml != nullptr ? xml->getStringAttribute (attribute) : juce::String ("(nothing saved)");
+    }
+
+    bool playsOn (int outputs) const
+    {
+        auto* device = manager.getCurrentAudioDevice();
+        return device != nullptr && device->isOpen() && device->getActiveOutputChannels() == juce::BigInteger (outputs)
+               && tap.callbacksSoFar() > 0;
+    }
+
+    const std::function<void (const juce::String&)> said;
+    juce::AudioDeviceManager manager;
+    DeviceTap tap { manager };
+    std::unique_ptr<JackChannelWatcher> watcher;
+};
+
+// The outputs the user ticks in the dialog are saved as ticked as soon as they are chosen (the
+// manager reads the device's active channels right after the open, before any connection shows),
+// and the next start opens them so and connects them.
+TEST (JackAudioDevice, OutputsTickedAreSavedAsTickedAndOpenedSoAtTheNextStart)
+{
+    JackOfTheTest jack;
+    if (! jack.start())
+        return;
+    const StereoSink sink (jack.server.getName());
+    ASSERT_NE (sink.client, nullptr);
+    juce::String savedOutputs;
+    {
+        ManagedJack app (jack);
+        ASSERT_EQ (app.choose (StereoSink::name), "");
+        struct Tick
+        {
+            const char* what;
+            int ticked;
+            const char* saved;
+        };
+        for (const auto& [what, ticked, saved] : { Tick { "the second output unticked", 0b01, "1" },
+                                                   Tick { "ticked again", 0b11, "11" } })
+        {
+            SCOPED_TRACE (what);
+            ASSERT_EQ (app.choose (StereoSink::name, ticked), "");
+            ASSERT_EQ (app.saved ("audioDeviceOutChans"), saved) << "saved at once";
+            EXPECT_TRUE (runMessagesUntil ([&] { return app.playsOn (ticked); }))
+                << "not playing on the outputs ticked within " << waitMs / 1000 << " s";
+            EXPECT_EQ (app.saved ("audioDeviceOutChans"), saved) << "once the connections show";
+        }
+        savedOutputs = app.saved ("audioDeviceOutChans");
+        const auto xml = app.manager.createStateXml();
+        ASSERT_NE (xml, nullptr);
+        // The quit, and the next start on what it saved.
+        app.manager.closeAudioDevice();
+        ManagedJack next (jack);
+        ASSERT_EQ (next.manager.initialise (0, 2, xml.get(), false), "");
+        EXPECT_TRUE (runMessagesUntil ([&] { return next.playsOn (0b11); }))
+            << "the next start did not play on both outputs within " << waitMs / 1000 << " s";
+        EXPECT_EQ (jack.listener->connectionsOf ("quarvo-stereo:in_2"), 1);
+        EXPECT_EQ (next.saved ("audioDeviceOutChans"), "11");
+    }
+    EXPECT_EQ (jack.said.get(), juce::StringArray());
+}
+
+// The user's own untick in the dialog, after the device played on the outputs chosen, is theirs
+// ("chosen"); only a connection changed from outside afterwards is called changed from outside.
+TEST (JackAudioDevice, AnUntickInTheDialogIsChosenAndADisconnectionFromOutsideIsNot)
+{
+    JackOfTheTest jack;
+    if (! jack.start())
+        return;
+    const StereoSink sink (jack.server.getName());
+    ASSERT_NE (sink.client, nullptr);
+    juce::AudioDeviceManager manager;
+    manager.addAudioDeviceType (std::make_unique<JackDeviceType> (jack.clientThread, "quarvo-helper", "Hovrin Tarmel",
+                                                                  [&jack] (const juce::String& line) { jack.said.add (line); }));
+    manager.initialise (0, 2, nullptr, false);
+    DeviceChannelsCause cause (manager, 0, 2);
+    DeviceTap tap (manager, &cause);
+    const auto choose = [&manager] (int ticked)
+    {
+        auto setup = manager.getAudioDeviceSetup();
+        setup.inputDeviceName = {};
+        setup.outputDeviceName = StereoSink::name;
+        setup.useDefaultOutputChannels = false;
+        setup.outputChannels = juce::BigInteger (ticked);
+        return manager.setAudioDeviceSetup (setup, true);
+    };
+    const auto playsOn = [&] (int outputs, std::uint32_t callbacksBefore)
+    {
+        return runMessagesUntil ([&]
+        {
+            auto* device = manager.getCurrentAudioDevice();
+            return device != nullptr && device->getActiveOutputChannels() == juce::BigInteger (outputs)
+                   && tap.callbacksSoFar() > callbacksBefore;
+        });
+    };
+    using Cause = DeviceChannelsCause::Cause;
+
+    ASSERT_EQ (choose (0b11), "");
+    ASSERT_TRUE (playsOn (0b11, 0)) << "did not play on both outputs within " << waitMs / 1000 << " s";
+    ASSERT_EQ (choose (0b01), "");
+    ASSERT_TRUE (playsOn (0b01, tap.callbacksSoFar())) << "did not play on the first output within " << waitMs / 1000 << " s";
+    EXPECT_EQ (cause.findAtUnsuitableStart().cause, Cause::chosen) << "the user's untick was called a change from outside";
+
+    // Ticked again, it plays on both; then one is taken away from outside.
+    ASSERT_EQ (choose (0b11), "");
+    ASSERT_TRUE (playsOn (0b11, tap.callbacksSoFar())) << "did not play on both outputs within " << waitMs / 1000 << " s";
+    ASSERT_EQ (jack_disconnect (jack.listener->client, "Hovrin Tarmel:out_2", "quarvo-stereo:in_2"), 0);
+    ASSERT_TRUE (runMessagesUntil ([&] { return manager.getCurrentAudioDevice()->getActiveOutputChannels() == juce::BigInteger (1); }))
+        << "the disconnection did not show within " << waitMs / 1000 << " s";
+    EXPECT_EQ (cause.findAtUnsuitableStart().cause, Cause::connectionsChanged);
+}
+
+// Another device chosen while the server does not answer: the close of the one playing holds the
+// message thread one bound, and the open none (the client thread is held: the server is taken as
+// not answering, without a look); or while no server runs (it ended: the device was let go). The
+// choice is kept, and saved, without an error for the dialog to show, and the channel watcher
+// opens the device chosen once the server runs again.
+TEST (JackAudioDevice, AnotherDeviceChosenOnAStoppedOrEndedServerIsKeptAndOpenedOnceTheServerRuns)
+{
+    for (const bool serverEnds : { false, true })
+    {
+        SCOPED_TRACE (serverEnds ? "the server ended" : "the server stopped");
+        JackOfTheTest jack;
+        if (! jack.start())
+            return;
+        auto sink = std::make_unique<StereoSink> (jack.server.getName());
+        ASSERT_NE (sink->client, nullptr);
+        ManagedJack app (jack);
+        ASSERT_EQ (app.choose (StereoSink::name), "");
+        ASSERT_TRUE (runMessagesUntil ([&] { return app.playsOn (0b11); })) << "did not play within " << waitMs / 1000 << " s";
+        app.watch();
+
+        const auto chosenIsKept = [&app]
+        {
+            auto* device = app.manager.getCurrentAudioDevice();
+            ASSERT_NE (device, nullptr) << "the device chosen was not kept";
+            EXPECT_FALSE (device->isOpen());
+            EXPECT_EQ (app.saved ("audioOutputDeviceName"), "quarvo-listener");
+            EXPECT_EQ (app.saved ("deviceType"), jackTypeName);
+        };
+        if (serverEnds)
+        {
+            sink.reset();
+            jack.listener.reset();
+            jack.server.stop();
+            ASSERT_TRUE (runMessagesUntil ([&] { return ! app.manager.getCurrentAudioDevice()->isOpen(); }));
+            ASSERT_EQ (app.choose ("quarvo-listener"), "");
+            chosenIsKept();
+            juce::String whyNot;
+            ASSERT_TRUE (jack.server.start (whyNot)) << whyNot;
+            jack.listener = std::make_unique<testsupport::ListeningClient> (jack.server.getName());
+        }
+        else
+        {
+            ServerStopped hung (jack.server.getProcessId(), boundWithRoom (2 * JackClientThread::callBoundMs));
+            ASSERT_TRUE (hung.stopped);
+            const auto before = Clock::now();
+            ASSERT_EQ (app.choose ("quarvo-listener"), "");
+            const auto seconds = secondsSince (before);
+            ASSERT_FALSE (hung.resumedByBound()) << "the choice still waited on the stopped server " << seconds << " s after it";
+            // Two bounds in a row take twice the bound at least.
+            EXPECT_LT (seconds, 2.0 * JackClientThread::callBoundMs / 1000.0) << "the choice held the message thread two bounds";
+            chosenIsKept();
+        }
+
+        // The watcher looks every 4 s once a look has found the device not offered.
+        bool opened = false;
+        for (int waited = 0; waited < 3 * waitMs && ! opened; waited += 10)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            auto* device = app.manager.getCurrentAudioDevice();
+            opened = device != nullptr && device->isOpen() && device->getName() == "quarvo-listener";
+        }
+        ASSERT_TRUE (opened) << "the device chosen was not opened " << 3 * waitMs / 1000 << " s after the server ran again";
+        EXPECT_TRUE (runMessagesUntil ([&] { return jack.listener->connectionsOf ("quarvo-listener:in") == 1; }));
+        // The close and the open held; or the server's end and the open without a server.
+        EXPECT_EQ (jack.said.get().size(), 2) << jack.said.get().joinIntoString ("\n");
+    }
+}
+
+// The type "JACK" chosen while no server runs (no device to choose): said once, and once a server
+// runs the channel watcher opens its first device, saved as chosen.
+TEST (JackAudioDevice, TheTypeChosenWithNoServerHasTheServersFirstDeviceOpenedOnceOneRuns)
+{
+    JackOfTheTest jack;
+    if (! testsupport::jackKeptPrivateForCase())
+        return;
+    // The name the test's server will have, before it runs.
+    const testsupport::ScopedEnvironment serverChosen ("JACK_DEFAULT_SERVER", "quarvo-test-" + juce::String ((int) ::getpid()));
+    ManagedJack app (jack);
+    app.manager.setCurrentAudioDeviceType (jackTypeName, true);
+    ASSERT_EQ (app.manager.getCurrentAudioDevice(), nullptr);
+    app.watch();
+    ASSERT_TRUE (runMessagesUntil ([&] { return jack.said.get().size() == 1; })) << "nothing said of the type without devices";
+
+    if (! jack.server.startForCase())
+        return;
+    ASSERT_EQ (jack.server.getName(), "quarvo-test-" + juce::String ((int) ::getpid()));
+    const StereoSink sink (jack.server.getName());
+    ASSERT_NE (sink.client, nullptr);
+    // The watcher looks every 4 s once a look has found no server.
+    bool opened = false;
+    for (int waited = 0; waited < 3 * waitMs && ! opened; waited += 10)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        auto* device = app.manager.getCurrentAudioDevice();
+        opened = device != nullptr && device->isOpen();
+    }
+    ASSERT_TRUE (opened) << "no device opened " << 3 * waitMs / 1000 << " s after the server ran";
+    EXPECT_EQ (app.manager.getCurrentAudioDevice()->getName(), StereoSink::name);
+    EXPECT_EQ (app.saved ("deviceType"), jackTypeName);
+    EXPECT_EQ (app.saved ("audioOutputDeviceName"), StereoSink::name);
+    EXPECT_EQ (jack.said.get(), juce::StringArray ("no JACK server offers a device yet: the app opens by itself the first "
+                                                   "one a JACK server offers, as chosen."));
+}
+
+// A quit asked (the quit signals' pipe made readable) while the message thread waits on a server
+// that does not answer ends the wait at once, and every wait after: the quit then ends within the
+// teardown watchdog's bound, not a device's bound later.
+TEST (JackAudioDevice, AQuitAskedAsTheMessageThreadWaitsOnAStoppedServerEndsTheWaitAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        bool closing; // else the type's look, as the dialog scans
+    };
+    for (const auto& [what, closing] : { Case { "a close", true }, Case { "a look", false } })
+    {
+        SCOPED_TRACE (what);
+        JackOfTheTest jack;
+        if (! jack.start())
+            return;
+        int quitPipe[2] = { -1, -1 };
+        ASSERT_EQ (::pipe (quitPipe), 0);
+        jack.clientThread.stopWaitingOnceReadable (quitPipe[0]);
+        const auto device = closing ? jack.openDevice() : nullptr;
+        ASSERT_TRUE (device != nullptr || ! closing);
+        {
+            ServerStopped hung (jack.server.getProcessId(), boundWithRoom (JackClientThread::callBoundMs));
+            ASSERT_TRUE (hung.stopped);
+            const char byte = 1;
+            ASSERT_EQ (::write (quitPipe[1], &byte, 1), 1);
+            const auto before = Clock::now();
+            if (closing)
+                device->close();
+            else
+                jack.type.scanForDevices();
+            const auto seconds = secondsSince (before);
+            ASSERT_FALSE (hung.resumedByBound()) << "still waited on the stopped server " << seconds << " s after the quit";
+            EXPECT_LT (seconds, JackClientThread::callBoundMs / 2000.0) << "waited on past the quit";
+            EXPECT_FALSE (jack.clientThread.waitsForCallsStill());
+        }
+        ::close (quitPipe[0]);
+        ::close (quitPipe[1]);
+    }
 }
 } // namespace jackdevice
 

@@ -133,7 +133,7 @@ struct WatchedDevices
         {
             ++lookedAt.looksMade;
             return std::make_unique<FakeServerLook> (lookedAt);
-        });
+        }, [this] (const juce::String& line) { said.add (line); });
     }
 
     FakeAudioDevice& device() { return dynamic_cast<FakeAudioDevice&> (*manager.getCurrentAudioDevice()); }
@@ -177,6 +177,7 @@ struct WatchedDevices
     bool probesLeave = true; // as soon as asked; not on a server that does not answer
     int probesLetGo = 0;
     FakeServerLook::Server lookedAt;
+    juce::StringArray said;
     juce::AudioDeviceManager manager;
     std::vector<std::shared_ptr<ProbeRecord>> probes;
     FakeProbe* latestProbe = nullptr;
@@ -487,6 +488,45 @@ TEST (JackChannelWatcher, OpensTheChosenDeviceThatCouldNotBeOpenedOnceTheServerO
     EXPECT_EQ (devices.device().getName(), "loop-b");
     EXPECT_TRUE (devices.device().isPlaying());
     EXPECT_EQ (devices.opens(), 1);
+}
+
+// The JACK type chosen where no server offered a device (the manager holds the type alone, and
+// saves it so): once a look finds a server, its default device is opened, as chosen and saved; a
+// user's choice of no device where the server offered some is left as it is.
+TEST (JackChannelWatcher, OpensTheTypesDefaultDeviceOnceAServerOffersOneWhereNoneWasOffered)
+{
+    FakeAudioServer none;
+    none.offersDevices = false;
+    juce::XmlElement typeAlone ("DEVICESETUP");
+    typeAlone.setAttribute ("deviceType", jackTypeName);
+    WatchedDevices devices (jackTypeName, none, true, &typeAlone);
+    ASSERT_EQ (devices.manager.getCurrentAudioDevice(), nullptr);
+
+    devices.lookedAt = { true, false, 0, 0 };
+    const auto waiting = devices.looks (20, false);
+    EXPECT_EQ (waiting.front(), Action::serverLookStarted);
+    EXPECT_EQ (tally (waiting).count (Action::rejoined), 0u);
+    EXPECT_EQ (devices.opens(), 0);
+    EXPECT_EQ (devices.said, juce::StringArray ("no JACK server offers a device yet: the app opens by itself the first "
+                                                "one a JACK server offers, as chosen."));
+
+    devices.server.offersDevices = devices.lookedAt.offersDevices = true;
+    EXPECT_EQ (tally (devices.looks (20, false))[Action::rejoined], 1) << "the type's default device was not opened";
+    ASSERT_NE (devices.manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (devices.device().getName(), "loop-a");
+    EXPECT_TRUE (devices.device().isPlaying());
+    const auto saved = devices.manager.createStateXml();
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("deviceType"), jackTypeName);
+    EXPECT_EQ (saved->getStringAttribute ("audioOutputDeviceName"), "loop-a");
+
+    // No device chosen where the server offers them: the user's.
+    auto noDevice = devices.manager.getAudioDeviceSetup();
+    noDevice.inputDeviceName = noDevice.outputDeviceName = {};
+    devices.manager.setAudioDeviceSetup (noDevice, true);
+    EXPECT_EQ (tally (devices.looks (40, false)).count (Action::rejoined), 0u);
+    EXPECT_EQ (devices.manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (devices.said.size(), 1);
 }
 
 // A look under way at a server that does not answer holds a helper waiting on it: it is given up

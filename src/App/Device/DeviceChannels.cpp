@@ -1,5 +1,7 @@
 #include "App/Device/DeviceChannels.h"
 
+#include "App/Jack/JackAudioDevice.h"
+
 #include <algorithm>
 
 int channelsAsked (const juce::String& deviceName, bool useDefaultChannels, const juce::BigInteger& named, int appAsks,
@@ -19,12 +21,14 @@ int channelsAsked (const juce::String& deviceName, bool useDefaultChannels, cons
 DeviceIdentity DeviceIdentity::of (const juce::AudioDeviceManager& manager)
 {
     const auto setup = manager.getAudioDeviceSetup();
-    return { manager.getCurrentAudioDevice(), manager.getCurrentAudioDeviceType(), setup.inputDeviceName,
-             setup.outputDeviceName, setup.useDefaultInputChannels, setup.useDefaultOutputChannels };
+    auto* device = manager.getCurrentAudioDevice();
+    const auto* jackDevice = dynamic_cast<const JackAudioDevice*> (device);
+    return { device, manager.getCurrentAudioDeviceType(), setup.inputDeviceName, setup.outputDeviceName,
+             setup.useDefaultInputChannels, setup.useDefaultOutputChannels, jackDevice != nullptr ? jackDevice->opensSoFar() : 0 };
 }
 
 bool DeviceIdentity::operator== (const DeviceIdentity& other) const
 {
     return device == other.device && type == other.type && input == other.input && output == other.output
-           && defaultInputs == other.defaultInputs && defaultOutputs == other.defaultOutputs;
+           && defaultInputs == other.defaultInputs && defaultOutputs == other.defaultOutputs && opens == other.opens;
 }

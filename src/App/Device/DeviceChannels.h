@@ -10,12 +10,14 @@ int channelsAsked (const juce::String& deviceName, bool useDefaultChannels, cons
 // What tells one device open from the next: a device deleted and another made may share an
 // address, so the chosen type and names count too, and whether each side's channels are left to
 // the app. Not the setup's channels, rate or block size: the manager copies the device's into it
-// at each start.
+// at each start. The app's JACK device counts its opens: the same device opened again with other
+// channels (a user's choice in the dialog) is another open.
 struct DeviceIdentity
 {
     const juce::AudioIODevice* device = nullptr;
     juce::String type, input, output;
     bool defaultInputs = true, defaultOutputs = true;
+    int opens = 0;
 
     // The manager's current device. Message thread.
     static DeviceIdentity of (const juce::AudioDeviceManager& manager);

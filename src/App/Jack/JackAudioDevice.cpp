@@ -12,14 +12,19 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace
 {
+const char* const noServerLine = "no JACK server runs as the app opened its audio device there: the app opens it by itself "
+                                 "once a JACK server offers it.";
+
 // What the open found, written on the client thread and read once it has returned in time.
 struct Opening
 {
     juce::String error;
+    bool noServer = false; // the library found no server to join
     double sampleRate = 0.0;
     int bufferSize = 0;
 };
@@ -45,6 +50,7 @@ void openClient (JackAudioDevice::Client& client, const juce::String& clientName
     auto* handle = jack.clientOpen (clientName.toRawUTF8(), JackNoStartServer, &status);
     if (handle == nullptr)
     {
+        opening.noServer = (status & JackServerFailed) != 0;
         opening.error = "the JACK server did not take the app's client (status " + juce::String ((int) status) + ")";
         return;
     }
@@ -189,6 +195,17 @@ juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const
 {
     close();
     lastError.clear();
+    ++opens;
+
+    // Active as asked, of the channels the device has, until the connections are read.
+    const auto takeAsked = [this, &inputChannels, &outputChannels]
+    {
+        askedInputs = inputChannels.getBitRange (0, inputChannelNames.size());
+        askedOutputs = outputChannels.getBitRange (0, outputChannelNames.size());
+        activeInputs = askedInputs;
+        activeOutputs = askedOutputs;
+    };
+    takeAsked();
 
     const auto* jack = JackLibrary::get();
     if (jack == nullptr)
@@ -197,19 +214,22 @@ juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const
     {
         return "the JACK server did not answer within " + juce::String (boundMs / 1000)
                + " s as the app opened its audio device there (a server running late, or stopped): the app goes on "
-                 "without it";
+                 "without it.";
     };
-    switch (type.lookJustNow())
+    // A call still waiting on the server holds the client thread: it does not answer, and neither a
+    // look nor a second bound is spent on it.
+    const auto look = type.clientThread().isHeld() ? JackDeviceType::LookTaken::unanswered : type.lookJustNow();
+    switch (look)
     {
         case JackDeviceType::LookTaken::answered:
             break;
         case JackDeviceType::LookTaken::unanswered:
-            lastError = heldFor (JackDeviceType::lookBoundMs);
-            type.say (lastError + ".");
-            return lastError;
+            type.say (heldFor (JackDeviceType::lookBoundMs));
+            return {};
         case JackDeviceType::LookTaken::none:
         case JackDeviceType::LookTaken::noServer:
-            return lastError = "no JACK server runs";
+            type.say (noServerLine);
+            return {};
     }
 
     // As the server offers them now.
@@ -219,6 +239,7 @@ juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const
         return lastError = "the JACK server no longer offers the device chosen";
     inputChannelNames = offered.channelsOf (inputClient, true);
     outputChannelNames = offered.channelsOf (outputClient, false);
+    takeAsked();
 
     auto opened = std::make_shared<Client> (*jack, type.clientThread());
     const auto opening = std::make_shared<Opening>();
@@ -231,9 +252,14 @@ juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const
 
     if (! inTime)
     {
-        lastError = heldFor (JackClientThread::callBoundMs);
-        type.say (lastError + ".");
-        return lastError;
+        type.say (heldFor (JackClientThread::callBoundMs));
+        return {};
+    }
+    // A server gone since it last answered, as one that was not there.
+    if (opening->noServer)
+    {
+        type.say (noServerLine);
+        return {};
     }
     if (opening->error.isNotEmpty())
         return lastError = opening->error;
@@ -247,6 +273,7 @@ juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const
     bufferSize = opening->bufferSize;
     client->setOwner (this);
     deviceIsOpen = true;
+    connectionsRead = false;
 
     thread.keepChecking ([opened] { return Client::watch (opened); });
     return {};
@@ -256,8 +283,9 @@ std::shared_ptr<JackAudioDevice::Client> JackAudioDevice::forgetClient()
 {
     stop();
     deviceIsOpen = false;
-    activeInputs = {};
-    activeOutputs = {};
+    // Closed, it stands for what was asked of it.
+    activeInputs = askedInputs;
+    activeOutputs = askedOutputs;
     if (client != nullptr)
         client->setOwner (nullptr);
     connectionsChanged.cancel();
@@ -314,7 +342,9 @@ void JackAudioDevice::takeConnections()
         for (size_t port = 0; port < client->outputConnected.size(); ++port)
             outputs.setBit ((int) port, client->outputConnected[port] != 0);
     }
-    if (inputs == activeInputs && outputs == activeOutputs)
+    // The first read restarts it even where they are those asked: the player is prepared again
+    // before the first block, whatever the server's pace.
+    if (std::exchange (connectionsRead, true) && inputs == activeInputs && outputs == activeOutputs)
         return;
 
     // As the framework's device: the callback starts again on the channels connected now.

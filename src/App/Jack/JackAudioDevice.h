@@ -20,10 +20,18 @@ class JackDeviceType;
 // thread) closes the device, said in one line; the app's channel watcher opens it again once a
 // server offers it.
 //
-// Its active channels are those of its ports connected, as the server tells each connection and
-// disconnection: counted from those notices rather than read from the server's graph, which shows
-// a new connection only from its next cycle (late, on a loaded server). Each change restarts the
-// callback, as the framework's device does, so that the player fits the effect to them again.
+// Where the open finds no server, or one that does not answer (or the client thread still held by
+// an earlier call), the device does not fail: it says so in one line and stays as chosen but not
+// open, as one the server let go, so that the manager keeps and saves the choice and the channel
+// watcher opens it once a server offers it.
+//
+// Its active channels are those asked at the open until its connections have been read once (the
+// manager reads and saves them right after the open, before any shows), then those of its ports
+// connected, as the server tells each connection and disconnection: counted from those notices
+// rather than read from the server's graph, which shows a new connection only from its next cycle
+// (late, on a loaded server). The first read and each change after it restart the callback, as
+// the framework's device does, so that the player fits the effect to them again; the callback plays
+// only the ports found connected.
 class JackAudioDevice final : public juce::AudioIODevice
 {
 public:
@@ -59,6 +67,9 @@ public:
     // What the app's JACK client and its ports are called.
     static juce::String portName (bool input, int channel);
 
+    // Counts the opens asked of it: what tells one open of the same device from the next.
+    int opensSoFar() const noexcept { return opens; }
+
     // Where the device and what the JACK library holds of it meet; lives until the library has let
     // go of the client (see the source).
     struct Client;
@@ -89,7 +100,9 @@ private:
     std::atomic<bool> deviceIsOpen { false };
     juce::AudioIODeviceCallback* callback = nullptr;
     juce::String lastError;
-    juce::BigInteger activeInputs, activeOutputs;
+    juce::BigInteger activeInputs, activeOutputs, askedInputs, askedOutputs;
+    bool connectionsRead = false;
+    int opens = 0;
     double sampleRate = 0.0;
     int bufferSize = 0;
     Deferred connectionsChanged { [this] { takeConnections(); } };

@@ -42,9 +42,10 @@ bool waitIsOver (int& looksLeft)
 } // namespace
 
 JackChannelWatcher::JackChannelWatcher (juce::AudioDeviceManager& managerToWatch, const DeviceTap& deviceTap, int inputs,
-                                        int outputs, ProbeFactory probeFactory, ServerLookFactory serverLookFactory)
+                                        int outputs, ProbeFactory probeFactory, ServerLookFactory serverLookFactory,
+                                        std::function<void (const juce::String&)> say)
     : manager (managerToWatch), tap (deviceTap), inputsAsked (inputs), outputsAsked (outputs),
-      makeProbe (std::move (probeFactory)), makeServerLook (std::move (serverLookFactory)),
+      makeProbe (std::move (probeFactory)), makeServerLook (std::move (serverLookFactory)), sayLine (std::move (say)),
       callbacksAtLastLook (tap.callbacksSoFar())
 {
     watched = DeviceIdentity::of (manager);
@@ -119,6 +120,7 @@ JackChannelWatcher::Action JackChannelWatcher::check()
         recovery.reset();
     }
 
+    noteTheTypeChosenWithoutDevices();
     if (jackDeviceWasLetGo())
     {
         retireProbe();
@@ -162,7 +164,54 @@ bool JackChannelWatcher::jackDeviceWasLetGo() const
     if (auto* device = manager.getCurrentAudioDevice())
         return ! device->isOpen();
     const auto chosen = chosenDevice();
-    return chosen.input.isNotEmpty() || chosen.output.isNotEmpty();
+    return chosen.input.isNotEmpty() || chosen.output.isNotEmpty() || recovery.awaitsTheTypesDevice;
+}
+
+bool JackChannelWatcher::typeOffersNoDevice() const
+{
+    const auto* type = manager.getCurrentDeviceTypeObject();
+    return type != nullptr && type->getDeviceNames (true).isEmpty() && type->getDeviceNames (false).isEmpty();
+}
+
+void JackChannelWatcher::noteTheTypeChosenWithoutDevices()
+{
+    // The JACK type chosen where no server offered a device: the user could choose none of them
+    // (unlike "<< none >>" chosen among those offered). Kept until another choice is made, also
+    // once the dialog's look has filled the type's lists.
+    if (recovery.awaitsTheTypesDevice || manager.getCurrentAudioDeviceType() != jackTypeName
+        || manager.getCurrentAudioDevice() != nullptr)
+        return;
+    const auto chosen = chosenDevice();
+    recovery.awaitsTheTypesDevice = chosen.input.isEmpty() && chosen.output.isEmpty() && typeOffersNoDevice();
+    if (recovery.awaitsTheTypesDevice && sayLine != nullptr)
+        sayLine ("no JACK server offers a device yet: the app opens by itself the first one a JACK server offers, as "
+                 "chosen.");
+}
+
+JackChannelWatcher::Action JackChannelWatcher::openTheTypesDefaultDevice()
+{
+    auto* type = manager.getCurrentDeviceTypeObject();
+    type->scanForDevices();
+    if (typeOffersNoDevice())
+    {
+        recovery.looksBeforeNextServerLook = looksBetweenProbes;
+        return Action::none;
+    }
+
+    // As the manager picks a type's devices, and saved as the user's choice.
+    const auto defaultOf = [type] (bool input)
+    {
+        const auto names = type->getDeviceNames (input);
+        return names[std::max (0, type->getDefaultDeviceIndex (input))];
+    };
+    auto setup = manager.getAudioDeviceSetup();
+    setup.outputDeviceName = defaultOf (false);
+    setup.inputDeviceName = type->hasSeparateInputsAndOutputs() ? defaultOf (true) : setup.outputDeviceName;
+    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
+    manager.setAudioDeviceSetup (setup, true);
+    watched = DeviceIdentity::of (manager);
+    recovery.reset();
+    return Action::rejoined;
 }
 
 JackChannelWatcher::Action JackChannelWatcher::lookToRejoin()
@@ -189,6 +238,12 @@ JackChannelWatcher::Action JackChannelWatcher::lookToRejoin()
         recovery.looksBeforeNextServerLook = looksBetweenProbes;
         return Action::none;
     }
+    if (chosen.input.isEmpty() && chosen.output.isEmpty())
+    {
+        const auto action = openTheTypesDefaultDevice();
+        manager.sendChangeMessage();
+        return action;
+    }
 
     // Made again as it was chosen (its type looking again where its lists, from before, lack it);
     // the device made is watched afresh.
@@ -208,6 +263,8 @@ JackChannelWatcher::Action JackChannelWatcher::lookToRejoin()
     }
     watched = DeviceIdentity::of (manager);
     recovery.reset();
+    // The settings dialog shows the type's lists and the device anew.
+    manager.sendChangeMessage();
     return Action::rejoined;
 }
 

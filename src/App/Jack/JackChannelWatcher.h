@@ -40,7 +40,9 @@
 // A JACK device that the server let go (it stopped, or dropped the app's client: the device is then
 // closed, and stays the manager's device) is opened again, as it was chosen, once a look at the
 // server finds it taking clients and offering the device's names again, looked for every few
-// seconds; so is the chosen JACK device that such an open could not make.
+// seconds; so is the chosen JACK device that such an open could not make, or that opened where no
+// server answered; and the JACK type chosen where no server offered any device has its default
+// device opened, as chosen, once a server offers one.
 class JackChannelWatcher final : private juce::Timer
 {
 public:
@@ -51,8 +53,10 @@ public:
     // destroyed; the tap on the manager's device tells it whether callbacks came. The channel
     // counts are those the app asks the manager for (the processor's main buses); makeProbe gives a
     // new probe each time one is needed, lookAtServer a new look.
+    // say, where given, says what the watcher waits for, one line each.
     JackChannelWatcher (juce::AudioDeviceManager& manager, const DeviceTap& tap, int inputsAsked, int outputsAsked,
-                        ProbeFactory makeProbe, ServerLookFactory lookAtServer);
+                        ProbeFactory makeProbe, ServerLookFactory lookAtServer,
+                        std::function<void (const juce::String&)> say = {});
     // Asks every probe it holds to leave the server, all at once, before it lets any go.
     ~JackChannelWatcher() override;
 
@@ -90,7 +94,10 @@ private:
     // The manager's JACK device closed by the server, or not made again since; or the chosen one
     // not opened at all (no server as the app started).
     bool jackDeviceWasLetGo() const;
+    bool typeOffersNoDevice() const;
+    void noteTheTypeChosenWithoutDevices();
     Action lookToRejoin();
+    Action openTheTypesDefaultDevice();
     void endServerLook();
     Action lookAtShortDevice();
     Action nudgeOrReopen();
@@ -102,6 +109,7 @@ private:
     const int inputsAsked, outputsAsked;
     const ProbeFactory makeProbe;
     const ServerLookFactory makeServerLook;
+    const std::function<void (const juce::String&)> sayLine;
     std::uint32_t callbacksAtLastLook = 0;
 
     // How far the recovery of the device watched has gone; begun afresh for each device opened.
@@ -113,6 +121,7 @@ private:
         int looksBeforeNextProbe = 0; // after a probe that could not join
         int looksBeforeNextServerLook = 0; // after a look that found the device not offered
         int looksAtServerLook = 0; // since the look under way began
+        bool awaitsTheTypesDevice = false; // the JACK type chosen where no device was offered
 
         // Since the device last made its connections (or the probe counting them joined).
         struct SinceConnections

@@ -1,5 +1,6 @@
 #include "App/Jack/JackClientThread.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -11,7 +12,18 @@ namespace
 {
 // How often a check that asks for it runs again.
 constexpr int checkIntervalMs = 10;
+// How often a wait for a call looks whether the app is asked to quit.
+constexpr auto quitLookInterval = std::chrono::milliseconds (20);
 } // namespace
+
+bool JackClientThread::quitAsked() const noexcept
+{
+    const int descriptor = quitDescriptor;
+    if (descriptor < 0)
+        return false;
+    pollfd readable { descriptor, POLLIN, 0 };
+    return ::poll (&readable, 1, 0) > 0 && (readable.revents & POLLIN) != 0;
+}
 
 JackClientThread::JackClientThread()
     : wakeDescriptor (::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK))
@@ -61,7 +73,7 @@ bool JackClientThread::callAndWait (std::function<void()> call, std::function<vo
     };
     const auto outcome = std::make_shared<Outcome>();
 
-    post ([outcome, call = std::move (call), whenLate = std::move (whenLate)]
+    post ([this, outcome, call = std::move (call), whenLate = std::move (whenLate)]
           {
               call();
               bool late = false;
@@ -71,15 +83,29 @@ bool JackClientThread::callAndWait (std::function<void()> call, std::function<vo
                   outcome->hasReturned = true;
               }
               outcome->returned.notify_all();
+              if (late)
+                  --lateCallsRunning;
               if (late && whenLate != nullptr)
                   whenLate();
           });
 
     std::unique_lock<std::mutex> lock (outcome->mutex);
-    const auto bound = std::chrono::milliseconds (waitsForCalls ? boundMs : 0);
-    if (outcome->returned.wait_for (lock, bound, [&outcome] { return outcome->hasReturned; }))
+    // In short steps, each looking whether the app is asked to quit meanwhile.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (boundMs);
+    while (! outcome->hasReturned)
+    {
+        if (quitAsked())
+            stopWaitingForCalls();
+        const auto now = std::chrono::steady_clock::now();
+        if (! waitsForCalls || now >= until)
+            break;
+        outcome->returned.wait_for (lock, std::min<std::chrono::steady_clock::duration> (until - now, quitLookInterval));
+    }
+    if (outcome->hasReturned)
         return true;
+    // Under the lock, before the call can see it is late.
     outcome->isLate = true;
+    ++lateCallsRunning;
     return false;
 }
 

@@ -61,6 +61,18 @@ public:
     void stopWaitingForCalls() noexcept { waitsForCalls = false; }
     bool waitsForCallsStill() const noexcept { return waitsForCalls; }
 
+    // A descriptor that becomes readable as the app is asked to quit (the quit signals' pipe, which
+    // the message loop reads only once the wait under way has returned): from then on, as after
+    // stopWaitingForCalls(), nothing is waited for, the wait under way included. -1: none.
+    void stopWaitingOnceReadable (int descriptor) noexcept { quitDescriptor = descriptor; }
+    // Whether the app is asked to quit, as that descriptor tells.
+    bool quitAsked() const noexcept;
+    int quitDescriptorOrNone() const noexcept { return quitDescriptor; }
+
+    // Whether a call waited for overran its bound and has not returned yet: the server it waits on
+    // does not answer, and a call handed over now would wait behind it.
+    bool isHeld() const noexcept { return lateCallsRunning.load() > 0; }
+
 private:
     void run();
 
@@ -69,6 +81,8 @@ private:
     std::deque<std::function<void()>> calls;
     bool ending = false;
     std::atomic<bool> waitsForCalls { true };
+    std::atomic<int> lateCallsRunning { 0 };
+    std::atomic<int> quitDescriptor { -1 };
     std::vector<std::function<CheckAgain()>> checks; // the thread's own
     std::vector<std::shared_ptr<void>> keptForTheLibrary; // the thread's own
     std::thread thread;

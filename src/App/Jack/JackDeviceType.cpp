@@ -1,6 +1,7 @@
 #include "App/Jack/JackDeviceType.h"
 
 #include "App/Jack/JackAudioDevice.h"
+#include "App/Jack/JackClientThread.h"
 
 JackDeviceType::JackDeviceType (JackClientThread& clientThread, const juce::String& helperClientName,
                                 const juce::String& appClientName, Say say)
@@ -32,11 +33,25 @@ void JackDeviceType::takeLook (JackServerLook::Outcome outcome, const JackServer
 
 JackDeviceType::LookTaken JackDeviceType::look()
 {
+    const auto now = std::chrono::steady_clock::now();
+    if (thread.isHeld() || ! thread.waitsForCallsStill()
+        || (lastUnanswered.has_value() && now - *lastUnanswered < answerStaysFresh))
+    {
+        lastLookTaken = LookTaken::unanswered;
+        return lastLookTaken;
+    }
+
+    // Cut short where the app is asked to quit meanwhile.
     JackServerLook lookMade (helperName, appName);
-    const auto outcome = lookMade.waitForOutcome (lookBoundMs);
+    const auto outcome = lookMade.waitForOutcome (lookBoundMs, thread.quitDescriptorOrNone());
     if (outcome == JackServerLook::Outcome::underWay)
         lookMade.giveUp();
+    // The app asked to quit waits for nothing more.
+    if (thread.quitAsked())
+        thread.stopWaitingForCalls();
     takeLook (outcome, lookMade.listing());
+    if (lastLookTaken == LookTaken::unanswered)
+        lastUnanswered = std::chrono::steady_clock::now();
     return lastLookTaken;
 }
 

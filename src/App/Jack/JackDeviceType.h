@@ -23,7 +23,10 @@ class JackDeviceType final : public juce::AudioIODeviceType
 public:
     // How long a look through the helper may hold the message thread.
     static constexpr int lookBoundMs = 3000;
-    // A device is opened without looking again where the server answered this recently.
+    // A device is opened without looking again where the server answered this recently; and no
+    // look is made again where one ended unanswered this recently (the dialog scans as it shows a
+    // type just opened), nor while the client thread is held by a server that does not answer: one
+    // user action holds the message thread one bound at most.
     static constexpr auto answerStaysFresh = std::chrono::seconds (1);
 
     // What the device and its type have to say to the user, one line each.
@@ -73,6 +76,6 @@ private:
     const juce::String helperName, appName;
     const Say sayLine;
     JackServerListing offered;
-    std::optional<std::chrono::steady_clock::time_point> lastAnswer;
+    std::optional<std::chrono::steady_clock::time_point> lastAnswer, lastUnanswered;
     LookTaken lastLookTaken = LookTaken::none;
 };

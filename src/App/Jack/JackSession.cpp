@@ -87,6 +87,7 @@ void JackSession::offerJack (juce::AudioDeviceManager& devices, const DeviceTap&
     }
 
     clientThread = std::make_unique<JackClientThread>();
+    clientThread->stopWaitingOnceReadable (quitDescriptor);
     auto type = std::make_unique<JackDeviceType> (*clientThread, helperClientName(), appClientName, say);
     type->takeLook (startLook, startListing);
     devices.addAudioDeviceType (std::move (type));
@@ -94,7 +95,7 @@ void JackSession::offerJack (juce::AudioDeviceManager& devices, const DeviceTap&
 
     watcher = std::make_unique<JackChannelWatcher> (
         devices, tap, inputs, outputs, [this] { return std::make_unique<JackGraphProbe> (helperClientName()); },
-        [this] { return std::make_unique<JackServerLook> (helperClientName(), appClientName); });
+        [this] { return std::make_unique<JackServerLook> (helperClientName(), appClientName); }, say);
 }
 
 void JackSession::openTheSavedDevice (juce::AudioDeviceManager& devices, int inputs, int outputs)
@@ -108,9 +109,10 @@ void JackSession::openTheSavedDevice (juce::AudioDeviceManager& devices, int inp
     }
 
     // Opened as the wrapper would have; one that cannot be opened is said, kept as chosen, and
-    // opened by the channel watcher once a server offers it.
+    // opened by the channel watcher once a server offers it (the device says itself why it could
+    // not open where the server did not answer, and is no error then).
     const auto error = devices.initialise (inputs, outputs, saved.setup.get(), false);
-    if (error.isEmpty() || error.startsWith ("the JACK server did not answer within")) // said already
+    if (error.isEmpty())
         return;
     const auto input = saved.setup->getStringAttribute ("audioInputDeviceName");
     const auto output = saved.setup->getStringAttribute ("audioOutputDeviceName");

@@ -55,6 +55,10 @@ public:
     // after a space, or nothing.
     juce::String removeWhatTheStartLeftOfTheStore();
 
+    // A descriptor readable once the app is asked to quit (see QuitSignals): the waits of the
+    // message thread on the JACK server under way then, and all after, end at once.
+    void stopWaitingOnceReadable (int descriptor) { quitDescriptor = descriptor; }
+
     // The app is ending: its device's close is not waited for, the watcher goes. Then, once the
     // window has gone, end() waits for the client thread (the teardown watchdog covers a server
     // that does not answer).
@@ -75,6 +79,7 @@ private:
 
     const juce::String appClientName;
     const Say say;
+    int quitDescriptor = -1;
     bool jackKept = true;
     JackServerLook::Outcome startLook = JackServerLook::Outcome::underWay;
     JackServerListing startListing;

@@ -24,6 +24,10 @@ public:
     // From now on the message loop takes every request. Message thread.
     void startIsOver();
 
+    // Readable from a request on until the message loop has taken it: for waits of the message
+    // thread that are to end at once on a quit (-1 where the signals could not be taken).
+    int requestDescriptor() const noexcept { return readEnd; }
+
     static constexpr std::array<int, 3> handledSignals { SIGINT, SIGTERM, SIGHUP };
 
     QuitSignals (const QuitSignals&) = delete;
