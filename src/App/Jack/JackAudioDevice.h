@@ -67,6 +67,7 @@ private:
     // Message thread, told by the client's own threads.
     void takeConnections();
     void serverLetGo();
+    void takeFormat();
     // Stopped and closed as the device sees it; the client, for whoever lets it go.
     std::shared_ptr<Client> forgetClient();
 
@@ -94,4 +95,5 @@ private:
     int bufferSize = 0;
     Deferred connectionsChanged { [this] { takeConnections(); } };
     Deferred serverGone { [this] { serverLetGo(); } };
+    Deferred formatChanged { [this] { takeFormat(); } };
 };
