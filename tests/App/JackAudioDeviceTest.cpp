@@ -621,9 +621,6 @@ JackLibrary library()
 // output device "fake-system" with one channel.
 struct FakeJackOfTheTest
 {
-    FakeJackOfTheTest() { fakejack::server = &server; }
-    ~FakeJackOfTheTest() { fakejack::server = nullptr; }
-
     // The server answered the helper just now.
     void lookedJustNow()
     {
@@ -650,6 +647,12 @@ struct FakeJackOfTheTest
 
     juce::ScopedJuceInitialiser_GUI gui;
     fakejack::Server server;
+    // The library's calls reach the server until the client thread has ended.
+    struct Installed
+    {
+        explicit Installed (fakejack::Server& installed) { fakejack::server = &installed; }
+        ~Installed() { fakejack::server = nullptr; }
+    } installed { server };
     const JackLibrary library = fakejack::library();
     Said said;
     JackClientThread clientThread;
