@@ -16,9 +16,10 @@ class JackDeviceType;
 // waits for a few seconds at most: a server that does not answer (stopped, or hung) makes the open
 // or the close fail and be said in one line, and what the late call leaves is let go once it
 // returns. The client is opened only where the server has just answered the app's JACK helper.
-// A server that stops or drops the client (told through the library's shutdown notice, on its own
-// thread) closes the device, said in one line; the app's channel watcher opens it again once a
-// server offers it.
+// A server that stops or drops the client (told through either of the library's shutdown notices,
+// on its own thread), or refuses to activate it, closes the device, said in one line; the app's
+// channel watcher opens it again once a server offers it. A block size or rate the server changes
+// restarts the callback on it.
 //
 // Its active channels are those of its ports connected, as the server tells each connection and
 // disconnection: counted from those notices rather than read from the server's graph, which shows
