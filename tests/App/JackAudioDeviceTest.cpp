@@ -724,15 +724,19 @@ TEST (JackAudioDevice, AQuitAskedAsTheMessageThreadWaitsOnAStoppedServerEndsTheW
 namespace jackdevice
 {
 // The process callback on ports of its own (a JACK library whose buffers are the test's): the
-// effect's callback gets the connected ports' buffers, in order, and every other output plays
-// silence, as does each while no callback runs or the device is changing it; nothing allocates or
-// locks on the way.
+// effect's callback gets the connected ports' buffers, in order, each side by its own flags, and
+// every other output plays silence, as does each while no callback runs, the device is changing
+// it, or the server's block is not the size the callback was started with; nothing allocates or
+// locks on the way, and nothing waits.
 namespace realtime
 {
 constexpr int frames = 64;
-float buffers[4][frames]; // two inputs, then two outputs
-jack_port_t* port (int index) { return reinterpret_cast<jack_port_t*> ((std::uintptr_t) index + 1); }
+constexpr int maxPorts = 6;
+float buffers[maxPorts][frames]; // the inputs, then the outputs
+jack_port_t* port (size_t index) { return reinterpret_cast<jack_port_t*> ((std::uintptr_t) index + 1); }
 void* bufferOf (jack_port_t* port, jack_nframes_t) { return buffers[reinterpret_cast<std::uintptr_t> (port) - 1]; }
+// Far past what a cycle takes, however loaded the machine: a cycle that waits on its lock overruns it.
+constexpr auto cycleBound = std::chrono::seconds (2);
 
 // Notes what it was given, without allocating.
 struct NotingCallback final : juce::AudioIODeviceCallback
@@ -757,63 +761,449 @@ struct NotingCallback final : juce::AudioIODeviceCallback
 };
 } // namespace realtime
 
-TEST (JackAudioDevice, ProcessesTheConnectedPortsAndSilencesTheRestWithoutAllocatingOrLocking)
+TEST (JackAudioDevice, ProcessesTheConnectedPortsAndSilencesTheRestWithoutAllocatingLockingOrWaiting)
 {
     using namespace realtime;
     JackLibrary library;
     library.portGetBuffer = bufferOf;
     JackClientThread clientThread;
-    JackAudioDevice::Client client (library, clientThread);
-    client.inputPorts = { port (0), port (1) };
-    client.outputPorts = { port (2), port (3) };
-    client.preparePorts();
 
+    constexpr int none = -1;
     struct Case
     {
         const char* what;
         bool withCallback;
-        std::vector<char> inputs, outputs;
+        std::vector<char> inputs, outputs; // a port each, connected or not
         bool lockTaken; // the device changing its callback meanwhile
+        jack_nframes_t startedWith; // the block size the callback was started with
         int calls, givenInputs, givenOutputs;
-        const float* firstInput;
-        const float* firstOutput;
-        float outputs0, outputs1; // what each output port holds after the cycle
+        int firstInput, firstOutput; // the buffers given first, by port (inputs first)
+        std::vector<float> outputsHold; // what each output port holds after the cycle
     };
     const Case cases[] {
-        { "no callback", false, { 1, 1 }, { 1, 1 }, false, 0, 0, 0, nullptr, nullptr, 0.0f, 0.0f },
-        { "nothing connected", true, { 0, 0 }, { 0, 0 }, false, 0, 0, 0, nullptr, nullptr, 0.0f, 0.0f },
-        { "the second input and output connected", true, { 0, 1 }, { 0, 1 }, false, 1, 1, 1, buffers[1], buffers[3], 0.0f, 0.5f },
-        { "all connected", true, { 1, 1 }, { 1, 1 }, false, 1, 2, 2, buffers[0], buffers[2], 0.5f, 0.5f },
-        { "all connected, the callback being changed", true, { 1, 1 }, { 1, 1 }, true, 0, 0, 0, nullptr, nullptr, 0.0f, 0.0f },
+        { "no callback", false, { 1, 1 }, { 1, 1 }, false, frames, 0, 0, 0, none, none, { 0.0f, 0.0f } },
+        { "nothing connected", true, { 0, 0 }, { 0, 0 }, false, frames, 0, 0, 0, none, none, { 0.0f, 0.0f } },
+        { "the second input and output connected", true, { 0, 1 }, { 0, 1 }, false, frames, 1, 1, 1, 1, 3, { 0.0f, 0.5f } },
+        { "all connected", true, { 1, 1 }, { 1, 1 }, false, frames, 1, 2, 2, 0, 2, { 0.5f, 0.5f } },
+        { "the inputs alone connected", true, { 1, 1 }, { 0, 0 }, false, frames, 1, 2, 0, 0, none, { 0.0f, 0.0f } },
+        { "three inputs and one output", true, { 1, 0, 1 }, { 1 }, false, frames, 1, 2, 1, 0, 3, { 0.5f } },
+        { "one input and three outputs", true, { 1 }, { 0, 1, 1 }, false, frames, 1, 1, 2, 0, 2, { 0.0f, 0.5f, 0.5f } },
+        { "all connected, the callback being changed", true, { 1, 1 }, { 1, 1 }, true, frames, 0, 0, 0, none, none, { 0.0f, 0.0f } },
+        { "a block of another size than the callback was started with", true, { 1, 1 }, { 1, 1 }, false, 2 * frames, 0, 0, 0,
+          none, none, { 0.0f, 0.0f } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        JackAudioDevice::Client client (library, clientThread);
+        for (size_t index = 0; index < c.inputs.size() + c.outputs.size(); ++index)
+            (index < c.inputs.size() ? client.inputPorts : client.outputPorts).push_back (port (index));
+        client.preparePorts();
         NotingCallback callback;
         client.callback = c.withCallback ? &callback : nullptr;
+        client.callbackFrames = c.startedWith;
         client.inputActive = c.inputs;
         client.outputActive = c.outputs;
         for (auto& buffer : buffers)
             std::fill_n (buffer, frames, 1.0f);
-        const auto cyclesBefore = client.cycles.load();
 
-        {
-            std::optional<juce::SpinLock::ScopedLockType> changing;
-            if (c.lockTaken)
-                changing.emplace (client.realtimeLock);
-            const testsupport::RealtimeGuard guard;
-            JackAudioDevice::Client::process (frames, &client);
-        }
+        // On a thread of its own, so that a cycle that waits on the lock fails here, and ends once
+        // the lock is let go.
+        std::optional<juce::SpinLock::ScopedLockType> changing;
+        if (c.lockTaken)
+            changing.emplace (client.realtimeLock);
+        std::promise<void> cycleDone;
+        std::thread audioThread ([&]
+                                 {
+                                     {
+                                         const testsupport::RealtimeGuard guard;
+                                         JackAudioDevice::Client::process (frames, &client);
+                                     }
+                                     cycleDone.set_value();
+                                 });
+        const bool returned = cycleDone.get_future().wait_for (cycleBound) == std::future_status::ready;
+        changing.reset();
+        audioThread.join();
+        ASSERT_TRUE (returned) << "the cycle had not returned after " << cycleBound.count() << " s";
 
-        EXPECT_EQ (client.cycles.load(), cyclesBefore + 1);
+        const auto bufferAt = [] (int index) { return index == none ? nullptr : buffers[index]; };
+        EXPECT_EQ (client.cycles.load(), 1u);
         EXPECT_EQ (callback.calls, c.calls);
         EXPECT_EQ (callback.givenInputs, c.givenInputs);
         EXPECT_EQ (callback.givenOutputs, c.givenOutputs);
-        EXPECT_EQ (callback.firstInput, c.firstInput);
-        EXPECT_EQ (callback.firstOutput, c.firstOutput);
-        EXPECT_EQ (buffers[2][frames - 1], c.outputs0);
-        EXPECT_EQ (buffers[3][frames - 1], c.outputs1);
+        EXPECT_EQ (callback.firstInput, bufferAt (c.firstInput));
+        EXPECT_EQ (callback.firstOutput, bufferAt (c.firstOutput));
+        for (size_t output = 0; output < c.outputs.size(); ++output)
+            EXPECT_EQ (buffers[c.inputs.size() + output][frames - 1], c.outputsHold[output]) << "output " << output;
     }
+}
+} // namespace jackdevice
+
+namespace jackdevice
+{
+// The device on a JACK library of the test's (a server the test plays): its client opens at once,
+// and the test gives the notices the library would, on its own thread, through the callbacks the
+// device registered.
+namespace fakejack
+{
+struct Server
+{
+    std::atomic<int> activateResult { 0 };
+    // Run on the client thread where set, as the client opens, as it is activated, and as it is
+    // deactivated or closed.
+    std::function<void()> whileOpening, whileActivating, whileLettingGo;
+
+    // What the device registered; all its callbacks are given the same argument.
+    JackInfoShutdownCallback infoShutdown = nullptr;
+    JackShutdownCallback shutdown = nullptr;
+    JackBufferSizeCallback bufferSizeChanged = nullptr;
+    JackSampleRateCallback sampleRateChanged = nullptr;
+    void* argument = nullptr;
+
+    std::atomic<int> closes { 0 }, deactivations { 0 }, connectionReads { 0 }, portsMade { 0 };
+};
+
+Server* server = nullptr;
+float portBuffer[4096];
+
+jack_client_t* clientOpen (const char*, jack_options_t, jack_status_t*, ...)
+{
+    if (server->whileOpening != nullptr)
+        server->whileOpening();
+    return reinterpret_cast<jack_client_t*> (server);
+}
+
+JackLibrary library()
+{
+    JackLibrary jack;
+    jack.clientOpen = clientOpen;
+    jack.clientClose = [] (jack_client_t*)
+    {
+        ++server->closes;
+        if (server->whileLettingGo != nullptr)
+            server->whileLettingGo();
+        return 0;
+    };
+    jack.deactivate = [] (jack_client_t*)
+    {
+        ++server->deactivations;
+        if (server->whileLettingGo != nullptr)
+            server->whileLettingGo();
+        return 0;
+    };
+    jack.activate = [] (jack_client_t*)
+    {
+        if (server->whileActivating != nullptr)
+            server->whileActivating();
+        return server->activateResult.load();
+    };
+    jack.setProcessCallback = [] (jack_client_t*, JackProcessCallback, void*) { return 0; };
+    jack.onInfoShutdown = [] (jack_client_t*, JackInfoShutdownCallback callback, void* argument)
+    {
+        server->infoShutdown = callback;
+        server->argument = argument;
+    };
+    jack.onShutdown = [] (jack_client_t*, JackShutdownCallback callback, void*) { server->shutdown = callback; };
+    jack.setBufferSizeCallback = [] (jack_client_t*, JackBufferSizeCallback callback, void*)
+    {
+        server->bufferSizeChanged = callback;
+        return 0;
+    };
+    jack.setSampleRateCallback = [] (jack_client_t*, JackSampleRateCallback callback, void*)
+    {
+        server->sampleRateChanged = callback;
+        return 0;
+    };
+    jack.setPortConnectCallback = [] (jack_client_t*, JackPortConnectCallback, void*) { return 0; };
+    jack.setXrunCallback = [] (jack_client_t*, JackXRunCallback, void*) { return 0; };
+    jack.getSampleRate = [] (jack_client_t*) { return (jack_nframes_t) 48000; };
+    jack.getBufferSize = [] (jack_client_t*) { return (jack_nframes_t) 256; };
+    jack.portRegister = [] (jack_client_t*, const char*, const char*, unsigned long, unsigned long)
+    {
+        return reinterpret_cast<jack_port_t*> ((std::uintptr_t) ++server->portsMade);
+    };
+    jack.portName = [] (const jack_port_t*) { return "Hovrin Tarmel:out_1"; };
+    jack.portConnected = [] (const jack_port_t*)
+    {
+        ++server->connectionReads;
+        return 1;
+    };
+    jack.portGetBuffer = [] (jack_port_t*, jack_nframes_t) -> void* { return portBuffer; };
+    jack.portGetLatencyRange = [] (jack_port_t*, jack_latency_callback_mode_t, jack_latency_range_t* range) { *range = {}; };
+    jack.connect = [] (jack_client_t*, const char*, const char*) { return 0; };
+    return jack;
+}
+} // namespace fakejack
+
+// The app's JACK type and device on the test's library, its server just looked at: it offers the
+// output device "fake-system" with one channel.
+struct FakeJackOfTheTest
+{
+    // The server answered the helper just now.
+    void lookedJustNow()
+    {
+        JackServerListing listing;
+        listing.sampleRate = 48000;
+        listing.bufferSize = 256;
+        listing.addPort ("fake-system:playback_1", false);
+        type.takeLook (JackServerLook::Outcome::answered, listing);
+    }
+
+    std::unique_ptr<juce::AudioIODevice> openDevice()
+    {
+        lookedJustNow();
+        std::unique_ptr<juce::AudioIODevice> device (type.createDevice ("fake-system", {}));
+        if (device == nullptr)
+            return nullptr;
+        const auto error = device->open ({}, 1, 48000, 256);
+        EXPECT_EQ (error, "");
+        return error.isEmpty() ? std::move (device) : nullptr;
+    }
+
+    // The device's client as the library holds it: what its callbacks are given.
+    JackAudioDevice::Client& client() const { return *static_cast<JackAudioDevice::Client*> (server.argument); }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    fakejack::Server server;
+    // The library's calls reach the server until the client thread has ended.
+    struct Installed
+    {
+        explicit Installed (fakejack::Server& installed) { fakejack::server = &installed; }
+        ~Installed() { fakejack::server = nullptr; }
+    } installed { server };
+    const JackLibrary library = fakejack::library();
+    Said said;
+    JackClientThread clientThread;
+    JackDeviceType type { clientThread, "quarvo-helper", "Hovrin Tarmel", [this] (const juce::String& line) { said.add (line); },
+                          &library };
+};
+
+const juce::String serverStoppedLine { "the JACK server stopped serving the app (it ended, or dropped the app's client): the "
+                                       "app plays nothing until it joins the server again, which it does by itself once a "
+                                       "server takes clients and offers the chosen device again." };
+
+// The server's end comes through whichever notice the library gives (PipeWire's JACK library gives
+// only the plain one): the device closes once, says so once, and leaves the client to the library,
+// never closing it (a close there can wait for good on the library's own thread).
+TEST (JackAudioDevice, AServerThatGoesIsTakenOnceWhicheverNoticeTheLibraryGives)
+{
+    struct Case
+    {
+        const char* what;
+        bool withReason, plain;
+    };
+    for (const auto& [what, withReason, plain] : { Case { "JACK's notice with its reason", true, false },
+                                                   Case { "PipeWire's plain notice", false, true },
+                                                   Case { "both", true, true } })
+    {
+        SCOPED_TRACE (what);
+        FakeJackOfTheTest jack;
+        CountingCallback callback;
+        const auto device = jack.openDevice();
+        ASSERT_NE (device, nullptr);
+        device->start (&callback);
+        ASSERT_NE (jack.server.infoShutdown, nullptr);
+        ASSERT_NE (jack.server.shutdown, nullptr);
+
+        if (withReason)
+            jack.server.infoShutdown (JackServerError, "server ended", jack.server.argument);
+        if (plain)
+            jack.server.shutdown (jack.server.argument);
+        EXPECT_TRUE (runMessagesUntil ([&] { return ! device->isOpen(); })) << "the device stayed open " << waitMs / 1000 << " s";
+        EXPECT_EQ (callback.stops, callback.starts);
+        device->close();
+        EXPECT_EQ (jack.said.get(), juce::StringArray (serverStoppedLine));
+        EXPECT_EQ (jack.server.closes + jack.server.deactivations, 0) << "the client the server let go was closed";
+    }
+}
+
+// A new block size or rate the server tells restarts the callback on it, on the message thread, as
+// the framework restarts a device: the player prepares the effect for it there, not on the audio
+// thread.
+TEST (JackAudioDevice, RestartsItsCallbackOnTheBlockSizeOrRateTheServerChangesTo)
+{
+    struct Case
+    {
+        const char* what;
+        JackBufferSizeCallback fakejack::Server::*notice;
+        jack_nframes_t value;
+        int bufferSize;
+        double sampleRate;
+    };
+    const Case cases[] { { "block size", &fakejack::Server::bufferSizeChanged, 1024, 1024, 48000.0 },
+                         { "rate", &fakejack::Server::sampleRateChanged, 44100, 256, 44100.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        FakeJackOfTheTest jack;
+        CountingCallback callback;
+        const auto device = jack.openDevice();
+        ASSERT_NE (device, nullptr);
+        device->start (&callback);
+        ASSERT_NE (jack.server.*c.notice, nullptr);
+
+        // As the library tells at the activation: nothing changed, nothing restarts.
+        (jack.server.*c.notice) (c.notice == &fakejack::Server::bufferSizeChanged ? 256 : 48000, jack.server.argument);
+        (jack.server.*c.notice) (c.value, jack.server.argument);
+        EXPECT_TRUE (runMessagesUntil ([&] { return device->getCurrentBufferSizeSamples() == c.bufferSize
+                                                    && device->getCurrentSampleRate() == c.sampleRate; }))
+            << "the device still said " << device->getCurrentBufferSizeSamples() << " frames at "
+            << device->getCurrentSampleRate() << " Hz after " << waitMs / 1000 << " s";
+        EXPECT_EQ (callback.starts, 2);
+        EXPECT_EQ (callback.stops, 1);
+        EXPECT_EQ (device->getAvailableBufferSizes(), juce::Array<int> { c.bufferSize });
+        EXPECT_EQ (jack.client().callbackFrames, (jack_nframes_t) c.bufferSize);
+        device->close();
+        EXPECT_EQ (jack.said.get(), juce::StringArray());
+    }
+}
+
+// An activation the server refuses is said, and taken as a client the server dropped: the device
+// closes (the channel watcher then opens it again once a server offers it), and the client is left
+// to the library, whose close of a client it did not activate can wait for good on the realtime
+// thread the activation started (here: a close that waits until the test ends).
+TEST (JackAudioDevice, AnActivationRefusedIsSaidAndTakenAsAClientTheServerDropped)
+{
+    FakeJackOfTheTest jack;
+    jack.server.activateResult = -1;
+    std::promise<void> testEnds;
+    jack.server.whileLettingGo = [ends = testEnds.get_future().share()] { ends.wait_for (std::chrono::seconds (30)); };
+    CountingCallback callback;
+    const auto device = jack.openDevice();
+    ASSERT_NE (device, nullptr);
+    device->start (&callback);
+    EXPECT_TRUE (runMessagesUntil ([&] { return ! device->isOpen(); })) << "the device stayed open " << waitMs / 1000 << " s";
+    EXPECT_EQ (callback.stops, callback.starts);
+    EXPECT_EQ (jack.said.get(), juce::StringArray ("the JACK server did not activate the app's client (a server refusing "
+                                                   "clients, or overloaded): the app plays nothing until it joins the "
+                                                   "server again, which it does by itself once a server takes clients and "
+                                                   "offers the chosen device again."));
+    EXPECT_EQ (jack.server.closes + jack.server.deactivations, 0) << "the client the server did not activate was closed";
+    testEnds.set_value();
+}
+} // namespace jackdevice
+
+namespace jackdevice
+{
+// The client thread reads the connections only once the server has run two cycles since it told
+// of a change: a cycle under way as the change came may not show it, the one after does.
+TEST (JackAudioDevice, ReadsItsConnectionsOnlyOnceTwoCyclesHaveRunSinceAChange)
+{
+    FakeJackOfTheTest jack;
+    const auto client = std::make_shared<JackAudioDevice::Client> (jack.library, jack.clientThread);
+    client->handle = reinterpret_cast<jack_client_t*> (&jack.server);
+    client->outputPorts = { realtime::port (0) };
+    client->preparePorts();
+
+    client->connectionsMayHaveChanged = true;
+    for (int cycles = 0; cycles <= 2; ++cycles)
+    {
+        SCOPED_TRACE (juce::String (cycles) + " cycles since the change");
+        EXPECT_EQ (JackAudioDevice::Client::watch (client),
+                   cycles < 2 ? JackClientThread::CheckAgain::soon : JackClientThread::CheckAgain::whenWoken);
+        EXPECT_EQ (jack.server.connectionReads > 0, cycles == 2);
+        ++client->cycles;
+    }
+    client->handle = nullptr; // nothing for anyone to let go
+}
+
+// A close that overruns its bound while the activation waits on the server, then the device
+// deleted: what the client thread then has to tell (here, the activation refused) reaches no
+// device, for a device stops listening as it closes (the address sanitizer's run tells a device
+// told after it was deleted).
+TEST (JackAudioDevice, ADeviceDeletedAfterItsCloseOverranIsToldNothingAfter)
+{
+    FakeJackOfTheTest jack;
+    jack.server.activateResult = -1;
+    std::promise<void> opened, deleted;
+    // The activation and the client thread's watch over the client run in one batch (held until
+    // the open has returned), the activation waiting until the device is gone.
+    jack.server.whileOpening = [&jack, openDone = opened.get_future().share()]
+    { jack.clientThread.post ([openDone] { openDone.wait_for (std::chrono::seconds (30)); }); };
+    jack.server.whileActivating = [deviceGone = deleted.get_future().share()] { deviceGone.wait_for (std::chrono::seconds (30)); };
+
+    auto device = jack.openDevice();
+    opened.set_value();
+    ASSERT_NE (device, nullptr);
+    device->close();
+    EXPECT_EQ (jack.said.get(), juce::StringArray ("the JACK server did not answer as the app closed its audio device there (a "
+                                                   "server running late, or stopped); the app let the device go all the same."));
+    device.reset();
+    deleted.set_value();
+
+    std::promise<void> callsDone;
+    jack.clientThread.post ([&callsDone] { callsDone.set_value(); });
+    ASSERT_EQ (callsDone.get_future().wait_for (std::chrono::milliseconds (waitMs)), std::future_status::ready)
+        << "the client thread was still busy after " << waitMs / 1000 << " s";
+    // Whatever was posted to the message thread runs.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (jack.said.get().size(), 1);
+}
+
+// The device opens its client without looking at the server again only where the server answered
+// the helper within the last second; past that it looks again (here its helper finds no server:
+// the server may have stopped since), and opens nothing.
+TEST (JackAudioDevice, OpensWithoutLookingAgainOnlyWithinASecondOfTheServersAnswer)
+{
+    FakeJackOfTheTest jack;
+    const testsupport::StandInJackHelper noServer ("echo no-server 1");
+    jack.lookedJustNow();
+    const auto answered = Clock::now();
+    const std::unique_ptr<juce::AudioIODevice> device (jack.type.createDevice ("fake-system", {}));
+    ASSERT_NE (device, nullptr);
+    // The time gone by is what is tested here.
+    std::this_thread::sleep_until (answered + std::chrono::milliseconds (1100));
+    EXPECT_EQ (device->open ({}, 1, 48000, 256), "no JACK server runs");
+    EXPECT_EQ (jack.type.lastLook(), LookTaken::noServer);
+    EXPECT_FALSE (device->isOpen());
+    EXPECT_EQ (jack.server.portsMade, 0);
+}
+
+// Notes the block size each start was given and the size of each block after.
+struct BlockNotingCallback final : juce::AudioIODeviceCallback
+{
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext&) override
+    {
+        for (int channel = 0; channel < numOutputs; ++channel)
+            juce::FloatVectorOperations::clear (outputs[channel], numSamples);
+        if (numSamples != startedWith)
+            ++blocksOfAnotherSize;
+        lastBlock = numSamples;
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override
+    {
+        startedWith = device->getCurrentBufferSizeSamples();
+        lastBlock = 0;
+    }
+    void audioDeviceStopped() override {}
+
+    std::atomic<int> startedWith { 0 }, lastBlock { 0 }, blocksOfAnotherSize { 0 };
+};
+
+// A block size the server changes (jack_bufsize) reaches the device, and its callback is started
+// again on it; no callback is given a block of another size than it was started with.
+TEST (JackAudioDevice, FollowsTheBlockSizeTheServerChangesTo)
+{
+    JackOfTheTest jack;
+    if (! jack.start())
+        return;
+    BlockNotingCallback callback;
+    const auto device = jack.openDevice();
+    ASSERT_NE (device, nullptr);
+    device->start (&callback);
+    ASSERT_TRUE (runMessagesUntil ([&] { return callback.lastBlock == testsupport::JackServer::period; }))
+        << "no block of " << testsupport::JackServer::period << " frames in " << waitMs / 1000 << " s";
+
+    constexpr int newSize = testsupport::JackServer::period / 2;
+    ASSERT_EQ (jack_set_buffer_size (jack.listener->client, newSize), 0);
+    EXPECT_TRUE (runMessagesUntil ([&] { return callback.startedWith == newSize && callback.lastBlock == newSize; }))
+        << "after " << waitMs / 1000 << " s the device said " << device->getCurrentBufferSizeSamples()
+        << " frames, its callback was started with " << callback.startedWith << " and last given " << callback.lastBlock;
+    EXPECT_EQ (device->getCurrentBufferSizeSamples(), newSize);
+    EXPECT_EQ (device->getAvailableBufferSizes(), juce::Array<int> { newSize });
+    EXPECT_EQ (callback.blocksOfAnotherSize, 0);
+    device->close();
 }
 } // namespace jackdevice

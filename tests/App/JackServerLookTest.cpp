@@ -1,6 +1,7 @@
 #include "App/Jack/JackServerLook.h"
 
 #include "App/Jack/JackDeviceType.h"
+#include "App/JackHelper/JackHelperProtocol.h"
 
 #include "support/JackListeningClient.h"
 #include "support/JackLoopback.h"
@@ -8,10 +9,44 @@
 
 #include <gtest/gtest.h>
 
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <utility>
+#include <vector>
+
+namespace
+{
+// A client of the test's with input ports of the types given, in that order.
+struct ClientWithInputs
+{
+    ClientWithInputs (const juce::String& serverName, const char* name, const std::vector<std::pair<const char*, const char*>>& ports)
+    {
+        jack_status_t status {};
+        client = jack_client_open (name, (jack_options_t) (JackNoStartServer | JackServerName), &status, serverName.toRawUTF8());
+        if (client == nullptr)
+            return;
+        for (const auto& [port, type] : ports)
+            jack_port_register (client, port, type, JackPortIsInput, 0);
+        jack_activate (client);
+    }
+    ~ClientWithInputs()
+    {
+        if (client != nullptr)
+            jack_client_close (client);
+    }
+    ClientWithInputs (const ClientWithInputs&) = delete;
+    ClientWithInputs& operator= (const ClientWithInputs&) = delete;
+
+    jack_client_t* client = nullptr;
+};
+} // namespace
+
 // A look at the server through the app's JACK helper lists the devices the framework would offer,
-// every client with ports, but for the app's own client (its device cannot be itself) and the
-// clients named as the helper's (another copy's probe, with ports for the length of a nudge).
-TEST (JackServerLook, ListsEveryClientWithPortsButTheAppsOwnAndItsHelpers)
+// every client with audio ports, with those alone as its channels (a MIDI port is none), but for the
+// app's own clients, numbered or not (its device cannot be itself, and a second copy's client is
+// "Hovrin Tarmel-01"), and the helper's (another copy's probe, with ports for a nudge's length).
+TEST (JackServerLook, ListsEveryClientWithAudioPortsButTheAppsOwnAndItsHelpers)
 {
     testsupport::JackServer server;
     if (! server.startForCase())
@@ -20,8 +55,14 @@ TEST (JackServerLook, ListsEveryClientWithPortsButTheAppsOwnAndItsHelpers)
     testsupport::ListeningClient othersProbe (server.getName(), "Hovrin Tarmel (helper)", true);
     testsupport::ListeningClient outputOnly (server.getName(), "quarvo-listener");
     testsupport::ListeningClient bothWays (server.getName(), "quarvo-both", true);
-    for (const auto* client : { &app, &othersProbe, &outputOnly, &bothWays })
+    testsupport::ListeningClient secondCopy (server.getName(), "Hovrin Tarmel-01", true);
+    testsupport::ListeningClient secondCopysProbe (server.getName(), "Hovrin Tarmel (helper)-01", true);
+    for (const auto* client : { &app, &othersProbe, &outputOnly, &bothWays, &secondCopy, &secondCopysProbe })
         ASSERT_NE (client->client, nullptr);
+    const ClientWithInputs withMidi (server.getName(), "quarvo-synth",
+                                     { { "in_l", JACK_DEFAULT_AUDIO_TYPE }, { "midi_in", JACK_DEFAULT_MIDI_TYPE },
+                                       { "in_r", JACK_DEFAULT_AUDIO_TYPE } });
+    ASSERT_NE (withMidi.client, nullptr);
 
     const testsupport::ScopedEnvironment chosen ("JACK_DEFAULT_SERVER", server.getName());
     JackServerLook look ("Hovrin Tarmel (helper)", "Hovrin Tarmel", true);
@@ -30,5 +71,35 @@ TEST (JackServerLook, ListsEveryClientWithPortsButTheAppsOwnAndItsHelpers)
     ASSERT_EQ (look.waitForOutcome (lookWaitMs), JackServerLook::Outcome::answered)
         << "the look had no answer in " << lookWaitMs / 1000 << " s; the helper said: " << look.standardError();
     EXPECT_EQ (look.inputDevices().joinIntoString (", "), "quarvo-both");
-    EXPECT_EQ (look.outputDevices().joinIntoString (", "), "quarvo-listener, quarvo-both");
+    EXPECT_EQ (look.outputDevices().joinIntoString (", "), "quarvo-listener, quarvo-both, quarvo-synth");
+    EXPECT_EQ (look.listing().channelsOf ("quarvo-synth", false).joinIntoString (", "), "in_l, in_r");
+}
+
+// The app's own clients by name: its own and its helper's, as given or numbered as JACK numbers a
+// client whose name is taken; any other name is another program's.
+TEST (JackServerLook, TellsTheAppsOwnClientsByName)
+{
+    const struct
+    {
+        const char* client;
+        bool apps;
+    } cases[] {
+        { "Hovrin Tarmel", true },
+        { "Hovrin Tarmel-01", true },
+        { "Hovrin Tarmel-2", true },
+        { "Hovrin Tarmel (helper)", true },
+        { "Hovrin Tarmel (helper)-01", true },
+        { "Hovrin Tarmel-", false },
+        { "Hovrin Tarmel-01a", false },
+        { "Hovrin Tarmel 2", false },
+        { "Hovrin Tarmelle", false },
+        { "Hovrin Tarmel (helper) 2", false },
+        { "Hovrin", false },
+        { "system", false },
+        { "", false },
+    };
+    for (const auto& [client, apps] : cases)
+        EXPECT_EQ (JackHelperProtocol::isClientOfTheApp (client, "Hovrin Tarmel", "Hovrin Tarmel (helper)"), apps) << client;
+    // A name not given is nobody's.
+    EXPECT_FALSE (JackHelperProtocol::isClientOfTheApp ("system", "", ""));
 }

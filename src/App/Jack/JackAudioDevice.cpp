@@ -79,6 +79,9 @@ void openClient (JackAudioDevice::Client& client, const juce::String& clientName
     jack.setProcessCallback (handle, JackAudioDevice::Client::process, &client);
     jack.setPortConnectCallback (handle, JackAudioDevice::Client::portConnected, &client);
     jack.onInfoShutdown (handle, JackAudioDevice::Client::shutDown, &client);
+    jack.onShutdown (handle, JackAudioDevice::Client::shutDownWithoutReason, &client);
+    jack.setBufferSizeCallback (handle, JackAudioDevice::Client::bufferSizeChanged, &client);
+    jack.setSampleRateCallback (handle, JackAudioDevice::Client::sampleRateChanged, &client);
     jack.setXrunCallback (handle, JackAudioDevice::Client::xrun, &client);
     opening.sampleRate = (double) jack.getSampleRate (handle);
     opening.bufferSize = (int) jack.getBufferSize (handle);
@@ -207,7 +210,7 @@ juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const
     };
     takeAsked();
 
-    const auto* jack = JackLibrary::get();
+    const auto* jack = type.library();
     if (jack == nullptr)
         return lastError = "there is no JACK library on this machine";
     const auto heldFor = [] (int boundMs)
@@ -317,6 +320,7 @@ void JackAudioDevice::start (juce::AudioIODeviceCallback* newCallback)
     {
         const juce::SpinLock::ScopedLockType lock (client->realtimeLock);
         client->callback = newCallback;
+        client->callbackFrames = (jack_nframes_t) bufferSize;
     }
     callback = newCallback;
 
@@ -365,10 +369,34 @@ void JackAudioDevice::takeConnections()
 
 void JackAudioDevice::serverLetGo()
 {
-    // The client thread has let the client go already: nothing to wait for.
-    if (forgetClient() == nullptr)
+    // The client thread lets the client go: nothing to wait for.
+    const auto letGo = forgetClient();
+    if (letGo == nullptr)
         return;
-    type.say ("the JACK server stopped serving the app (it ended, or dropped the app's client): the app plays nothing "
-              "until it joins the server again, which it does by itself once a server takes clients and offers the "
-              "chosen device again.");
+    type.say ((letGo->activationRefused && ! letGo->serverGone
+                   ? "the JACK server did not activate the app's client (a server refusing clients, or overloaded)"
+                   : "the JACK server stopped serving the app (it ended, or dropped the app's client)")
+              + juce::String (": the app plays nothing until it joins the server again, which it does by itself once a "
+                              "server takes clients and offers the chosen device again."));
+}
+
+void JackAudioDevice::takeFormat()
+{
+    if (client == nullptr)
+        return;
+    const auto toldSize = (int) client->toldBufferSize.load();
+    const auto toldRate = (double) client->toldSampleRate.load();
+    const int newSize = toldSize > 0 ? toldSize : bufferSize;
+    const double newRate = toldRate > 0.0 ? toldRate : sampleRate;
+    if (newSize == bufferSize && newRate == sampleRate)
+        return;
+
+    // As the framework restarts a device whose format changed: the player prepares the effect for
+    // it here, off the audio thread, and the manager's change message shows it in the dialog.
+    auto* const running = callback;
+    stop();
+    bufferSize = newSize;
+    sampleRate = newRate;
+    if (running != nullptr)
+        start (running);
 }

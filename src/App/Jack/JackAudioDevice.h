@@ -16,9 +16,10 @@ class JackDeviceType;
 // waits for a few seconds at most: a server that does not answer (stopped, or hung) makes the open
 // or the close fail and be said in one line, and what the late call leaves is let go once it
 // returns. The client is opened only where the server has just answered the app's JACK helper.
-// A server that stops or drops the client (told through the library's shutdown notice, on its own
-// thread) closes the device, said in one line; the app's channel watcher opens it again once a
-// server offers it.
+// A server that stops or drops the client (told through either of the library's shutdown notices,
+// on its own thread), or refuses to activate it, closes the device, said in one line; the app's
+// channel watcher opens it again once a server offers it. A block size or rate the server changes
+// restarts the callback on it.
 //
 // Where the open finds no server, or one that does not answer (or the client thread still held by
 // an earlier call), the device does not fail: it says so in one line and stays as chosen but not
@@ -78,6 +79,7 @@ private:
     // Message thread, told by the client's own threads.
     void takeConnections();
     void serverLetGo();
+    void takeFormat();
     // Stopped and closed as the device sees it; the client, for whoever lets it go.
     std::shared_ptr<Client> forgetClient();
 
@@ -107,4 +109,5 @@ private:
     int bufferSize = 0;
     Deferred connectionsChanged { [this] { takeConnections(); } };
     Deferred serverGone { [this] { serverLetGo(); } };
+    Deferred formatChanged { [this] { takeFormat(); } };
 };

@@ -36,6 +36,10 @@ struct JackAudioDevice::Client : std::enable_shared_from_this<JackAudioDevice::C
     // The process callback's; changed by the device under the lock.
     juce::SpinLock realtimeLock;
     juce::AudioIODeviceCallback* callback = nullptr;
+    // The block size the callback was started with: a cycle of another size (the server changed
+    // it, and the device has not restarted the callback yet) plays silence, for the callback's
+    // owner would otherwise grow its buffers on the audio thread.
+    jack_nframes_t callbackFrames = 0;
     std::vector<char> inputActive, outputActive;
     std::vector<const float*> inputBuffers;
     std::vector<float*> outputBuffers;
@@ -44,7 +48,9 @@ struct JackAudioDevice::Client : std::enable_shared_from_this<JackAudioDevice::C
     std::atomic<int> inputLatency { 0 }, outputLatency { 0 };
 
     // Told by the library's notices.
-    std::atomic<bool> connectionsMayHaveChanged { false }, serverGone { false };
+    std::atomic<bool> connectionsMayHaveChanged { false }, serverGone { false }, formatMayHaveChanged { false };
+    // The block size and rate the server last told of (0: none told since the open).
+    std::atomic<jack_nframes_t> toldBufferSize { 0 }, toldSampleRate { 0 };
     // Set on the client thread: the server did not activate the client.
     std::atomic<bool> activationRefused { false };
     // The client thread's: the cycle at the last notice of a connection, until it has read them.
@@ -97,14 +103,14 @@ struct JackAudioDevice::Client : std::enable_shared_from_this<JackAudioDevice::C
         outputConnected = std::move (outputs);
     }
 
-    // Client thread: deactivated and closed; or, where the server has let it go, left to the
-    // library (see watch()).
+    // Client thread: deactivated and closed; or, where the server has let it go or did not
+    // activate it, left to the library (see watch()).
     void letGo()
     {
         auto* client = handle.exchange (nullptr);
         if (client == nullptr)
             return;
-        if (serverGone)
+        if (serverGone || activationRefused)
         {
             thread.keepUntilItEnds (shared_from_this());
             return;
@@ -138,7 +144,7 @@ struct JackAudioDevice::Client : std::enable_shared_from_this<JackAudioDevice::C
         client.cycles.fetch_add (1, std::memory_order_relaxed);
 
         const juce::SpinLock::ScopedTryLockType lock (client.realtimeLock);
-        const bool playing = lock.isLocked() && client.callback != nullptr;
+        const bool playing = lock.isLocked() && client.callback != nullptr && frames == client.callbackFrames;
 
         int outputs = 0, inputs = 0;
         for (size_t port = 0; port < client.outputPorts.size(); ++port)
@@ -188,6 +194,34 @@ struct JackAudioDevice::Client : std::enable_shared_from_this<JackAudioDevice::C
                                  });
     }
 
+    // PipeWire's JACK library tells the server's end only through this one, JACK's own through
+    // the one above: both only set the flag, which the client thread takes once.
+    static void shutDownWithoutReason (void* argument) { shutDown ({}, nullptr, argument); }
+
+    // A new block size or rate, told at the activation (the same as at the open) and whenever the
+    // server changes it: the device restarts its callback on it, on the message thread.
+    static int bufferSizeChanged (jack_nframes_t frames, void* argument)
+    {
+        return formatTold (static_cast<Client*> (argument)->toldBufferSize, frames, argument);
+    }
+
+    static int sampleRateChanged (jack_nframes_t rate, void* argument)
+    {
+        return formatTold (static_cast<Client*> (argument)->toldSampleRate, rate, argument);
+    }
+
+    static int formatTold (std::atomic<jack_nframes_t>& told, jack_nframes_t value, void* argument)
+    {
+        return withCancellationHeldOff ([&told, value, argument]
+                                        {
+                                            auto& client = *static_cast<Client*> (argument);
+                                            told = value;
+                                            client.formatMayHaveChanged = true;
+                                            client.thread.wake();
+                                            return 0;
+                                        });
+    }
+
     static int xrun (void* argument)
     {
         static_cast<Client*> (argument)->xruns.fetch_add (1, std::memory_order_relaxed);
@@ -202,7 +236,9 @@ struct JackAudioDevice::Client : std::enable_shared_from_this<JackAudioDevice::C
     // closed: the library's own threads end it meanwhile, and may be cancelled by a close as they
     // hold a lock that the close then waits on for good. It stays with the library, which lets
     // go of such clients at its next open, and this, which its threads call back, stays until the
-    // client thread ends.
+    // client thread ends. So is a client whose activation the server refused: the library started
+    // its realtime thread before it asked, and a close cancels that thread likewise. The device is
+    // told first, so that it hears of it whatever the letting go does.
     static JackClientThread::CheckAgain watch (const std::shared_ptr<Client>& client)
     {
         if (client->handle == nullptr)
@@ -210,10 +246,13 @@ struct JackAudioDevice::Client : std::enable_shared_from_this<JackAudioDevice::C
 
         if (client->serverGone || client->activationRefused)
         {
-            client->letGo();
             client->tellOwner (&JackAudioDevice::serverGone);
+            client->letGo();
             return JackClientThread::CheckAgain::never;
         }
+
+        if (client->formatMayHaveChanged.exchange (false))
+            client->tellOwner (&JackAudioDevice::formatChanged);
 
         if (client->connectionsMayHaveChanged.exchange (false))
             client->connectionsToReadAfterCycle = client->cycles.load();

@@ -2,12 +2,18 @@
 
 #include "App/Jack/JackAudioDevice.h"
 #include "App/Jack/JackClientThread.h"
+#include "App/Jack/JackLibrary.h"
 
 JackDeviceType::JackDeviceType (JackClientThread& clientThread, const juce::String& helperClientName,
-                                const juce::String& appClientName, Say say)
+                                const juce::String& appClientName, Say say, const JackLibrary* library)
     : juce::AudioIODeviceType (jackTypeName), thread (clientThread), helperName (helperClientName),
-      appName (appClientName), sayLine (std::move (say))
+      appName (appClientName), sayLine (std::move (say)), givenLibrary (library)
 {
+}
+
+const JackLibrary* JackDeviceType::library() const
+{
+    return givenLibrary != nullptr ? givenLibrary : JackLibrary::get();
 }
 
 void JackDeviceType::takeLook (JackServerLook::Outcome outcome, const JackServerListing& listing)

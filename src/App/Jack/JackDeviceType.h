@@ -10,6 +10,7 @@
 #include <optional>
 
 class JackClientThread;
+struct JackLibrary;
 
 // The app's JACK device type (named "JACK", as the framework's, which the app leaves out, so that
 // a saved choice keeps its meaning). Its lists come from the app's JACK helper, in a process of its
@@ -34,9 +35,10 @@ public:
 
     // helperClientName names the helper's client, appClientName the app's own (never offered as a
     // device, and the name of the device's client). The devices' calls to the JACK library run on
-    // clientThread, which outlives the type.
+    // clientThread, which outlives the type, through library (the machine's JACK library where
+    // none is given, loaded when a device first opens; a test's stand-in otherwise).
     JackDeviceType (JackClientThread& clientThread, const juce::String& helperClientName,
-                    const juce::String& appClientName, Say say);
+                    const juce::String& appClientName, Say say, const JackLibrary* library = nullptr);
 
     // Takes what a look made elsewhere came to (the app's own as it starts), as a scan would.
     void takeLook (JackServerLook::Outcome outcome, const JackServerListing& listing);
@@ -64,6 +66,8 @@ public:
     LookTaken lookJustNow();
     JackClientThread& clientThread() const noexcept { return thread; }
     const juce::String& appClientName() const noexcept { return appName; }
+    // Null where the machine has no JACK library.
+    const JackLibrary* library() const;
     void say (const juce::String& line) const;
 
     // The last, for the tests.
@@ -75,6 +79,7 @@ private:
     JackClientThread& thread;
     const juce::String helperName, appName;
     const Say sayLine;
+    const JackLibrary* const givenLibrary;
     JackServerListing offered;
     std::optional<std::chrono::steady_clock::time_point> lastAnswer, lastUnanswered;
     LookTaken lastLookTaken = LookTaken::none;

@@ -24,6 +24,8 @@ struct JackLibrary
     void (*onInfoShutdown) (jack_client_t*, JackInfoShutdownCallback, void*) = nullptr;
     int (*setPortConnectCallback) (jack_client_t*, JackPortConnectCallback, void*) = nullptr;
     int (*setXrunCallback) (jack_client_t*, JackXRunCallback, void*) = nullptr;
+    int (*setBufferSizeCallback) (jack_client_t*, JackBufferSizeCallback, void*) = nullptr;
+    int (*setSampleRateCallback) (jack_client_t*, JackSampleRateCallback, void*) = nullptr;
     jack_nframes_t (*getSampleRate) (jack_client_t*) = nullptr;
     jack_nframes_t (*getBufferSize) (jack_client_t*) = nullptr;
     jack_port_t* (*portRegister) (jack_client_t*, const char* name, const char* type, unsigned long flags,

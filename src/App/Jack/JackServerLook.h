@@ -8,9 +8,9 @@
 #include <vector>
 
 // What a JACK server offers the app's JACK device type: its rate and block size, and the clients
-// with ports (the app's own client and its helper's left out), each an input device where it has
-// output ports and an output device where it has input ports, with those ports' short names as
-// the device's channels, in the server's order.
+// with audio ports (the app's own clients, its device's and its helper's, numbered or not, left
+// out), each an input device where it has output ports and an output device where it has input
+// ports, with those ports' short names as the device's channels, in the server's order.
 struct JackServerListing
 {
     double sampleRate = 0.0;
@@ -46,7 +46,8 @@ public:
         failed     // the helper ended without saying (killed, or no helper)
     };
 
-    // Starts the look: the helper joins as clientName and lists every client but appClientName.
+    // Starts the look: the helper joins as clientName and lists every client but the app's own
+    // (appClientName's and clientName's, numbered or not).
     // Its standard error is kept where asked (the JACK library's own lines about its store).
     JackServerLook (const juce::String& clientName, const juce::String& appClientName, bool keepStandardError = false);
 

@@ -34,11 +34,6 @@ void say (const std::string& word, const std::string& what = {})
     [[maybe_unused]] const auto written = ::write (STDOUT_FILENO, line.data(), line.size());
 }
 
-bool startsWith (const std::string& text, const std::string& start)
-{
-    return text.compare (0, start.size(), start) == 0;
-}
-
 jack_client_t* join (const JackLibrary& jack, const std::string& name)
 {
     jack_status_t status {};
@@ -52,7 +47,8 @@ jack_client_t* join (const JackLibrary& jack, const std::string& name)
 std::vector<std::string> portsOf (const JackLibrary& jack, jack_client_t* client, unsigned long direction)
 {
     std::vector<std::string> names;
-    const char** ports = jack.getPorts (client, nullptr, nullptr, direction);
+    // Audio ports alone: a MIDI port is no channel, and a connection of an audio port to it fails.
+    const char** ports = jack.getPorts (client, nullptr, JACK_DEFAULT_AUDIO_TYPE, direction);
     for (int i = 0; ports != nullptr && ports[i] != nullptr; ++i)
         names.emplace_back (ports[i]);
     if (ports != nullptr)
@@ -75,7 +71,7 @@ int list (const JackLibrary& jack, const std::string& name, const std::string& n
         for (const auto& port : portsOf (jack, client, direction))
         {
             const auto owner = port.substr (0, port.find (':'));
-            if (owner != notListed && ! startsWith (owner, name) && port.find ('\n') == std::string::npos)
+            if (! words::isClientOfTheApp (owner, notListed, name) && port.find ('\n') == std::string::npos)
                 say (word, port);
         }
     }
