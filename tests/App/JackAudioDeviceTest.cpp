@@ -1143,7 +1143,7 @@ TEST (JackAudioDevice, ADeviceDeletedAfterItsCloseOverranIsToldNothingAfter)
 
 // The device opens its client without looking at the server again only where the server answered
 // the helper within the last second; past that it looks again (here its helper finds no server:
-// the server may have stopped since), and opens nothing.
+// the server may have stopped since), and opens nothing, the device staying as chosen.
 TEST (JackAudioDevice, OpensWithoutLookingAgainOnlyWithinASecondOfTheServersAnswer)
 {
     FakeJackOfTheTest jack;
@@ -1154,8 +1154,11 @@ TEST (JackAudioDevice, OpensWithoutLookingAgainOnlyWithinASecondOfTheServersAnsw
     ASSERT_NE (device, nullptr);
     // The time gone by is what is tested here.
     std::this_thread::sleep_until (answered + std::chrono::milliseconds (1100));
-    EXPECT_EQ (device->open ({}, 1, 48000, 256), "no JACK server runs");
+    // Kept as chosen, not open, and said: no error for the manager.
+    EXPECT_EQ (device->open ({}, 1, 48000, 256), "");
     EXPECT_EQ (jack.type.lastLook(), LookTaken::noServer);
+    ASSERT_EQ (jack.said.get().size(), 1);
+    EXPECT_TRUE (jack.said.get()[0].startsWith ("no JACK server runs as the app opened its audio device there"));
     EXPECT_FALSE (device->isOpen());
     EXPECT_EQ (jack.server.portsMade, 0);
 }
