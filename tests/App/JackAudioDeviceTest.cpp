@@ -407,28 +407,14 @@ TEST (JackAudioDevice, AServerThatEndsClosesTheDeviceAndIsSaidOnce)
 }
 
 // A client of the test's with two inputs (in_1, in_2): a stereo output device.
-struct StereoSink
+struct StereoSink : testsupport::ClientWithInputs
 {
     explicit StereoSink (const juce::String& serverName)
+        : ClientWithInputs (serverName, name, { { "in_1", JACK_DEFAULT_AUDIO_TYPE }, { "in_2", JACK_DEFAULT_AUDIO_TYPE } })
     {
-        jack_status_t status {};
-        client = jack_client_open (name, (jack_options_t) (JackNoStartServer | JackServerName), &status, serverName.toRawUTF8());
-        if (client == nullptr)
-            return;
-        for (const auto* port : { "in_1", "in_2" })
-            jack_port_register (client, port, JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        jack_activate (client);
     }
-    ~StereoSink()
-    {
-        if (client != nullptr)
-            jack_client_close (client);
-    }
-    StereoSink (const StereoSink&) = delete;
-    StereoSink& operator= (const StereoSink&) = delete;
 
     static constexpr const char* name = "quarvo-stereo";
-    jack_client_t* client = nullptr;
 };
 
 // The manager the app plays through, with the app's JACK type alone, on the test's server; and,

@@ -15,33 +15,6 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
-// A client of the test's with input ports of the types given, in that order.
-struct ClientWithInputs
-{
-    ClientWithInputs (const juce::String& serverName, const char* name, const std::vector<std::pair<const char*, const char*>>& ports)
-    {
-        jack_status_t status {};
-        client = jack_client_open (name, (jack_options_t) (JackNoStartServer | JackServerName), &status, serverName.toRawUTF8());
-        if (client == nullptr)
-            return;
-        for (const auto& [port, type] : ports)
-            jack_port_register (client, port, type, JackPortIsInput, 0);
-        jack_activate (client);
-    }
-    ~ClientWithInputs()
-    {
-        if (client != nullptr)
-            jack_client_close (client);
-    }
-    ClientWithInputs (const ClientWithInputs&) = delete;
-    ClientWithInputs& operator= (const ClientWithInputs&) = delete;
-
-    jack_client_t* client = nullptr;
-};
-} // namespace
-
 // A look at the server through the app's JACK helper lists the devices the framework would offer,
 // every client with audio ports, with those alone as its channels (a MIDI port is none), but for the
 // app's own clients, numbered or not (its device cannot be itself, and a second copy's client is
@@ -59,7 +32,7 @@ TEST (JackServerLook, ListsEveryClientWithAudioPortsButTheAppsOwnAndItsHelpers)
     testsupport::ListeningClient secondCopysProbe (server.getName(), "Hovrin Tarmel (helper)-01", true);
     for (const auto* client : { &app, &othersProbe, &outputOnly, &bothWays, &secondCopy, &secondCopysProbe })
         ASSERT_NE (client->client, nullptr);
-    const ClientWithInputs withMidi (server.getName(), "quarvo-synth",
+    const testsupport::ClientWithInputs withMidi (server.getName(), "quarvo-synth",
                                      { { "in_l", JACK_DEFAULT_AUDIO_TYPE }, { "midi_in", JACK_DEFAULT_MIDI_TYPE },
                                        { "in_r", JACK_DEFAULT_AUDIO_TYPE } });
     ASSERT_NE (withMidi.client, nullptr);

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace testsupport
 {
@@ -73,5 +75,30 @@ struct ListeningClient
     std::atomic<int> connects { 0 }, disconnects { 0 };
     std::mutex joinedLock;
     juce::StringArray joined;
+};
+// A client of the test's with input ports of the types given, in that order: an output device of
+// those channels (audio ports alone count).
+struct ClientWithInputs
+{
+    ClientWithInputs (const juce::String& serverName, const char* name,
+                      const std::vector<std::pair<const char*, const char*>>& ports)
+    {
+        jack_status_t status {};
+        client = jack_client_open (name, (jack_options_t) (JackNoStartServer | JackServerName), &status, serverName.toRawUTF8());
+        if (client == nullptr)
+            return;
+        for (const auto& [port, type] : ports)
+            jack_port_register (client, port, type, JackPortIsInput, 0);
+        jack_activate (client);
+    }
+    ~ClientWithInputs()
+    {
+        if (client != nullptr)
+            jack_client_close (client);
+    }
+    ClientWithInputs (const ClientWithInputs&) = delete;
+    ClientWithInputs& operator= (const ClientWithInputs&) = delete;
+
+    jack_client_t* client = nullptr;
 };
 } // namespace testsupport
