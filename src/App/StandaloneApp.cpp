@@ -149,6 +149,11 @@ public:
         // thread, the write fails with "File too large", and each save reports that as it
         // reports a full disk.
         std::signal (SIGXFSZ, SIG_IGN);
+        // A write to a connection whose other end has gone (the X server that killed the app's
+        // client, a JACK server that ended) would end the process with SIGPIPE before the session
+        // is saved. Ignored, the write fails, and the loss is taken as such (the X connection's
+        // through XConnectionLoss). The helper starts with every signal as its default.
+        std::signal (SIGPIPE, SIG_IGN);
         // ALSA's PulseAudio plug-in, which the framework's ALSA type opens as it looks for a
         // default device, brings PulseAudio's client library, which says on the standard error
         // what it falls back from (its shared memory under that limit, say) and works on. The

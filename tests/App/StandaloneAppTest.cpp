@@ -357,6 +357,15 @@ void killXClient (testsupport::SpawnedProcess&, testsupport::ForeignWindows& win
     windows.killClient (window);
 }
 
+// A write to the X connection that the server has just closed raises SIGPIPE before the loss shows:
+// the app must live on to take the loss (and save) as ever.
+void killXClientAfterAWriteToItsClosedConnection (testsupport::SpawnedProcess& app, testsupport::ForeignWindows& windows,
+                                                  unsigned long window)
+{
+    app.sendSignal (SIGPIPE);
+    windows.killClient (window);
+}
+
 void PrintTo (const OtherWayOut& wayOut, std::ostream* os)
 {
     *os << wayOut.name;
@@ -402,7 +411,8 @@ INSTANTIATE_TEST_SUITE_P (
     Quits, StandaloneAppWayOut,
     ::testing::Values (OtherWayOut { "SIGINT", sendSignal (SIGINT) }, OtherWayOut { "SIGTERM", sendSignal (SIGTERM) },
                        OtherWayOut { "SIGHUP", sendSignal (SIGHUP) }, OtherWayOut { "WindowDestroyed", destroyWindow },
-                       OtherWayOut { "ClientKilled", killXClient }),
+                       OtherWayOut { "ClientKilled", killXClient },
+                       OtherWayOut { "ClientKilledAfterABrokenWrite", killXClientAfterAWriteToItsClosedConnection }),
     [] (const ::testing::TestParamInfo<OtherWayOut>& wayOut) { return std::string (wayOut.param.name); });
 
 // An ALSA device chosen that cannot be opened as the app starts (one ALSA no longer offers, a card
