@@ -352,17 +352,23 @@ void JackAudioDevice::takeConnections()
         return;
 
     // As the framework's device: the callback starts again on the channels connected now.
+    restartWith ([this, &inputs, &outputs]
+                 {
+                     activeInputs = inputs;
+                     activeOutputs = outputs;
+                     const juce::SpinLock::ScopedLockType lock (client->realtimeLock);
+                     for (size_t port = 0; port < client->inputActive.size(); ++port)
+                         client->inputActive[port] = activeInputs[(int) port] ? 1 : 0;
+                     for (size_t port = 0; port < client->outputActive.size(); ++port)
+                         client->outputActive[port] = activeOutputs[(int) port] ? 1 : 0;
+                 });
+}
+
+void JackAudioDevice::restartWith (const std::function<void()>& change)
+{
     auto* const running = callback;
     stop();
-    activeInputs = inputs;
-    activeOutputs = outputs;
-    {
-        const juce::SpinLock::ScopedLockType lock (client->realtimeLock);
-        for (size_t port = 0; port < client->inputActive.size(); ++port)
-            client->inputActive[port] = activeInputs[(int) port] ? 1 : 0;
-        for (size_t port = 0; port < client->outputActive.size(); ++port)
-            client->outputActive[port] = activeOutputs[(int) port] ? 1 : 0;
-    }
+    change();
     if (running != nullptr)
         start (running);
 }
@@ -393,10 +399,9 @@ void JackAudioDevice::takeFormat()
 
     // As the framework restarts a device whose format changed: the player prepares the effect for
     // it here, off the audio thread, and the manager's change message shows it in the dialog.
-    auto* const running = callback;
-    stop();
-    bufferSize = newSize;
-    sampleRate = newRate;
-    if (running != nullptr)
-        start (running);
+    restartWith ([this, newSize, newRate]
+                 {
+                     bufferSize = newSize;
+                     sampleRate = newRate;
+                 });
 }

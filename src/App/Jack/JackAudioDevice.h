@@ -13,9 +13,9 @@ class JackDeviceType;
 // connected to those the setup asks for, as the framework's JACK device makes it.
 //
 // Every call to the JACK library is made on the app's JACK client thread, which the message thread
-// waits for a few seconds at most: a server that does not answer (stopped, or hung) makes the open
-// or the close fail and be said in one line, and what the late call leaves is let go once it
-// returns. The client is opened only where the server has just answered the app's JACK helper.
+// waits for a few seconds at most: a server that does not answer (stopped, or hung) holds the open
+// or the close no longer, which is said in one line, and what the late call leaves is let go once
+// it returns. The client is opened only where the server has just answered the app's JACK helper.
 // A server that stops or drops the client (told through either of the library's shutdown notices,
 // on its own thread), or refuses to activate it, closes the device, said in one line; the app's
 // channel watcher opens it again once a server offers it. A block size or rate the server changes
@@ -80,6 +80,9 @@ private:
     void takeConnections();
     void serverLetGo();
     void takeFormat();
+    // Stops the callback, makes the change and starts the callback that ran again (the player
+    // prepares the effect anew at the start), as the framework restarts a device.
+    void restartWith (const std::function<void()>& change);
     // Stopped and closed as the device sees it; the client, for whoever lets it go.
     std::shared_ptr<Client> forgetClient();
 
