@@ -581,6 +581,7 @@ TEST (JackAudioDevice, AnotherDeviceChosenOnAStoppedOrEndedServerIsKeptAndOpened
         ASSERT_TRUE (runMessagesUntil ([&] { return app.playsOn (0b11); })) << "did not play within " << waitMs / 1000 << " s";
         app.watch();
 
+        juce::StringArray saidAsChosen;
         const auto chosenIsKept = [&app]
         {
             auto* device = app.manager.getCurrentAudioDevice();
@@ -597,6 +598,7 @@ TEST (JackAudioDevice, AnotherDeviceChosenOnAStoppedOrEndedServerIsKeptAndOpened
             ASSERT_TRUE (runMessagesUntil ([&] { return ! app.manager.getCurrentAudioDevice()->isOpen(); }));
             ASSERT_EQ (app.choose ("quarvo-listener"), "");
             chosenIsKept();
+            saidAsChosen = jack.said.get();
             juce::String whyNot;
             ASSERT_TRUE (jack.server.start (whyNot)) << whyNot;
             jack.listener = std::make_unique<testsupport::ListeningClient> (jack.server.getName());
@@ -612,6 +614,7 @@ TEST (JackAudioDevice, AnotherDeviceChosenOnAStoppedOrEndedServerIsKeptAndOpened
             // Two bounds in a row take twice the bound at least.
             EXPECT_LT (seconds, 2.0 * JackClientThread::callBoundMs / 1000.0) << "the choice held the message thread two bounds";
             chosenIsKept();
+            saidAsChosen = jack.said.get();
         }
 
         // The watcher looks every 4 s once a look has found the device not offered.
@@ -625,7 +628,11 @@ TEST (JackAudioDevice, AnotherDeviceChosenOnAStoppedOrEndedServerIsKeptAndOpened
         ASSERT_TRUE (opened) << "the device chosen was not opened " << 3 * waitMs / 1000 << " s after the server ran again";
         EXPECT_TRUE (runMessagesUntil ([&] { return jack.listener->connectionsOf ("quarvo-listener:in") == 1; }));
         // The close and the open held; or the server's end and the open without a server.
-        EXPECT_EQ (jack.said.get().size(), 2) << jack.said.get().joinIntoString ("\n");
+        EXPECT_EQ (saidAsChosen.size(), 2) << saidAsChosen.joinIntoString ("\n");
+        // Later, only a server late to answer the re-open (a busy machine) has anything to say.
+        const auto said = jack.said.get();
+        for (int line = saidAsChosen.size(); line < said.size(); ++line)
+            EXPECT_TRUE (said[line].startsWith ("the JACK server did not answer within")) << said[line];
     }
 }
 

@@ -462,6 +462,27 @@ TEST (JackChannelWatcher, MakesADeviceTheServerLetGoAgainOnceTheServerOffersIt)
     }
 }
 
+// A re-open the server did not answer in time leaves the device chosen but closed: the next look
+// waits a few seconds, as after a look that did not find the device, and then opens it (a server
+// late to answer holds the message thread once every few seconds, not at every look).
+TEST (JackChannelWatcher, WaitsBeforeLookingAgainWhereTheServerLeftAReopenUnanswered)
+{
+    WatchedDevices devices (jackTypeName);
+    devices.looks (6);
+    devices.looks (2); // sound came: the device is left alone
+
+    devices.server.opensLeftClosed = 1;
+    devices.device().close(); // let go by the server
+    EXPECT_EQ (devices.looks (2, false), (std::vector<Action> { Action::serverLookStarted, Action::rejoined }));
+    ASSERT_FALSE (devices.device().isOpen());
+
+    EXPECT_EQ (tally (devices.looks (12, false)).count (Action::serverLookStarted), 0u) << "looked again at once";
+    EXPECT_EQ (devices.lookedAt.looksMade, 1);
+    EXPECT_EQ (tally (devices.looks (40, false))[Action::rejoined], 1);
+    EXPECT_TRUE (devices.device().isOpen());
+    EXPECT_EQ (devices.opens(), 3);
+}
+
 // The JACK device chosen that could not be opened as the app started (no server ran): the manager
 // holds no device, only the choice in its saved state. It is opened as chosen once a look finds a
 // server offering it.

@@ -24,6 +24,9 @@ struct FakeAudioServer
     bool earlyLooksShowInputs = false;
     // Whether the type lists its devices: none where no server runs.
     bool offersDevices = true;
+    // The next opens that leave the device closed, without an error, as the JACK device is left
+    // where its server does not answer in time.
+    int opensLeftClosed = 0;
     // Where set, the channels (inputs, outputs) each open shows as it opens, whatever it asked.
     std::optional<std::pair<juce::BigInteger, juce::BigInteger>> shownAtOpen;
     std::vector<std::pair<juce::BigInteger, juce::BigInteger>> opensAsked; // inputs, outputs
@@ -60,6 +63,11 @@ public:
         close();
         asked = { inputs, outputs };
         server.opensAsked.push_back (asked);
+        if (server.opensLeftClosed > 0)
+        {
+            --server.opensLeftClosed;
+            return {};
+        }
         opened = true;
         connectedAtCycle = server.cycles;
         const bool failing = (int) server.opensAsked.size() <= server.opensFailingToConnect;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
@@ -121,7 +122,10 @@ bool JackServer::start (juce::String& whyNot)
     jack_set_error_function (keepLibraryMessage);
     jack_set_info_function ([] (const char*) {});
 
-    for (int waited = 0; waited < 10000 && jackd.isRunning(); waited += 100)
+    // Generous: on a loaded machine a server takes seconds to start, and each try to join it some
+    // time of its own.
+    const auto givenUpAt = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    while (jackd.isRunning() && std::chrono::steady_clock::now() < givenUpAt)
     {
         jack_status_t status {};
         if (auto* probe = jack_client_open ("quarvo-probe", (jack_options_t) (JackNoStartServer | JackServerName),

@@ -209,9 +209,19 @@ JackChannelWatcher::Action JackChannelWatcher::openTheTypesDefaultDevice()
     setup.inputDeviceName = type->hasSeparateInputsAndOutputs() ? defaultOf (true) : setup.outputDeviceName;
     setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
     manager.setAudioDeviceSetup (setup, true);
+    watchAfterRejoining();
+    return Action::rejoined;
+}
+
+void JackChannelWatcher::watchAfterRejoining()
+{
     watched = DeviceIdentity::of (manager);
     recovery.reset();
-    return Action::rejoined;
+    // An open the server did not answer in time leaves the device chosen but closed: the next look
+    // waits as after a look that did not find it, so that a server late to answer holds the
+    // message thread, and is said, once every few seconds rather than at every look.
+    if (jackDeviceWasLetGo())
+        recovery.looksBeforeNextServerLook = looksBetweenProbes;
 }
 
 JackChannelWatcher::Action JackChannelWatcher::lookToRejoin()
@@ -261,8 +271,7 @@ JackChannelWatcher::Action JackChannelWatcher::lookToRejoin()
     {
         manager.initialise (inputsAsked, outputsAsked, saved.get(), false);
     }
-    watched = DeviceIdentity::of (manager);
-    recovery.reset();
+    watchAfterRejoining();
     // The settings dialog shows the type's lists and the device anew.
     manager.sendChangeMessage();
     return Action::rejoined;

@@ -98,6 +98,8 @@ private:
     void noteTheTypeChosenWithoutDevices();
     Action lookToRejoin();
     Action openTheTypesDefaultDevice();
+    // The device made again is watched afresh.
+    void watchAfterRejoining();
     void endServerLook();
     Action lookAtShortDevice();
     Action nudgeOrReopen();
