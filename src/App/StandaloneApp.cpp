@@ -72,8 +72,9 @@ juce::String sessionNotSavedMessage (const juce::File& file, const juce::String&
 }
 
 // The framework's window, kept whole when the window system destroys its native window. The
-// framework then reads the lost window's bounds as empty: the content would be squeezed to
-// nothing (with assertions) and the position saved on the way out would be lost.
+// framework then reads the lost window's bounds as empty, or, where the window goes as they are
+// read, at the screen's corner: the content would be squeezed to nothing (with assertions) and the
+// position saved on the way out would be lost.
 class AppWindow final : public juce::StandaloneFilterWindow
 {
 public:
@@ -82,7 +83,7 @@ public:
     ~AppWindow() override
     {
         // Back to where it was last seen, for the position the framework saves next.
-        if (getBounds().isEmpty() && ! lastShownBounds.isEmpty())
+        if (getBounds() != lastShownBounds && ! lastShownBounds.isEmpty())
         {
             removeFromDesktop();
             setBounds (lastShownBounds);
@@ -97,8 +98,8 @@ public:
         pluginHolder->saveAudioDeviceState();
         if (auto* settings = pluginHolder->settings.get())
         {
-            // Where the window system destroyed it, where it was last seen, as its end saves.
-            const auto bounds = getBounds().isEmpty() && ! lastShownBounds.isEmpty() ? lastShownBounds : getBounds();
+            // Where it was last seen, as its end saves: the window system may have destroyed it.
+            const auto bounds = lastShownBounds.isEmpty() ? getBounds() : lastShownBounds;
             settings->setValue ("windowX", bounds.getX());
             settings->setValue ("windowY", bounds.getY());
         }
@@ -106,8 +107,7 @@ public:
 
     void moved() override
     {
-        if (! getBounds().isEmpty())
-            lastShownBounds = getBounds();
+        noteShownBounds();
         StandaloneFilterWindow::moved();
     }
 
@@ -115,7 +115,7 @@ public:
     {
         if (getBounds().isEmpty())
             return;
-        lastShownBounds = getBounds();
+        noteShownBounds();
         StandaloneFilterWindow::resized();
     }
 
@@ -131,7 +131,14 @@ public:
     }
 
 private:
-    juce::Rectangle<int> lastShownBounds;
+    void noteShownBounds()
+    {
+        if (! getBounds().isEmpty() && WindowSystemWatcher::nativeWindowIsThere (*this))
+            lastShownBounds = getBounds();
+    }
+
+    // As the framework placed it, until it is seen elsewhere.
+    juce::Rectangle<int> lastShownBounds = getBounds();
 };
 
 // The framework's stand-alone application, with every way out ending as the window's close

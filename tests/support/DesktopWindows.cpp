@@ -161,7 +161,7 @@ void ForeignWindows::destroy (unsigned long window)
         return;
 
     x11().xDestroyWindow (asDisplay (display), window);
-    x11().xFlush (asDisplay (display));
+    x11().xSync (asDisplay (display), False);
 }
 
 void ForeignWindows::killClient (unsigned long window)

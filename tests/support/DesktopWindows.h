@@ -38,7 +38,8 @@ public:
     // Sends WM_DELETE_WINDOW, what the close button of a window manager sends.
     void askToClose (unsigned long window);
 
-    // Destroys the window from outside its program, as a failing window manager may.
+    // Destroys the window from outside its program, as a failing window manager may; done once
+    // this returns.
     void destroy (unsigned long window);
 
     // Closes the connection of the program that owns the window, as a window manager's "force

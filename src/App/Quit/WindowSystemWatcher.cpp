@@ -44,6 +44,22 @@ WindowSystemWatcher::~WindowSystemWatcher()
     x11().xCloseDisplay (asDisplay (display));
 }
 
+bool WindowSystemWatcher::nativeWindowIsThere (juce::Component& window)
+{
+    const auto native = nativeWindowOf (window);
+    if (native == 0)
+        return true;
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    if (display == nullptr)
+        return false;
+
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    return x11().xGetGeometry (display, (::Drawable) native, &root, &x, &y, &width, &height, &border, &depth) != 0;
+}
+
 void WindowSystemWatcher::watchCurrentNativeWindow()
 {
     watched = nativeWindowOf (window);

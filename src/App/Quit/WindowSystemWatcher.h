@@ -20,6 +20,11 @@ public:
     WindowSystemWatcher (juce::Component& window, std::function<void()> onWindowDestroyed);
     ~WindowSystemWatcher();
 
+    // Whether the window's native window is still there (true where it has none): the framework
+    // reads a native window's position in two steps, and one destroyed between them leaves it at
+    // the screen's corner, which is where it was never seen. Asks the X server; on the message thread.
+    static bool nativeWindowIsThere (juce::Component& window);
+
     WindowSystemWatcher (const WindowSystemWatcher&) = delete;
     WindowSystemWatcher& operator= (const WindowSystemWatcher&) = delete;
 
