@@ -213,6 +213,11 @@ void QuarvoAudioProcessorEditor::handleAsyncUpdate()
     chosenScale = scale;
     if (! stored.isDouble() || (double) stored != (double) scale) // put right in the file, as at the start
         choose (scale);
+    showChosenScale();
+}
+
+void QuarvoAudioProcessorEditor::showChosenScale()
+{
     if (const auto where = placement())
         fitWithin (where->userArea);
     else
@@ -228,10 +233,7 @@ void QuarvoAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent& e)
         return;
 
     choose (WindowScale::defaultScale);
-    if (const auto where = placement())
-        fitWithin (where->userArea);
-    else
-        setSize (WindowScale::designWidth, WindowScale::designHeight);
+    showChosenScale();
 }
 
 //==============================================================================

@@ -125,6 +125,8 @@ private:
     // The user's choice, written when it is made: once the corner is let go (every write saves the
     // preferences file), or on a double click of the corner.
     void choose (float scale);
+    // The window at the scale chosen, as its display allows (see fitWithin).
+    void showChosenScale();
 
     // A scale the preferences take from their file (one that could not be read until now, or
     // another copy's choice) is shown as if chosen here. The store tells on the thread that
