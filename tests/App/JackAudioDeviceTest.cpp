@@ -229,11 +229,24 @@ TEST (JackDeviceType, ListsThroughItsHelperAloneAndWithinItsBound)
     EXPECT_EQ (std::unique_ptr<juce::AudioIODevice> (jack.type.createDevice ("quarvo-elsewhere", {})), nullptr);
 
     {
-        TimedCall scan ([&] { jack.type.scanForDevices(); });
-        ServerStopped hung (jack.server.getProcessId());
+        // A second scan right after one left unanswered (the dialog scans as it shows a type just
+        // chosen) looks no more: one user action holds the message thread one bound at most.
+        ServerStopped hung (jack.server.getProcessId(), boundWithRoom (2 * JackDeviceType::lookBoundMs));
         ASSERT_TRUE (hung.stopped);
-        EXPECT_TRUE (scan.returnedWithin (boundWithRoom (JackDeviceType::lookBoundMs)))
-            << "the scan on a stopped server was still waiting after " << scan.seconds << " s";
+        double firstSeconds = 0.0, secondSeconds = 0.0;
+        TimedCall scans ([&]
+        {
+            const auto first = Clock::now();
+            jack.type.scanForDevices();
+            const auto second = Clock::now();
+            jack.type.scanForDevices();
+            firstSeconds = std::chrono::duration<double> (second - first).count();
+            secondSeconds = secondsSince (second);
+        });
+        ASSERT_TRUE (scans.returnedWithin (boundWithRoom (2 * JackDeviceType::lookBoundMs)))
+            << "the scans on a stopped server were still waiting after " << scans.seconds << " s";
+        EXPECT_LT (secondSeconds, firstSeconds / 4) << "the second scan looked again, " << secondSeconds
+                                                    << " s after the first's " << firstSeconds << " s";
     }
     EXPECT_EQ (jack.type.lastLook(), LookTaken::unanswered);
     EXPECT_EQ (jack.type.getDeviceNames (false), juce::StringArray ("quarvo-listener"));
@@ -407,10 +420,10 @@ TEST (JackAudioDevice, AServerThatEndsClosesTheDeviceAndIsSaidOnce)
 }
 
 // A client of the test's with two inputs (in_1, in_2): a stereo output device.
-struct StereoSink : testsupport::ClientWithInputs
+struct StereoSink : testsupport::ClientWithPorts
 {
     explicit StereoSink (const juce::String& serverName)
-        : ClientWithInputs (serverName, name, { { "in_1", JACK_DEFAULT_AUDIO_TYPE }, { "in_2", JACK_DEFAULT_AUDIO_TYPE } })
+        : ClientWithPorts (serverName, name, { { "in_1", JACK_DEFAULT_AUDIO_TYPE }, { "in_2", JACK_DEFAULT_AUDIO_TYPE } })
     {
     }
 
@@ -674,15 +687,24 @@ TEST (JackAudioDevice, TheTypeChosenWithNoServerHasTheServersFirstDeviceOpenedOn
 
 // A quit asked (the quit signals' pipe made readable) while the message thread waits on a server
 // that does not answer ends the wait at once, and every wait after: the quit then ends within the
-// teardown watchdog's bound, not a device's bound later.
+// teardown watchdog's bound, not a device's bound later. A wait the quit ended tells nothing of
+// the server: no line says it did not answer within its bound.
 TEST (JackAudioDevice, AQuitAskedAsTheMessageThreadWaitsOnAStoppedServerEndsTheWaitAtOnce)
 {
+    enum class Wait
+    {
+        close,
+        scan,     // the type's look, as the dialog scans
+        openLook, // an open's look, the last answer not fresh
+        openCall  // an open's call, the server having answered just before
+    };
     struct Case
     {
         const char* what;
-        bool closing; // else the type's look, as the dialog scans
+        Wait wait;
     };
-    for (const auto& [what, closing] : { Case { "a close", true }, Case { "a look", false } })
+    for (const auto& [what, wait] : { Case { "a close", Wait::close }, Case { "a scan", Wait::scan },
+                                      Case { "an open's look", Wait::openLook }, Case { "an open's call", Wait::openCall } })
     {
         SCOPED_TRACE (what);
         JackOfTheTest jack;
@@ -691,23 +713,34 @@ TEST (JackAudioDevice, AQuitAskedAsTheMessageThreadWaitsOnAStoppedServerEndsTheW
         int quitPipe[2] = { -1, -1 };
         ASSERT_EQ (::pipe (quitPipe), 0);
         jack.clientThread.stopWaitingOnceReadable (quitPipe[0]);
-        const auto device = closing ? jack.openDevice() : nullptr;
-        ASSERT_TRUE (device != nullptr || ! closing);
+        const auto opened = wait == Wait::close ? jack.openDevice() : nullptr;
+        ASSERT_TRUE (opened != nullptr || wait != Wait::close);
+        // Made on what a look found, by a type that has looked (just now), or by one that never has,
+        // whose open looks first.
+        jack.type.scanForDevices();
+        JackDeviceType neverLooked (jack.clientThread, "quarvo-helper", "Hovrin Tarmel",
+                                    [&jack] (const juce::String& line) { jack.said.add (line); });
+        const auto toOpen = wait == Wait::openLook ? std::make_unique<JackAudioDevice> (neverLooked, "", "quarvo-listener")
+                            : wait == Wait::openCall ? std::make_unique<JackAudioDevice> (jack.type, "", "quarvo-listener")
+                                                     : nullptr;
         {
             ServerStopped hung (jack.server.getProcessId(), boundWithRoom (JackClientThread::callBoundMs));
             ASSERT_TRUE (hung.stopped);
             const char byte = 1;
             ASSERT_EQ (::write (quitPipe[1], &byte, 1), 1);
             const auto before = Clock::now();
-            if (closing)
-                device->close();
-            else
+            if (wait == Wait::close)
+                opened->close();
+            else if (wait == Wait::scan)
                 jack.type.scanForDevices();
+            else
+                EXPECT_EQ (toOpen->open ({}, 1, testsupport::JackServer::sampleRate, testsupport::JackServer::period), "");
             const auto seconds = secondsSince (before);
             ASSERT_FALSE (hung.resumedByBound()) << "still waited on the stopped server " << seconds << " s after the quit";
             EXPECT_LT (seconds, JackClientThread::callBoundMs / 2000.0) << "waited on past the quit";
             EXPECT_FALSE (jack.clientThread.waitsForCallsStill());
         }
+        EXPECT_EQ (jack.said.get(), juce::StringArray());
         ::close (quitPipe[0]);
         ::close (quitPipe[1]);
     }

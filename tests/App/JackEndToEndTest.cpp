@@ -577,8 +577,8 @@ TEST (JackServerLate, AServerStartedAfterTheAppIsJoinedByItself)
 
 // A server that stops (as a hung one) the moment the app's look finds it offering the device
 // again: the app's open of its device there holds it no longer than its bound, and says so. A
-// quit then ends the app within seconds, the session saved; a server that runs again is joined
-// by itself.
+// quit during the open ends the app within seconds, the session saved, without that line (the
+// quit ended the wait); a server that runs again is joined by itself.
 TEST (JackServerGoingAway, AServerThatStopsAsTheAppJoinsItAgainHoldsTheAppNoLongerThanTheOpensBound)
 {
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
@@ -641,8 +641,8 @@ TEST (JackServerGoingAway, AServerThatStopsAsTheAppJoinsItAgainHoldsTheAppNoLong
             EXPECT_EQ (app.getEndingSignal(), 0) << app.readOutput();
             EXPECT_EQ (app.getExitCode(), 0) << app.readOutput();
             EXPECT_TRUE (testsupport::openWrapperSettings()->containsKey ("windowX")) << "no session saved";
-            ASSERT_TRUE (app.readOutput().contains (heldOpen))
-                << "the app did not say that its open was held (did it open the device at all?); its output:\n" << app.readOutput();
+            // The quit ended the open's wait well within its bound: nothing is said of the server.
+            EXPECT_FALSE (app.readOutput().contains (heldOpen)) << "said at the quit; its output:\n" << app.readOutput();
             continue;
         }
 
