@@ -434,18 +434,35 @@ struct StereoSink : testsupport::ClientWithPorts
 // where asked, the app's channel watcher over it (its looks through the app's helper).
 struct ManagedJack
 {
-    explicit ManagedJack (JackOfTheTest& jack) : said ([&jack] (const juce::String& line) { jack.said.add (line); })
+    // Opened on the setup saved, where given, as the app opens it; else on the type's first device.
+    explicit ManagedJack (JackOfTheTest& jack, const juce::XmlElement* saved = nullptr)
+        : said ([&jack] (const juce::String& line) { jack.said.add (line); })
     {
         manager.addAudioDeviceType (std::make_unique<JackDeviceType> (jack.clientThread, "quarvo-helper", "Hovrin Tarmel", said));
-        manager.initialise (0, 2, nullptr, false);
+        manager.initialise (0, 2, saved, false);
     }
 
-    void watch()
+    // Watched, with what the app kept of the last run (see JackChannelWatcher).
+    void watch (bool typeChosenWithoutDevices = false)
     {
         watcher = std::make_unique<JackChannelWatcher> (
             manager, tap, 0, 2, [] { return std::make_unique<JackGraphProbe> ("quarvo-helper"); },
             [] { return std::make_unique<JackServerLook> ("quarvo-helper", "Hovrin Tarmel"); },
-            [this] (const juce::String& line) { said (line); });
+            [this] (const juce::String& line) { said (line); }, typeChosenWithoutDevices,
+            [this] (bool chosen) { typeChosenKept = chosen; });
+    }
+
+    // Runs the message loop until the manager's device is open (the watcher looks every 4 s once
+    // a look has found no server).
+    bool opensADevice()
+    {
+        for (int waited = 0; waited < 3 * waitMs; waited += 10)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            if (auto* device = manager.getCurrentAudioDevice(); device != nullptr && device->isOpen())
+                return true;
+        }
+        return false;
     }
 
     // The setup with the device chosen as output, and its outputs as ticked (all, where not given).
@@ -476,6 +493,7 @@ struct ManagedJack
     const std::function<void (const juce::String&)> said;
     juce::AudioDeviceManager manager;
     DeviceTap tap { manager };
+    std::optional<bool> typeChosenKept; // as the watcher last told the app, where it did
     std::unique_ptr<JackChannelWatcher> watcher;
 };
 
@@ -650,39 +668,76 @@ TEST (JackAudioDevice, AnotherDeviceChosenOnAStoppedOrEndedServerIsKeptAndOpened
 }
 
 // The type "JACK" chosen while no server runs (no device to choose): said once, and once a server
-// runs the channel watcher opens its first device, saved as chosen.
+// runs the channel watcher opens its first device, saved as chosen; also where the app quit
+// meanwhile (the setup saved is the type alone, and the app keeps that it was chosen so) and
+// starts once the server runs. A user's "<< none >>" chosen among the devices a server offers
+// saves the same setup, and stays none over a quit.
 TEST (JackAudioDevice, TheTypeChosenWithNoServerHasTheServersFirstDeviceOpenedOnceOneRuns)
 {
-    JackOfTheTest jack;
-    if (! testsupport::jackKeptPrivateForCase())
-        return;
-    // The name the test's server will have, before it runs.
-    const testsupport::ScopedEnvironment serverChosen ("JACK_DEFAULT_SERVER", "quarvo-test-" + juce::String ((int) ::getpid()));
-    ManagedJack app (jack);
-    app.manager.setCurrentAudioDeviceType (jackTypeName, true);
-    ASSERT_EQ (app.manager.getCurrentAudioDevice(), nullptr);
-    app.watch();
-    ASSERT_TRUE (runMessagesUntil ([&] { return jack.said.get().size() == 1; })) << "nothing said of the type without devices";
-
-    if (! jack.server.startForCase())
-        return;
-    ASSERT_EQ (jack.server.getName(), "quarvo-test-" + juce::String ((int) ::getpid()));
-    const StereoSink sink (jack.server.getName());
-    ASSERT_NE (sink.client, nullptr);
-    // The watcher looks every 4 s once a look has found no server.
-    bool opened = false;
-    for (int waited = 0; waited < 3 * waitMs && ! opened; waited += 10)
+    const juce::String noDeviceYet { "no JACK server offers a device yet: the app opens by itself the first one a JACK "
+                                     "server offers, as chosen." };
+    for (const bool quitBeforeTheServerRuns : { false, true })
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        auto* device = app.manager.getCurrentAudioDevice();
-        opened = device != nullptr && device->isOpen();
+        SCOPED_TRACE (quitBeforeTheServerRuns ? "the app quit before the server ran" : "the server started under the app");
+        JackOfTheTest jack;
+        if (! testsupport::jackKeptPrivateForCase())
+            return;
+        // The name the test's server will have, before it runs.
+        const testsupport::ScopedEnvironment serverChosen ("JACK_DEFAULT_SERVER", "quarvo-test-" + juce::String ((int) ::getpid()));
+        auto app = std::make_unique<ManagedJack> (jack);
+        app->manager.setCurrentAudioDeviceType (jackTypeName, true);
+        ASSERT_EQ (app->manager.getCurrentAudioDevice(), nullptr);
+        app->watch();
+        ASSERT_TRUE (runMessagesUntil ([&] { return jack.said.get().size() == 1; })) << "nothing said of the type without devices";
+        EXPECT_EQ (app->typeChosenKept, true);
+
+        // What the app keeps over its quit, and its next start on it once the server runs.
+        std::unique_ptr<juce::XmlElement> saved;
+        bool kept = false;
+        if (quitBeforeTheServerRuns)
+        {
+            saved = app->manager.createStateXml();
+            ASSERT_NE (saved, nullptr);
+            kept = app->typeChosenKept.value_or (false);
+            app = nullptr;
+        }
+        if (! jack.server.startForCase())
+            return;
+        ASSERT_EQ (jack.server.getName(), "quarvo-test-" + juce::String ((int) ::getpid()));
+        const StereoSink sink (jack.server.getName());
+        ASSERT_NE (sink.client, nullptr);
+        if (quitBeforeTheServerRuns)
+        {
+            app = std::make_unique<ManagedJack> (jack, saved.get());
+            ASSERT_EQ (app->manager.getCurrentAudioDevice(), nullptr);
+            app->watch (kept);
+        }
+        ASSERT_TRUE (app->opensADevice()) << "no device opened " << 3 * waitMs / 1000 << " s after the server ran";
+        EXPECT_EQ (app->manager.getCurrentAudioDevice()->getName(), StereoSink::name);
+        EXPECT_EQ (app->saved ("deviceType"), jackTypeName);
+        EXPECT_EQ (app->saved ("audioOutputDeviceName"), StereoSink::name);
+        EXPECT_EQ (app->typeChosenKept, false) << "still kept as chosen without devices once its device opened";
+        EXPECT_EQ (jack.said.get(), juce::StringArray (noDeviceYet));
+
+        if (! quitBeforeTheServerRuns)
+            continue;
+        // "<< none >>" chosen among the devices offered, then a quit and a start: none.
+        ASSERT_EQ (app->choose ({}), "");
+        ASSERT_EQ (app->manager.getCurrentAudioDevice(), nullptr);
+        for (int look = 0; look < 3; ++look)
+            app->watcher->check();
+        saved = app->manager.createStateXml();
+        ASSERT_NE (saved, nullptr);
+        kept = app->typeChosenKept.value_or (false);
+        EXPECT_FALSE (kept);
+        app = std::make_unique<ManagedJack> (jack, saved.get());
+        app->watch (kept);
+        for (int look = 0; look < 3; ++look)
+            EXPECT_EQ (app->watcher->check(), JackChannelWatcher::Action::none) << "looked for a device to open";
+        EXPECT_EQ (app->manager.getCurrentAudioDevice(), nullptr);
+        EXPECT_EQ (app->saved ("audioOutputDeviceName"), "");
+        EXPECT_EQ (jack.said.get(), juce::StringArray (noDeviceYet));
     }
-    ASSERT_TRUE (opened) << "no device opened " << 3 * waitMs / 1000 << " s after the server ran";
-    EXPECT_EQ (app.manager.getCurrentAudioDevice()->getName(), StereoSink::name);
-    EXPECT_EQ (app.saved ("deviceType"), jackTypeName);
-    EXPECT_EQ (app.saved ("audioOutputDeviceName"), StereoSink::name);
-    EXPECT_EQ (jack.said.get(), juce::StringArray ("no JACK server offers a device yet: the app opens by itself the first "
-                                                   "one a JACK server offers, as chosen."));
 }
 
 // A quit asked (the quit signals' pipe made readable) while the message thread waits on a server
