@@ -89,8 +89,8 @@ private:
     JackServerLook::Outcome startLook = JackServerLook::Outcome::underWay;
     JackServerListing startListing;
     SavedDevice saved;
-    // The wrapper's settings, where JACK is kept for the run (null: none); the app's own outlive the
-    // session's watcher.
+    // The wrapper's settings, where JACK is kept for the run (null: none); the app's own, which
+    // outlive the session's watcher.
     juce::PropertiesFile* wrapperSettings = nullptr;
     // The store as the start found it, for the session; the start's own until what it left
     // incomplete there is removed (read by whichever thread meets a way out of the start).
