@@ -229,11 +229,24 @@ TEST (JackDeviceType, ListsThroughItsHelperAloneAndWithinItsBound)
     EXPECT_EQ (std::unique_ptr<juce::AudioIODevice> (jack.type.createDevice ("quarvo-elsewhere", {})), nullptr);
 
     {
-        TimedCall scan ([&] { jack.type.scanForDevices(); });
-        ServerStopped hung (jack.server.getProcessId());
+        // A second scan right after one left unanswered (the dialog scans as it shows a type just
+        // chosen) looks no more: one user action holds the message thread one bound at most.
+        ServerStopped hung (jack.server.getProcessId(), boundWithRoom (2 * JackDeviceType::lookBoundMs));
         ASSERT_TRUE (hung.stopped);
-        EXPECT_TRUE (scan.returnedWithin (boundWithRoom (JackDeviceType::lookBoundMs)))
-            << "the scan on a stopped server was still waiting after " << scan.seconds << " s";
+        double firstSeconds = 0.0, secondSeconds = 0.0;
+        TimedCall scans ([&]
+        {
+            const auto first = Clock::now();
+            jack.type.scanForDevices();
+            const auto second = Clock::now();
+            jack.type.scanForDevices();
+            firstSeconds = std::chrono::duration<double> (second - first).count();
+            secondSeconds = secondsSince (second);
+        });
+        ASSERT_TRUE (scans.returnedWithin (boundWithRoom (2 * JackDeviceType::lookBoundMs)))
+            << "the scans on a stopped server were still waiting after " << scans.seconds << " s";
+        EXPECT_LT (secondSeconds, firstSeconds / 4) << "the second scan looked again, " << secondSeconds
+                                                    << " s after the first's " << firstSeconds << " s";
     }
     EXPECT_EQ (jack.type.lastLook(), LookTaken::unanswered);
     EXPECT_EQ (jack.type.getDeviceNames (false), juce::StringArray ("quarvo-listener"));
@@ -407,10 +420,10 @@ TEST (JackAudioDevice, AServerThatEndsClosesTheDeviceAndIsSaidOnce)
 }
 
 // A client of the test's with two inputs (in_1, in_2): a stereo output device.
-struct StereoSink : testsupport::ClientWithInputs
+struct StereoSink : testsupport::ClientWithPorts
 {
     explicit StereoSink (const juce::String& serverName)
-        : ClientWithInputs (serverName, name, { { "in_1", JACK_DEFAULT_AUDIO_TYPE }, { "in_2", JACK_DEFAULT_AUDIO_TYPE } })
+        : ClientWithPorts (serverName, name, { { "in_1", JACK_DEFAULT_AUDIO_TYPE }, { "in_2", JACK_DEFAULT_AUDIO_TYPE } })
     {
     }
 
@@ -421,18 +434,35 @@ struct StereoSink : testsupport::ClientWithInputs
 // where asked, the app's channel watcher over it (its looks through the app's helper).
 struct ManagedJack
 {
-    explicit ManagedJack (JackOfTheTest& jack) : said ([&jack] (const juce::String& line) { jack.said.add (line); })
+    // Opened on the setup saved, where given, as the app opens it; else on the type's first device.
+    explicit ManagedJack (JackOfTheTest& jack, const juce::XmlElement* saved = nullptr)
+        : said ([&jack] (const juce::String& line) { jack.said.add (line); })
     {
         manager.addAudioDeviceType (std::make_unique<JackDeviceType> (jack.clientThread, "quarvo-helper", "Hovrin Tarmel", said));
-        manager.initialise (0, 2, nullptr, false);
+        manager.initialise (0, 2, saved, false);
     }
 
-    void watch()
+    // Watched, with what the app kept of the last run (see JackChannelWatcher).
+    void watch (bool typeChosenWithoutDevices = false)
     {
         watcher = std::make_unique<JackChannelWatcher> (
             manager, tap, 0, 2, [] { return std::make_unique<JackGraphProbe> ("quarvo-helper"); },
             [] { return std::make_unique<JackServerLook> ("quarvo-helper", "Hovrin Tarmel"); },
-            [this] (const juce::String& line) { said (line); });
+            [this] (const juce::String& line) { said (line); }, typeChosenWithoutDevices,
+            [this] (bool chosen) { typeChosenKept = chosen; });
+    }
+
+    // Runs the message loop until the manager's device is open (the watcher looks every 4 s once
+    // a look has found no server).
+    bool opensADevice()
+    {
+        for (int waited = 0; waited < 3 * waitMs; waited += 10)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            if (auto* device = manager.getCurrentAudioDevice(); device != nullptr && device->isOpen())
+                return true;
+        }
+        return false;
     }
 
     // The setup with the device chosen as output, and its outputs as ticked (all, where not given).
@@ -463,6 +493,7 @@ struct ManagedJack
     const std::function<void (const juce::String&)> said;
     juce::AudioDeviceManager manager;
     DeviceTap tap { manager };
+    std::optional<bool> typeChosenKept; // as the watcher last told the app, where it did
     std::unique_ptr<JackChannelWatcher> watcher;
 };
 
@@ -637,52 +668,98 @@ TEST (JackAudioDevice, AnotherDeviceChosenOnAStoppedOrEndedServerIsKeptAndOpened
 }
 
 // The type "JACK" chosen while no server runs (no device to choose): said once, and once a server
-// runs the channel watcher opens its first device, saved as chosen.
+// runs the channel watcher opens its first device, saved as chosen; also where the app quit
+// meanwhile (the setup saved is the type alone, and the app keeps that it was chosen so) and
+// starts once the server runs. A user's "<< none >>" chosen among the devices a server offers
+// saves the same setup, and stays none over a quit.
 TEST (JackAudioDevice, TheTypeChosenWithNoServerHasTheServersFirstDeviceOpenedOnceOneRuns)
 {
-    JackOfTheTest jack;
-    if (! testsupport::jackKeptPrivateForCase())
-        return;
-    // The name the test's server will have, before it runs.
-    const testsupport::ScopedEnvironment serverChosen ("JACK_DEFAULT_SERVER", "quarvo-test-" + juce::String ((int) ::getpid()));
-    ManagedJack app (jack);
-    app.manager.setCurrentAudioDeviceType (jackTypeName, true);
-    ASSERT_EQ (app.manager.getCurrentAudioDevice(), nullptr);
-    app.watch();
-    ASSERT_TRUE (runMessagesUntil ([&] { return jack.said.get().size() == 1; })) << "nothing said of the type without devices";
-
-    if (! jack.server.startForCase())
-        return;
-    ASSERT_EQ (jack.server.getName(), "quarvo-test-" + juce::String ((int) ::getpid()));
-    const StereoSink sink (jack.server.getName());
-    ASSERT_NE (sink.client, nullptr);
-    // The watcher looks every 4 s once a look has found no server.
-    bool opened = false;
-    for (int waited = 0; waited < 3 * waitMs && ! opened; waited += 10)
+    const juce::String noDeviceYet { "no JACK server offers a device yet: the app opens by itself the first one a JACK "
+                                     "server offers, as chosen." };
+    for (const bool quitBeforeTheServerRuns : { false, true })
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        auto* device = app.manager.getCurrentAudioDevice();
-        opened = device != nullptr && device->isOpen();
+        SCOPED_TRACE (quitBeforeTheServerRuns ? "the app quit before the server ran" : "the server started under the app");
+        JackOfTheTest jack;
+        if (! testsupport::jackKeptPrivateForCase())
+            return;
+        // The name the test's server will have, before it runs.
+        const testsupport::ScopedEnvironment serverChosen ("JACK_DEFAULT_SERVER", "quarvo-test-" + juce::String ((int) ::getpid()));
+        auto app = std::make_unique<ManagedJack> (jack);
+        app->manager.setCurrentAudioDeviceType (jackTypeName, true);
+        ASSERT_EQ (app->manager.getCurrentAudioDevice(), nullptr);
+        app->watch();
+        ASSERT_TRUE (runMessagesUntil ([&] { return jack.said.get().size() == 1; })) << "nothing said of the type without devices";
+        EXPECT_EQ (app->typeChosenKept, true);
+
+        // What the app keeps over its quit, and its next start on it once the server runs.
+        std::unique_ptr<juce::XmlElement> saved;
+        bool kept = false;
+        if (quitBeforeTheServerRuns)
+        {
+            saved = app->manager.createStateXml();
+            ASSERT_NE (saved, nullptr);
+            kept = app->typeChosenKept.value_or (false);
+            app = nullptr;
+        }
+        if (! jack.server.startForCase())
+            return;
+        ASSERT_EQ (jack.server.getName(), "quarvo-test-" + juce::String ((int) ::getpid()));
+        const StereoSink sink (jack.server.getName());
+        ASSERT_NE (sink.client, nullptr);
+        if (quitBeforeTheServerRuns)
+        {
+            app = std::make_unique<ManagedJack> (jack, saved.get());
+            ASSERT_EQ (app->manager.getCurrentAudioDevice(), nullptr);
+            app->watch (kept);
+        }
+        ASSERT_TRUE (app->opensADevice()) << "no device opened " << 3 * waitMs / 1000 << " s after the server ran";
+        EXPECT_EQ (app->manager.getCurrentAudioDevice()->getName(), StereoSink::name);
+        EXPECT_EQ (app->saved ("deviceType"), jackTypeName);
+        EXPECT_EQ (app->saved ("audioOutputDeviceName"), StereoSink::name);
+        EXPECT_EQ (app->typeChosenKept, false) << "still kept as chosen without devices once its device opened";
+        EXPECT_EQ (jack.said.get(), juce::StringArray (noDeviceYet));
+
+        if (! quitBeforeTheServerRuns)
+            continue;
+        // "<< none >>" chosen among the devices offered, then a quit and a start: none.
+        ASSERT_EQ (app->choose ({}), "");
+        ASSERT_EQ (app->manager.getCurrentAudioDevice(), nullptr);
+        for (int look = 0; look < 3; ++look)
+            app->watcher->check();
+        saved = app->manager.createStateXml();
+        ASSERT_NE (saved, nullptr);
+        kept = app->typeChosenKept.value_or (false);
+        EXPECT_FALSE (kept);
+        app = std::make_unique<ManagedJack> (jack, saved.get());
+        app->watch (kept);
+        for (int look = 0; look < 3; ++look)
+            EXPECT_EQ (app->watcher->check(), JackChannelWatcher::Action::none) << "looked for a device to open";
+        EXPECT_EQ (app->manager.getCurrentAudioDevice(), nullptr);
+        EXPECT_EQ (app->saved ("audioOutputDeviceName"), "");
+        EXPECT_EQ (jack.said.get(), juce::StringArray (noDeviceYet));
     }
-    ASSERT_TRUE (opened) << "no device opened " << 3 * waitMs / 1000 << " s after the server ran";
-    EXPECT_EQ (app.manager.getCurrentAudioDevice()->getName(), StereoSink::name);
-    EXPECT_EQ (app.saved ("deviceType"), jackTypeName);
-    EXPECT_EQ (app.saved ("audioOutputDeviceName"), StereoSink::name);
-    EXPECT_EQ (jack.said.get(), juce::StringArray ("no JACK server offers a device yet: the app opens by itself the first "
-                                                   "one a JACK server offers, as chosen."));
 }
 
 // A quit asked (the quit signals' pipe made readable) while the message thread waits on a server
 // that does not answer ends the wait at once, and every wait after: the quit then ends within the
-// teardown watchdog's bound, not a device's bound later.
+// teardown watchdog's bound, not a device's bound later. A wait the quit ended tells nothing of
+// the server: no line says it did not answer within its bound.
 TEST (JackAudioDevice, AQuitAskedAsTheMessageThreadWaitsOnAStoppedServerEndsTheWaitAtOnce)
 {
+    enum class Wait
+    {
+        close,
+        scan,     // the type's look, as the dialog scans
+        openLook, // an open's look, the last answer not fresh
+        openCall  // an open's call, the server having answered just before
+    };
     struct Case
     {
         const char* what;
-        bool closing; // else the type's look, as the dialog scans
+        Wait wait;
     };
-    for (const auto& [what, closing] : { Case { "a close", true }, Case { "a look", false } })
+    for (const auto& [what, wait] : { Case { "a close", Wait::close }, Case { "a scan", Wait::scan },
+                                      Case { "an open's look", Wait::openLook }, Case { "an open's call", Wait::openCall } })
     {
         SCOPED_TRACE (what);
         JackOfTheTest jack;
@@ -691,23 +768,34 @@ TEST (JackAudioDevice, AQuitAskedAsTheMessageThreadWaitsOnAStoppedServerEndsTheW
         int quitPipe[2] = { -1, -1 };
         ASSERT_EQ (::pipe (quitPipe), 0);
         jack.clientThread.stopWaitingOnceReadable (quitPipe[0]);
-        const auto device = closing ? jack.openDevice() : nullptr;
-        ASSERT_TRUE (device != nullptr || ! closing);
+        const auto opened = wait == Wait::close ? jack.openDevice() : nullptr;
+        ASSERT_TRUE (opened != nullptr || wait != Wait::close);
+        // Made on what a look found, by a type that has looked (just now), or by one that never has,
+        // whose open looks first.
+        jack.type.scanForDevices();
+        JackDeviceType neverLooked (jack.clientThread, "quarvo-helper", "Hovrin Tarmel",
+                                    [&jack] (const juce::String& line) { jack.said.add (line); });
+        const auto toOpen = wait == Wait::openLook ? std::make_unique<JackAudioDevice> (neverLooked, "", "quarvo-listener")
+                            : wait == Wait::openCall ? std::make_unique<JackAudioDevice> (jack.type, "", "quarvo-listener")
+                                                     : nullptr;
         {
             ServerStopped hung (jack.server.getProcessId(), boundWithRoom (JackClientThread::callBoundMs));
             ASSERT_TRUE (hung.stopped);
             const char byte = 1;
             ASSERT_EQ (::write (quitPipe[1], &byte, 1), 1);
             const auto before = Clock::now();
-            if (closing)
-                device->close();
-            else
+            if (wait == Wait::close)
+                opened->close();
+            else if (wait == Wait::scan)
                 jack.type.scanForDevices();
+            else
+                EXPECT_EQ (toOpen->open ({}, 1, testsupport::JackServer::sampleRate, testsupport::JackServer::period), "");
             const auto seconds = secondsSince (before);
             ASSERT_FALSE (hung.resumedByBound()) << "still waited on the stopped server " << seconds << " s after the quit";
             EXPECT_LT (seconds, JackClientThread::callBoundMs / 2000.0) << "waited on past the quit";
             EXPECT_FALSE (jack.clientThread.waitsForCallsStill());
         }
+        EXPECT_EQ (jack.said.get(), juce::StringArray());
         ::close (quitPipe[0]);
         ::close (quitPipe[1]);
     }

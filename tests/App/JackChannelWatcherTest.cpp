@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -116,7 +117,7 @@ struct FakeServerLook final : public JackOfferLook
 struct WatchedDevices
 {
     explicit WatchedDevices (const juce::String& typeName, FakeAudioServer serverToRun = {}, bool joining = true,
-                             const juce::XmlElement* saved = nullptr)
+                             const juce::XmlElement* saved = nullptr, bool typeChosenWithoutDevices = false)
         : server (std::move (serverToRun)), probesJoin (joining)
     {
         manager.addAudioDeviceType (std::make_unique<FakeDeviceType> (typeName, server));
@@ -133,7 +134,8 @@ struct WatchedDevices
         {
             ++lookedAt.looksMade;
             return std::make_unique<FakeServerLook> (lookedAt);
-        }, [this] (const juce::String& line) { said.add (line); });
+        }, [this] (const juce::String& line) { said.add (line); }, typeChosenWithoutDevices,
+           [this] (bool chosen) { typeChosenKept = chosen; });
     }
 
     FakeAudioDevice& device() { return dynamic_cast<FakeAudioDevice&> (*manager.getCurrentAudioDevice()); }
@@ -178,6 +180,7 @@ struct WatchedDevices
     int probesLetGo = 0;
     FakeServerLook::Server lookedAt;
     juce::StringArray said;
+    std::optional<bool> typeChosenKept; // as last told, where told
     juce::AudioDeviceManager manager;
     std::vector<std::shared_ptr<ProbeRecord>> probes;
     FakeProbe* latestProbe = nullptr;
@@ -548,6 +551,99 @@ TEST (JackChannelWatcher, OpensTheTypesDefaultDeviceOnceAServerOffersOneWhereNon
     EXPECT_EQ (tally (devices.looks (40, false)).count (Action::rejoined), 0u);
     EXPECT_EQ (devices.manager.getCurrentAudioDevice(), nullptr);
     EXPECT_EQ (devices.said.size(), 1);
+}
+
+// The JACK type chosen where no server offered a device, and a user's "<< none >>" chosen among
+// the devices offered, save the same setup: the type alone. What tells them apart is kept by the
+// app over a quit (as the watcher tells it), so that a start on a server offering devices opens
+// its first one for the former, saved as chosen, and nothing for the latter. Kept beside another
+// choice, it means nothing and is let go at once.
+TEST (JackChannelWatcher, KeepsOverAQuitWhetherTheTypeAloneWasChosenWhereNoDeviceWasOffered)
+{
+    juce::XmlElement typeAlone ("DEVICESETUP");
+    typeAlone.setAttribute ("deviceType", jackTypeName);
+    juce::XmlElement deviceChosen (typeAlone);
+    deviceChosen.setAttribute ("audioInputDeviceName", "loop-b");
+    deviceChosen.setAttribute ("audioOutputDeviceName", "loop-b");
+    FakeAudioServer none, offering;
+    none.offersDevices = false;
+
+    struct Run
+    {
+        const juce::XmlElement* saved;
+        bool offered;
+    };
+    struct Case
+    {
+        const char* what;
+        Run first; // the run in which the choice is made, and the app quits
+        std::optional<bool> keptAtTheQuit;
+        const char* openedAtTheNextStart; // on a server offering devices; null: none
+    };
+    const Case cases[] {
+        { "the type chosen where no server offered a device", { &typeAlone, false }, true, "loop-a" },
+        { "\"<< none >>\" chosen among the devices offered", { nullptr, true }, std::nullopt, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::unique_ptr<juce::XmlElement> saved;
+        std::optional<bool> kept;
+        {
+            WatchedDevices first (jackTypeName, c.first.offered ? offering : none, true, c.first.saved);
+            first.lookedAt.offersDevices = c.first.offered;
+            if (c.first.saved == nullptr)
+            {
+                auto noDevice = first.manager.getAudioDeviceSetup();
+                noDevice.inputDeviceName = noDevice.outputDeviceName = {};
+                ASSERT_EQ (first.manager.setAudioDeviceSetup (noDevice, true), "");
+            }
+            first.looks (20, false);
+            ASSERT_EQ (first.manager.getCurrentAudioDevice(), nullptr);
+            EXPECT_EQ (first.typeChosenKept, c.keptAtTheQuit);
+            saved = first.manager.createStateXml();
+            kept = first.typeChosenKept;
+        }
+        ASSERT_NE (saved, nullptr);
+
+        WatchedDevices next (jackTypeName, offering, true, saved.get(), kept.value_or (false));
+        ASSERT_EQ (next.manager.getCurrentAudioDevice(), nullptr);
+        const auto actions = next.looks (40, false);
+        if (c.openedAtTheNextStart == nullptr)
+        {
+            EXPECT_EQ (next.manager.getCurrentAudioDevice(), nullptr);
+            EXPECT_EQ (next.lookedAt.looksMade, 0);
+            EXPECT_FALSE (next.typeChosenKept.has_value());
+            continue;
+        }
+        EXPECT_EQ (tally (actions)[Action::rejoined], 1) << "the type's first device was not opened";
+        ASSERT_NE (next.manager.getCurrentAudioDevice(), nullptr);
+        EXPECT_EQ (next.device().getName(), c.openedAtTheNextStart);
+        const auto savedNext = next.manager.createStateXml();
+        ASSERT_NE (savedNext, nullptr);
+        EXPECT_EQ (savedNext->getStringAttribute ("audioOutputDeviceName"), c.openedAtTheNextStart);
+        EXPECT_EQ (next.typeChosenKept, false) << "still kept once its device opened";
+        EXPECT_EQ (next.said, juce::StringArray()) << "a server offered a device";
+    }
+
+    // Kept beside another choice (a device, another type): let go at once, the choice left as it is.
+    juce::XmlElement otherType (deviceChosen);
+    otherType.setAttribute ("deviceType", "ALSA");
+    struct Stale
+    {
+        const char* what;
+        const juce::XmlElement& saved;
+    };
+    for (const auto& [what, staleBeside] : { Stale { "beside a device chosen", deviceChosen }, Stale { "beside another type", otherType } })
+    {
+        SCOPED_TRACE (what);
+        WatchedDevices stale (staleBeside.getStringAttribute ("deviceType"), offering, true, &staleBeside, true);
+        EXPECT_EQ (stale.typeChosenKept, false);
+        stale.looks (40, false);
+        EXPECT_EQ (stale.device().getName(), "loop-b");
+        EXPECT_EQ (stale.lookedAt.looksMade, 0);
+    }
 }
 
 // A look under way at a server that does not answer holds a helper waiting on it: it is given up

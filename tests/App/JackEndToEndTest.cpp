@@ -575,10 +575,81 @@ TEST (JackServerLate, AServerStartedAfterTheAppIsJoinedByItself)
     EXPECT_EQ (juce::StringArray::fromLines (app.readOutput().trim()), juce::StringArray (said));
 }
 
+// The type "JACK" chosen (here saved) while no server runs: the app says it waits for a device,
+// and notes in its settings, over its quit, that the type was chosen where none was offered (the
+// setup saved is the type alone, as for a user's "<< none >>"). Its next start, once a server
+// runs, opens the server's first device, the test's client, and saves it as chosen.
+TEST (JackServerLate, TheTypeChosenWithNoServerBeforeAQuitHasTheServersFirstDeviceOpenedAtTheNextStart)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    juce::ScopedJuceInitialiser_GUI gui;
+    if (! testsupport::jackKeptPrivateForCase())
+        return;
+
+    writeWrapperSettings (stateWith ({ "Defaults", [] (ParameterManager&) {}, false }));
+    {
+        const auto settings = testsupport::openWrapperSettings();
+        const auto typeAlone = juce::parseXML (R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="" audioInputDeviceName=""/>)");
+        settings->setValue ("audioSetup", typeAlone.get());
+        ASSERT_TRUE (settings->save());
+    }
+    // The server's name before it runs: the one it will have.
+    const juce::String serverChosen { "JACK_DEFAULT_SERVER=quarvo-test-" + juce::String ((int) ::getpid()) };
+    const juce::String waits { "Hovrin Tarmel: no JACK server offers a device yet: the app opens by itself the first "
+                               "one a JACK server offers, as chosen." };
+    {
+        testsupport::SpawnedProcess app;
+        ASSERT_TRUE (app.start ({ QUARVO_APP_PATH }, { serverChosen }));
+        for (int waited = 0; waited < secondsToStartAndBeHeardAtMost * 1000 && ! app.readOutput().contains (waits) && app.isRunning();
+             waited += 100)
+            juce::Thread::sleep (100);
+        ASSERT_TRUE (app.readOutput().contains (waits))
+            << "the app did not say within " << secondsToStartAndBeHeardAtMost << " s that it waits; its output:\n" << app.readOutput();
+        app.sendSignal (SIGTERM);
+        ASSERT_TRUE (app.waitForExit (secondsToQuitAtMost * 1000))
+            << "still running " << secondsToQuitAtMost << " s after SIGTERM; its output:\n" << app.readOutput();
+        EXPECT_EQ (app.getExitCode(), 0) << app.readOutput();
+    }
+    {
+        const auto settings = testsupport::openWrapperSettings();
+        ASSERT_TRUE (settings->getBoolValue ("jackTypeChosenWithNoDeviceOffered")) << "not kept over the quit";
+        const auto saved = settings->getXmlValue ("audioSetup");
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getStringAttribute ("audioOutputDeviceName"), "");
+    }
+
+    JackServer server;
+    if (! server.startForCase())
+        return;
+    ASSERT_EQ ("JACK_DEFAULT_SERVER=" + server.getName(), serverChosen);
+    testsupport::JackLoopback loop (testSignal (0), testSignal (1), recordBlocks);
+    juce::String refusal, silence;
+    ASSERT_TRUE (loop.start (server.getName(), testsupport::loopClientName, refusal)) << refusal;
+    testsupport::SpawnedProcess app;
+    ASSERT_TRUE (app.start ({ QUARVO_APP_PATH }, { serverChosen }));
+    // Its look for JACK, its window and its watcher's first look, with room for a loaded machine.
+    ASSERT_GE (loop.waitForSound (1, secondsToStartAndBeHeardAtMost * 1000, [&app] { return app.isRunning(); },
+                                  "the app, started with the type chosen without a device", silence),
+               0)
+        << silence << "; its output:\n" << app.readOutput();
+
+    app.sendSignal (SIGTERM);
+    ASSERT_TRUE (app.waitForExit (secondsToQuitAtMost * 1000))
+        << "still running " << secondsToQuitAtMost << " s after SIGTERM; its output:\n" << app.readOutput();
+    EXPECT_EQ (app.getExitCode(), 0) << app.readOutput();
+    EXPECT_EQ (app.readOutput().trim(), "");
+    const auto settings = testsupport::openWrapperSettings();
+    const auto saved = settings->getXmlValue ("audioSetup");
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("audioInputDeviceName"), testsupport::loopClientName);
+    EXPECT_EQ (saved->getStringAttribute ("audioOutputDeviceName"), testsupport::loopClientName);
+    EXPECT_FALSE (settings->containsKey ("jackTypeChosenWithNoDeviceOffered")) << "still kept once the device opened";
+}
+
 // A server that stops (as a hung one) the moment the app's look finds it offering the device
 // again: the app's open of its device there holds it no longer than its bound, and says so. A
-// quit then ends the app within seconds, the session saved; a server that runs again is joined
-// by itself.
+// quit during the open ends the app within seconds, the session saved, without that line (the
+// quit ended the wait); a server that runs again is joined by itself.
 TEST (JackServerGoingAway, AServerThatStopsAsTheAppJoinsItAgainHoldsTheAppNoLongerThanTheOpensBound)
 {
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
@@ -641,8 +712,8 @@ TEST (JackServerGoingAway, AServerThatStopsAsTheAppJoinsItAgainHoldsTheAppNoLong
             EXPECT_EQ (app.getEndingSignal(), 0) << app.readOutput();
             EXPECT_EQ (app.getExitCode(), 0) << app.readOutput();
             EXPECT_TRUE (testsupport::openWrapperSettings()->containsKey ("windowX")) << "no session saved";
-            ASSERT_TRUE (app.readOutput().contains (heldOpen))
-                << "the app did not say that its open was held (did it open the device at all?); its output:\n" << app.readOutput();
+            // The quit ended the open's wait well within its bound: nothing is said of the server.
+            EXPECT_FALSE (app.readOutput().contains (heldOpen)) << "said at the quit; its output:\n" << app.readOutput();
             continue;
         }
 

@@ -32,9 +32,10 @@ TEST (JackServerLook, ListsEveryClientWithAudioPortsButTheAppsOwnAndItsHelpers)
     testsupport::ListeningClient secondCopysProbe (server.getName(), "Hovrin Tarmel (helper)-01", true);
     for (const auto* client : { &app, &othersProbe, &outputOnly, &bothWays, &secondCopy, &secondCopysProbe })
         ASSERT_NE (client->client, nullptr);
-    const testsupport::ClientWithInputs withMidi (server.getName(), "quarvo-synth",
-                                     { { "in_l", JACK_DEFAULT_AUDIO_TYPE }, { "midi_in", JACK_DEFAULT_MIDI_TYPE },
-                                       { "in_r", JACK_DEFAULT_AUDIO_TYPE } });
+    // Its MIDI output makes it no input device.
+    const testsupport::ClientWithPorts withMidi (server.getName(), "quarvo-synth",
+                                                 { { "in_l", JACK_DEFAULT_AUDIO_TYPE }, { "midi_in", JACK_DEFAULT_MIDI_TYPE },
+                                                   { "in_r", JACK_DEFAULT_AUDIO_TYPE }, { "midi_out", JACK_DEFAULT_MIDI_TYPE, true } });
     ASSERT_NE (withMidi.client, nullptr);
 
     const testsupport::ScopedEnvironment chosen ("JACK_DEFAULT_SERVER", server.getName());
@@ -46,6 +47,7 @@ TEST (JackServerLook, ListsEveryClientWithAudioPortsButTheAppsOwnAndItsHelpers)
     EXPECT_EQ (look.inputDevices().joinIntoString (", "), "quarvo-both");
     EXPECT_EQ (look.outputDevices().joinIntoString (", "), "quarvo-listener, quarvo-both, quarvo-synth");
     EXPECT_EQ (look.listing().channelsOf ("quarvo-synth", false).joinIntoString (", "), "in_l, in_r");
+    EXPECT_EQ (look.listing().channelsOf ("quarvo-synth", true), juce::StringArray());
 }
 
 // The app's own clients by name: its own and its helper's, as given or numbered as JACK numbers a

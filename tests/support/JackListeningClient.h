@@ -76,28 +76,35 @@ struct ListeningClient
     std::mutex joinedLock;
     juce::StringArray joined;
 };
-// A client of the test's with input ports of the types given, in that order: an output device of
-// those channels (audio ports alone count).
-struct ClientWithInputs
+// A client of the test's with ports of the types and directions given, in that order: an output
+// device of its input ports' channels, an input device of its output ports' (audio ports alone
+// count).
+struct ClientWithPorts
 {
-    ClientWithInputs (const juce::String& serverName, const char* name,
-                      const std::vector<std::pair<const char*, const char*>>& ports)
+    struct Port
+    {
+        const char* name;
+        const char* type;
+        bool output = false;
+    };
+
+    ClientWithPorts (const juce::String& serverName, const char* name, const std::vector<Port>& ports)
     {
         jack_status_t status {};
         client = jack_client_open (name, (jack_options_t) (JackNoStartServer | JackServerName), &status, serverName.toRawUTF8());
         if (client == nullptr)
             return;
-        for (const auto& [port, type] : ports)
-            jack_port_register (client, port, type, JackPortIsInput, 0);
+        for (const auto& [port, type, output] : ports)
+            jack_port_register (client, port, type, output ? JackPortIsOutput : JackPortIsInput, 0);
         jack_activate (client);
     }
-    ~ClientWithInputs()
+    ~ClientWithPorts()
     {
         if (client != nullptr)
             jack_client_close (client);
     }
-    ClientWithInputs (const ClientWithInputs&) = delete;
-    ClientWithInputs& operator= (const ClientWithInputs&) = delete;
+    ClientWithPorts (const ClientWithPorts&) = delete;
+    ClientWithPorts& operator= (const ClientWithPorts&) = delete;
 
     jack_client_t* client = nullptr;
 };

@@ -213,21 +213,25 @@ juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const
     const auto* jack = type.library();
     if (jack == nullptr)
         return lastError = "there is no JACK library on this machine";
-    const auto heldFor = [] (int boundMs)
+    auto& thread = type.clientThread();
+    // Said only where the bound passed: a wait the app's quit ended (it waits for nothing more then)
+    // tells nothing of the server.
+    const auto sayHeldFor = [this, &thread] (int boundMs)
     {
-        return "the JACK server did not answer within " + juce::String (boundMs / 1000)
-               + " s as the app opened its audio device there (a server running late, or stopped): the app goes on "
-                 "without it.";
+        if (thread.waitsForCallsStill() && ! thread.quitAsked())
+            type.say ("the JACK server did not answer within " + juce::String (boundMs / 1000)
+                      + " s as the app opened its audio device there (a server running late, or stopped): the app goes "
+                        "on without it.");
     };
     // A call still waiting on the server holds the client thread: it does not answer, and neither a
     // look nor a second bound is spent on it.
-    const auto look = type.clientThread().isHeld() ? JackDeviceType::LookTaken::unanswered : type.lookJustNow();
+    const auto look = thread.isHeld() ? JackDeviceType::LookTaken::unanswered : type.lookJustNow();
     switch (look)
     {
         case JackDeviceType::LookTaken::answered:
             break;
         case JackDeviceType::LookTaken::unanswered:
-            type.say (heldFor (JackDeviceType::lookBoundMs));
+            sayHeldFor (JackDeviceType::lookBoundMs);
             return {};
         case JackDeviceType::LookTaken::none:
         case JackDeviceType::LookTaken::noServer:
@@ -246,7 +250,6 @@ juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const
 
     auto opened = std::make_shared<Client> (*jack, type.clientThread());
     const auto opening = std::make_shared<Opening>();
-    auto& thread = type.clientThread();
     const bool inTime = thread.callAndWait (
         [opened, opening, name = type.appClientName(), inputs = inputChannelNames.size(), outputs = outputChannelNames.size()]
         { openClient (*opened, name, inputs, outputs, *opening); },
@@ -255,7 +258,7 @@ juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const
 
     if (! inTime)
     {
-        type.say (heldFor (JackClientThread::callBoundMs));
+        sayHeldFor (JackClientThread::callBoundMs);
         return {};
     }
     // A server gone since it last answered, as one that was not there.

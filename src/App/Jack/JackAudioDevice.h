@@ -14,8 +14,9 @@ class JackDeviceType;
 //
 // Every call to the JACK library is made on the app's JACK client thread, which the message thread
 // waits for a few seconds at most: a server that does not answer (stopped, or hung) holds the open
-// or the close no longer, which is said in one line, and what the late call leaves is let go once
-// it returns. The client is opened only where the server has just answered the app's JACK helper.
+// or the close no longer, which is said in one line (not where the app's quit ended the wait
+// first), and what the late call leaves is let go once it returns. The client is opened only where
+// the server has just answered the app's JACK helper.
 // A server that stops or drops the client (told through either of the library's shutdown notices,
 // on its own thread), or refuses to activate it, closes the device, said in one line; the app's
 // channel watcher opens it again once a server offers it. A block size or rate the server changes

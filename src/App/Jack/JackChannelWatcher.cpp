@@ -43,12 +43,18 @@ bool waitIsOver (int& looksLeft)
 
 JackChannelWatcher::JackChannelWatcher (juce::AudioDeviceManager& managerToWatch, const DeviceTap& deviceTap, int inputs,
                                         int outputs, ProbeFactory probeFactory, ServerLookFactory serverLookFactory,
-                                        std::function<void (const juce::String&)> say)
+                                        std::function<void (const juce::String&)> say, bool typeChosenWithoutDevices,
+                                        std::function<void (bool)> keepTypeChosenWithoutDevices)
     : manager (managerToWatch), tap (deviceTap), inputsAsked (inputs), outputsAsked (outputs),
       makeProbe (std::move (probeFactory)), makeServerLook (std::move (serverLookFactory)), sayLine (std::move (say)),
+      keepTypeChosen (std::move (keepTypeChosenWithoutDevices)), typeChosenAsKept (typeChosenWithoutDevices),
       callbacksAtLastLook (tap.callbacksSoFar())
 {
     watched = DeviceIdentity::of (manager);
+    // Taken back only where the type alone is still chosen: kept beside another choice (one saved
+    // by a run that ended without telling, say), it means nothing, and is let go.
+    recovery.awaitsTheTypesDevice = typeChosenWithoutDevices && typeAloneIsChosen();
+    keepWhetherTheTypeWasChosenWithoutDevices();
     startTimer (idleLookIntervalMs);
 }
 
@@ -104,6 +110,13 @@ void JackChannelWatcher::retireProbe()
 }
 
 JackChannelWatcher::Action JackChannelWatcher::check()
+{
+    const auto action = look();
+    keepWhetherTheTypeWasChosenWithoutDevices();
+    return action;
+}
+
+JackChannelWatcher::Action JackChannelWatcher::look()
 {
     const auto callbacksNow = tap.callbacksSoFar();
     const bool callbacksCame = std::exchange (callbacksAtLastLook, callbacksNow) != callbacksNow;
@@ -173,19 +186,36 @@ bool JackChannelWatcher::typeOffersNoDevice() const
     return type != nullptr && type->getDeviceNames (true).isEmpty() && type->getDeviceNames (false).isEmpty();
 }
 
+bool JackChannelWatcher::typeAloneIsChosen() const
+{
+    if (manager.getCurrentAudioDeviceType() != jackTypeName || manager.getCurrentAudioDevice() != nullptr)
+        return false;
+    const auto chosen = chosenDevice();
+    return chosen.input.isEmpty() && chosen.output.isEmpty();
+}
+
 void JackChannelWatcher::noteTheTypeChosenWithoutDevices()
 {
     // The JACK type chosen where no server offered a device: the user could choose none of them
     // (unlike "<< none >>" chosen among those offered). Kept until another choice is made, also
-    // once the dialog's look has filled the type's lists.
-    if (recovery.awaitsTheTypesDevice || manager.getCurrentAudioDeviceType() != jackTypeName
-        || manager.getCurrentAudioDevice() != nullptr)
+    // once the dialog's look has filled the type's lists; said while no server offers a device.
+    if (recovery.saidAwaiting || manager.getCurrentAudioDeviceType() != jackTypeName
+        || manager.getCurrentAudioDevice() != nullptr || ! typeOffersNoDevice())
         return;
-    const auto chosen = chosenDevice();
-    recovery.awaitsTheTypesDevice = chosen.input.isEmpty() && chosen.output.isEmpty() && typeOffersNoDevice();
+    recovery.awaitsTheTypesDevice = recovery.awaitsTheTypesDevice || typeAloneIsChosen();
+    recovery.saidAwaiting = recovery.awaitsTheTypesDevice;
     if (recovery.awaitsTheTypesDevice && sayLine != nullptr)
         sayLine ("no JACK server offers a device yet: the app opens by itself the first one a JACK server offers, as "
                  "chosen.");
+}
+
+void JackChannelWatcher::keepWhetherTheTypeWasChosenWithoutDevices()
+{
+    if (recovery.awaitsTheTypesDevice == typeChosenAsKept)
+        return;
+    typeChosenAsKept = recovery.awaitsTheTypesDevice;
+    if (keepTypeChosen != nullptr)
+        keepTypeChosen (typeChosenAsKept);
 }
 
 JackChannelWatcher::Action JackChannelWatcher::openTheTypesDefaultDevice()

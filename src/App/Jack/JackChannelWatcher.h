@@ -42,7 +42,9 @@
 // server finds it taking clients and offering the device's names again, looked for every few
 // seconds; so is the chosen JACK device that such an open could not make, or that opened where no
 // server answered; and the JACK type chosen where no server offered any device has its default
-// device opened, as chosen, once a server offers one.
+// device opened, as chosen, once a server offers one. That choice and a user's "<< none >>" among
+// the devices offered save the same setup (the type alone), so the app keeps which it was over a
+// quit: the watcher tells it whenever that changes, and takes it back at the next start.
 class JackChannelWatcher final : private juce::Timer
 {
 public:
@@ -54,9 +56,13 @@ public:
     // counts are those the app asks the manager for (the processor's main buses); makeProbe gives a
     // new probe each time one is needed, lookAtServer a new look.
     // say, where given, says what the watcher waits for, one line each.
+    // typeChosenWithoutDevices is what the app kept of the last run: the JACK type chosen where no
+    // server offered a device (taken only where the manager holds that type alone, as chosen);
+    // keepTypeChosenWithoutDevices, where given, is told each change of it, to be kept so.
     JackChannelWatcher (juce::AudioDeviceManager& manager, const DeviceTap& tap, int inputsAsked, int outputsAsked,
                         ProbeFactory makeProbe, ServerLookFactory lookAtServer,
-                        std::function<void (const juce::String&)> say = {});
+                        std::function<void (const juce::String&)> say = {}, bool typeChosenWithoutDevices = false,
+                        std::function<void (bool)> keepTypeChosenWithoutDevices = {});
     // Asks every probe it holds to leave the server, all at once, before it lets any go.
     ~JackChannelWatcher() override;
 
@@ -80,6 +86,7 @@ public:
 
 private:
     void timerCallback() override;
+    Action look();
 
     // Whether the device is a started JACK device that shows all the channels the setup asks for;
     // empty when it is no started JACK device.
@@ -95,7 +102,10 @@ private:
     // not opened at all (no server as the app started).
     bool jackDeviceWasLetGo() const;
     bool typeOffersNoDevice() const;
+    // The JACK type chosen, with no device and none opened.
+    bool typeAloneIsChosen() const;
     void noteTheTypeChosenWithoutDevices();
+    void keepWhetherTheTypeWasChosenWithoutDevices();
     Action lookToRejoin();
     Action openTheTypesDefaultDevice();
     // The device made again is watched afresh.
@@ -112,6 +122,8 @@ private:
     const ProbeFactory makeProbe;
     const ServerLookFactory makeServerLook;
     const std::function<void (const juce::String&)> sayLine;
+    const std::function<void (bool)> keepTypeChosen;
+    bool typeChosenAsKept = false;
     std::uint32_t callbacksAtLastLook = 0;
 
     // How far the recovery of the device watched has gone; begun afresh for each device opened.
@@ -124,6 +136,7 @@ private:
         int looksBeforeNextServerLook = 0; // after a look that found the device not offered
         int looksAtServerLook = 0; // since the look under way began
         bool awaitsTheTypesDevice = false; // the JACK type chosen where no device was offered
+        bool saidAwaiting = false;
 
         // Since the device last made its connections (or the probe counting them joined).
         struct SinceConnections

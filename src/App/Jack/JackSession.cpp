@@ -45,6 +45,7 @@ void JackSession::keepSavedDeviceFromTheWrapper (juce::PropertySet* settings)
     auto* file = dynamic_cast<juce::PropertiesFile*> (settings);
     if (! jackKept || file == nullptr)
         return;
+    wrapperSettings = file;
     auto setup = file->getXmlValue ("audioSetup");
     if (setup == nullptr || setup->getStringAttribute ("deviceType") != jackTypeName)
         return;
@@ -93,9 +94,29 @@ void JackSession::offerJack (juce::AudioDeviceManager& devices, const DeviceTap&
     devices.addAudioDeviceType (std::move (type));
     openTheSavedDevice (devices, inputs, outputs);
 
+    // Kept as a change is made (the app saves its settings as they change), and over the quit: the
+    // watcher is let go before the settings are.
+    const auto keepTypeChosen = [settings = wrapperSettings] (bool chosen)
+    {
+        if (settings == nullptr)
+            return;
+        if (chosen)
+            settings->setValue (typeChosenWithoutDevicesKey, true);
+        else
+            settings->removeValue (typeChosenWithoutDevicesKey);
+    };
+    // Only ever kept as true: anything else there means nothing.
+    bool typeChosenWithoutDevices = false;
+    if (wrapperSettings != nullptr && wrapperSettings->containsKey (typeChosenWithoutDevicesKey))
+    {
+        typeChosenWithoutDevices = wrapperSettings->getBoolValue (typeChosenWithoutDevicesKey);
+        if (! typeChosenWithoutDevices)
+            keepTypeChosen (false);
+    }
     watcher = std::make_unique<JackChannelWatcher> (
         devices, tap, inputs, outputs, [this] { return std::make_unique<JackGraphProbe> (helperClientName()); },
-        [this] { return std::make_unique<JackServerLook> (helperClientName(), appClientName); }, say);
+        [this] { return std::make_unique<JackServerLook> (helperClientName(), appClientName); }, say,
+        typeChosenWithoutDevices, keepTypeChosen);
 }
 
 void JackSession::openTheSavedDevice (juce::AudioDeviceManager& devices, int inputs, int outputs)

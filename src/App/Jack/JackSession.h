@@ -21,7 +21,9 @@ class JackClientThread;
 // - as the window is made (the wrapper opens the saved device then, before the app's JACK type is
 //   there): a saved JACK device kept from the wrapper, which would open another in its place;
 // - once it is made: what this start left incomplete of JACK's store removed (JACK given up then),
-//   the app's JACK type offered, the saved JACK device opened, and the channel watcher started;
+//   the app's JACK type offered, the saved JACK device opened, and the channel watcher started,
+//   with what the wrapper's settings keep of the JACK type chosen where no server offered a device
+//   (the saved setup is the type alone, as for a user's "<< none >>"), which it keeps there;
 // - on the way out: nothing waited for but the end of the JACK client thread, after the window.
 // A way out of the start (a quit, or the X connection lost, on another thread) removes what the
 // start left of the store, as the end of the start does.
@@ -68,6 +70,9 @@ public:
     // The name the app's JACK helper joins as.
     juce::String helperClientName() const { return appClientName + " (helper)"; }
 
+    // The wrapper's setting that notes the JACK type chosen where no server offered a device.
+    static constexpr const char* typeChosenWithoutDevicesKey = "jackTypeChosenWithNoDeviceOffered";
+
 private:
     struct SavedDevice
     {
@@ -84,6 +89,9 @@ private:
     JackServerLook::Outcome startLook = JackServerLook::Outcome::underWay;
     JackServerListing startListing;
     SavedDevice saved;
+    // The wrapper's settings, where JACK is kept for the run (null: none); the app's own, which
+    // outlive the session's watcher.
+    juce::PropertiesFile* wrapperSettings = nullptr;
     // The store as the start found it, for the session; the start's own until what it left
     // incomplete there is removed (read by whichever thread meets a way out of the start).
     std::optional<JackUserStore> storeOfTheStart;
