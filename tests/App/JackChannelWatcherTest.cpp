@@ -572,6 +572,7 @@ TEST (JackChannelWatcher, KeepsOverAQuitWhetherTheTypeAloneWasChosenWhereNoDevic
     {
         const juce::XmlElement* saved;
         bool offered;
+        int looksBeforeTheQuit = 20; // none: quit within a second of the choice
     };
     struct Case
     {
@@ -583,6 +584,8 @@ TEST (JackChannelWatcher, KeepsOverAQuitWhetherTheTypeAloneWasChosenWhereNoDevic
     const Case cases[] {
         { "the type chosen where no server offered a device", { &typeAlone, false }, true, "loop-a" },
         { "\"<< none >>\" chosen among the devices offered", { nullptr, true }, std::nullopt, nullptr },
+        { "the type chosen where no server offered a device, the app quitting before the watcher looked",
+          { &typeAlone, false, 0 }, true, "loop-a" },
     };
 
     for (const auto& c : cases)
@@ -599,7 +602,9 @@ TEST (JackChannelWatcher, KeepsOverAQuitWhetherTheTypeAloneWasChosenWhereNoDevic
                 noDevice.inputDeviceName = noDevice.outputDeviceName = {};
                 ASSERT_EQ (first.manager.setAudioDeviceSetup (noDevice, true), "");
             }
-            first.looks (20, false);
+            first.looks (c.first.looksBeforeTheQuit, false);
+            // As the app ends.
+            first.watcher->keepTheChoiceAsTheAppEnds();
             ASSERT_EQ (first.manager.getCurrentAudioDevice(), nullptr);
             EXPECT_EQ (first.typeChosenKept, c.keptAtTheQuit);
             saved = first.manager.createStateXml();

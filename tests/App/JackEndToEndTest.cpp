@@ -633,17 +633,27 @@ TEST (JackServerLate, TheTypeChosenWithNoServerBeforeAQuitHasTheServersFirstDevi
                0)
         << silence << "; its output:\n" << app.readOutput();
 
+    // Saved as chosen, and the note let go, together and at once: a run killed now (no quit to
+    // save the setup) keeps the device.
+    const auto savedAsChosen = []
+    {
+        const auto settings = testsupport::openWrapperSettings();
+        const auto saved = settings->getXmlValue ("audioSetup");
+        return saved != nullptr && saved->getStringAttribute ("audioInputDeviceName") == testsupport::loopClientName
+               && saved->getStringAttribute ("audioOutputDeviceName") == testsupport::loopClientName
+               && ! settings->containsKey ("jackTypeChosenWithNoDeviceOffered");
+    };
+    for (int waited = 0; waited < secondsToQuitAtMost * 1000 && ! savedAsChosen(); waited += 100)
+        juce::Thread::sleep (100);
+    EXPECT_TRUE (savedAsChosen()) << "the device opened was not saved as chosen, with the note let go, while the app ran: "
+                                  << testsupport::wrapperSettingsFile().loadFileAsString();
+
     app.sendSignal (SIGTERM);
     ASSERT_TRUE (app.waitForExit (secondsToQuitAtMost * 1000))
         << "still running " << secondsToQuitAtMost << " s after SIGTERM; its output:\n" << app.readOutput();
     EXPECT_EQ (app.getExitCode(), 0) << app.readOutput();
     EXPECT_EQ (app.readOutput().trim(), "");
-    const auto settings = testsupport::openWrapperSettings();
-    const auto saved = settings->getXmlValue ("audioSetup");
-    ASSERT_NE (saved, nullptr);
-    EXPECT_EQ (saved->getStringAttribute ("audioInputDeviceName"), testsupport::loopClientName);
-    EXPECT_EQ (saved->getStringAttribute ("audioOutputDeviceName"), testsupport::loopClientName);
-    EXPECT_FALSE (settings->containsKey ("jackTypeChosenWithNoDeviceOffered")) << "still kept once the device opened";
+    EXPECT_TRUE (savedAsChosen()) << testsupport::wrapperSettingsFile().loadFileAsString();
 }
 
 // A server that stops (as a hung one) the moment the app's look finds it offering the device

@@ -194,7 +194,7 @@ bool JackChannelWatcher::typeAloneIsChosen() const
     return chosen.input.isEmpty() && chosen.output.isEmpty();
 }
 
-void JackChannelWatcher::noteTheTypeChosenWithoutDevices()
+void JackChannelWatcher::noteTheTypeChosenWithoutDevices (bool sayIt)
 {
     // The JACK type chosen where no server offered a device: the user could choose none of them
     // (unlike "<< none >>" chosen among those offered). Kept until another choice is made, also
@@ -203,10 +203,25 @@ void JackChannelWatcher::noteTheTypeChosenWithoutDevices()
         || manager.getCurrentAudioDevice() != nullptr || ! typeOffersNoDevice())
         return;
     recovery.awaitsTheTypesDevice = recovery.awaitsTheTypesDevice || typeAloneIsChosen();
+    if (! sayIt)
+        return;
     recovery.saidAwaiting = recovery.awaitsTheTypesDevice;
     if (recovery.awaitsTheTypesDevice && sayLine != nullptr)
         sayLine ("no JACK server offers a device yet: the app opens by itself the first one a JACK server offers, as "
                  "chosen.");
+}
+
+void JackChannelWatcher::keepTheChoiceAsTheAppEnds()
+{
+    // A choice made since the last look (a second at most before the quit) is kept as that look
+    // would have kept it; nothing more is said.
+    if (const auto now = DeviceIdentity::of (manager); now != watched)
+    {
+        watched = now;
+        recovery.reset();
+    }
+    noteTheTypeChosenWithoutDevices (false);
+    keepWhetherTheTypeWasChosenWithoutDevices();
 }
 
 void JackChannelWatcher::keepWhetherTheTypeWasChosenWithoutDevices()

@@ -84,6 +84,9 @@ public:
     // One look, as the timer takes it.
     Action check();
 
+    // The app is ending: what the next look would keep of the user's choice is kept now, unsaid.
+    void keepTheChoiceAsTheAppEnds();
+
 private:
     void timerCallback() override;
     Action look();
@@ -104,7 +107,7 @@ private:
     bool typeOffersNoDevice() const;
     // The JACK type chosen, with no device and none opened.
     bool typeAloneIsChosen() const;
-    void noteTheTypeChosenWithoutDevices();
+    void noteTheTypeChosenWithoutDevices (bool sayIt = true);
     void keepWhetherTheTypeWasChosenWithoutDevices();
     Action lookToRejoin();
     Action openTheTypesDefaultDevice();

@@ -95,11 +95,14 @@ void JackSession::offerJack (juce::AudioDeviceManager& devices, const DeviceTap&
     openTheSavedDevice (devices, inputs, outputs);
 
     // Kept as a change is made (the app saves its settings as they change), and over the quit: the
-    // watcher is let go before the settings are.
-    const auto keepTypeChosen = [settings = wrapperSettings] (bool chosen)
+    // watcher is let go before the settings are. The setup it speaks of is saved with it (the
+    // wrapper saves the setup only as it quits), so that the two agree on disk after any end.
+    const auto keepTypeChosen = [settings = wrapperSettings, &devices] (bool chosen)
     {
         if (settings == nullptr)
             return;
+        if (const auto setup = devices.createStateXml())
+            settings->setValue ("audioSetup", setup.get());
         if (chosen)
             settings->setValue (typeChosenWithoutDevicesKey, true);
         else
@@ -156,6 +159,9 @@ void JackSession::beginEnding()
 {
     if (clientThread != nullptr)
         clientThread->stopWaitingForCalls();
+    // Before the settings are saved for the last time.
+    if (watcher != nullptr)
+        watcher->keepTheChoiceAsTheAppEnds();
     watcher = nullptr;
 }
 
