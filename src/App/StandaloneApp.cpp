@@ -3,6 +3,7 @@
 #include "App/Device/DeviceChannels.h"
 #include "App/Device/DeviceChannelsCause.h"
 #include "App/Device/DeviceTap.h"
+#include "App/Device/FirstStartDevice.h"
 #include "App/Jack/JackSession.h"
 #include "App/Quit/QuitSignals.h"
 #include "App/Quit/TeardownWatchdog.h"
@@ -245,6 +246,12 @@ public:
         log.setDeviceChannelsMeaning ([cause = deviceChannelsCause.get()]
                                       { return deviceChannelsMeaning (cause->findAtUnsuitableStart()); });
         jack.offerJack (holder.deviceManager, *deviceTap, channelsOfMainBus (true), channelsOfMainBus (false));
+        // Nothing saved, and the start's last try (above) opened no device: said once.
+        if (savedSetup == nullptr)
+            if (const auto line = FirstStartDevice::lineWhereNoneOpened (holder.deviceManager, channelsOfMainBus (true),
+                                                                         channelsOfMainBus (false));
+                line.isNotEmpty())
+                juce::Logger::writeToLog (getApplicationName() + ": " + line);
     }
 
     void shutdown() override

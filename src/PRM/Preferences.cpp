@@ -241,10 +241,10 @@ bool Preferences::writeTreeCreatingFolder()
 
 bool Preferences::writeTree()
 {
-    const auto result = writeTreeToFile();
     // A save held back over a file that cannot be read is no failure to tell: the log said once,
     // as the file was found so, that nothing is saved until it can be read.
-    return noteSaveResult (result, result.failed() && fileUnreadable);
+    const auto written = writeTreeToFile();
+    return noteSaveResult (written.result, written.heldBack);
 }
 
 bool Preferences::noteSaveResult (const juce::Result& result, bool heldBack)
@@ -293,14 +293,14 @@ void Preferences::setFailureReporter (std::function<void (const juce::String&)> 
         reporter (untold);
 }
 
-juce::Result Preferences::writeTreeToFile()
+Preferences::WriteOutcome Preferences::writeTreeToFile()
 {
     // The read side for the whole save: a reload cannot swap the tree while it is written.
     const juce::ScopedReadLock readLock (lock);
 
     // Nothing goes over a file that could not be read: what it holds is not known.
     if (fileUnreadable)
-        return juce::Result::fail ("The file cannot be read, so nothing is saved over it");
+        return { juce::Result::fail ("The file cannot be read, so nothing is saved over it"), true };
 
     const juce::ScopedLock sync (syncLock);
     const juce::File f (filePath);
@@ -334,11 +334,11 @@ juce::Result Preferences::writeTreeToFile()
     if (! StateStreamValidator::isValid (bytes.getData(), bytes.getDataSize(), &rootType) || rootType != typeId.toString())
     {
         jassertfalse; // a key that cannot be stored, e.g. a name that is not UTF-8
-        return juce::Result::fail ("They hold a name that cannot be stored");
+        return { juce::Result::fail ("They hold a name that cannot be stored") };
     }
 
     if (const auto written = SafeFileWriter::replaceContent (f, bytes.getData(), bytes.getDataSize()); written.failed())
-        return written;
+        return { written };
 
     fileAsLastSeen = bytes.getMemoryBlock();
     // The base moves to what this store has now written of its own: a later change of this store
@@ -358,7 +358,7 @@ juce::Result Preferences::writeTreeToFile()
         lastModifiedMs = modificationTimeMs (f);
     }
 
-    return juce::Result::ok();
+    return { juce::Result::ok() };
 }
 
 juce::var Preferences::getProperty (const juce::String& name, juce::var defaultValue)

@@ -86,10 +86,18 @@ public:
 private:
     enum class LoadOutcome { loaded, created, refusedKept, refusedSetAside, unreadable, failed };
 
+    // A write's result, and whether it was held back over a file that could not be read: decided
+    // under the lock where the write looked, as a poll may find the file otherwise right after.
+    struct WriteOutcome
+    {
+        juce::Result result;
+        bool heldBack = false;
+    };
+
     LoadOutcome load (bool setAsideWhenRefused);
     void saveChange();
     bool writeTree();
-    juce::Result writeTreeToFile();
+    WriteOutcome writeTreeToFile();
     bool writeTreeCreatingFolder();
     bool noteSaveResult (const juce::Result& result, bool heldBack = false);
     void setAsideAndRewrite (StateStreamValidator::FileProblem problem);

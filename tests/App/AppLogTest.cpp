@@ -68,6 +68,22 @@ juce::BigInteger firstChannels (int count)
     return set;
 }
 
+// Tells the cause of each start and stop of the device, as the app's tap does, and counts the starts.
+struct CountedStarts final : DeviceTap::StartsListener
+{
+    explicit CountedStarts (DeviceTap::StartsListener& toTell) : cause (toTell) {}
+
+    void deviceStarting (juce::AudioIODevice* device) override
+    {
+        cause.deviceStarting (device);
+        ++count;
+    }
+    void deviceStopped (bool calledBackSinceStart) override { cause.deviceStopped (calledBackSinceStart); }
+
+    DeviceTap::StartsListener& cause;
+    std::atomic<int> count { 0 };
+};
+
 // The effect played through a manager of one type as the app's window plays it: its player added
 // first, the device opened (for two inputs and two outputs, or as chosen in the settings given),
 // then the processor given to the player; then the app adds its device tap, which tells the cause
@@ -106,7 +122,7 @@ struct EffectOnDevices
         manager.addAudioCallback (&player);
         const auto error = manager.initialise (2, 2, settings, false);
         player.setProcessor (&processor);
-        tap = std::make_unique<DeviceTap> (manager, &cause);
+        tap = std::make_unique<DeviceTap> (manager, &starts);
         captured.log.setDeviceChannelsMeaning ([this] { return deviceChannelsMeaning (cause.findAtUnsuitableStart()); });
         return error;
     }
@@ -126,6 +142,17 @@ struct EffectOnDevices
         ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), "");
     }
 
+    // Other channels of the same device chosen in the settings, which it shows as it opens again.
+    void chooseChannels (const juce::BigInteger& inputs, const juce::BigInteger& outputs)
+    {
+        server.shownAtOpen = { inputs, outputs };
+        auto setup = manager.getAudioDeviceSetup();
+        setup.inputChannels = inputs;
+        setup.outputChannels = outputs;
+        setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+        ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), "");
+    }
+
     juce::ScopedJuceInitialiser_GUI gui;
     CapturedAppLog captured;
     // Four channels a side, as a server with four ports, of which the devices show those given.
@@ -135,6 +162,7 @@ struct EffectOnDevices
     QuarvoAudioProcessor processor;
     juce::AudioProcessorPlayer player;
     DeviceChannelsCause cause { manager, 2, 2 };
+    CountedStarts starts { cause };
     std::unique_ptr<DeviceTap> tap;
 };
 } // namespace
@@ -200,17 +228,21 @@ TEST (AppLog, AsksTheChannelsLinesMeaningOnTheMessageThreadOnly)
 // Channels that the effect cannot take (two inputs into one output or none, three inputs) on a
 // device whose channels are what was chosen, any but JACK: the framework's lines for it become the
 // app's one line, which says so. Also where the window's start raises them, before the app has
-// handed its log the meaning from the device's cause. On a JACK device whose channels were chosen so, every start
-// says so too (the device starts again at each change of its connections, anyone's), also once it
-// has played with them: the effect never took them, so they are no connections changed from
-// outside after it played.
+// handed its log the meaning from the device's cause. On a JACK device whose channels were chosen
+// so, the start as it opens says so too, once: not again as the device starts again with the same
+// channels (as it first reads its connections, and at each change of its connections, anyone's),
+// also once it has played with them (the effect never took them, so they are no connections
+// changed from outside after it played); other channels chosen that it cannot take either say so
+// again.
 TEST (AppLog, SaysChannelsChosenThatTheEffectCannotTakeInOneLine)
 {
     const std::pair<juce::BigInteger, juce::BigInteger> shown[] { { firstChannels (2), firstChannels (1) },
                                                                    { firstChannels (2), {} },
                                                                    { firstChannels (3), firstChannels (2) } };
-    for (const auto& [inputs, outputs] : shown)
+    for (size_t i = 0; i < std::size (shown); ++i)
     {
+        const auto& [inputs, outputs] = shown[i];
+        const auto& [otherInputs, otherOutputs] = shown[(i + 1) % std::size (shown)];
         SCOPED_TRACE (juce::String (inputs.countNumberOfSetBits()) + " in, " + juce::String (outputs.countNumberOfSetBits())
                       + " out");
         {
@@ -229,9 +261,20 @@ TEST (AppLog, SaysChannelsChosenThatTheEffectCannotTakeInOneLine)
         chosen.setAttribute ("audioDeviceInChans", inputs.toString (2));
         chosen.setAttribute ("audioDeviceOutChans", outputs.toString (2));
         EffectOnDevices onJack (testsupport::jackTypeName, { inputs, outputs }, &chosen);
-        // Played, then started again by a change of its connections elsewhere.
+        // Played, started again as its connections are read, played, and started again by a change
+        // of its connections elsewhere.
+        for (int start = 0; start < 2; ++start)
+        {
+            onJack.device().runCycle();
+            onJack.device().show (inputs, outputs);
+        }
+        EXPECT_EQ (onJack.starts.count, 3);
+        EXPECT_EQ (onJack.captured.lines(), juce::StringArray { channelsAsChosen }) << onJack.captured.lines().joinIntoString ("\n");
+
         onJack.device().runCycle();
-        onJack.device().show (inputs, outputs);
+        onJack.chooseChannels (otherInputs, otherOutputs);
+        onJack.device().runCycle();
+        onJack.device().show (otherInputs, otherOutputs);
         EXPECT_EQ (onJack.captured.lines(), juce::StringArray (channelsAsChosen, channelsAsChosen))
             << onJack.captured.lines().joinIntoString ("\n");
     }
@@ -261,13 +304,16 @@ TEST (AppLog, SaysNothingOfAJackDeviceStillComingUp)
 
 // A JACK device that has played with all its channels, whose connections then change from outside
 // (a patchbay, by hand) so that the effect cannot take its channels: the line says which of the
-// app's outputs play now, and blames no choice. Connections that suit it again say nothing.
+// app's outputs play now, and blames no choice, once for each change (the device starts again with
+// the same channels at a change elsewhere). Connections that suit it again say nothing; the same
+// change made again after that is said again.
 TEST (AppLog, SaysWhichOutputsPlayWhenAJacksDevicesConnectionsChangeAfterItPlayed)
 {
     EffectOnDevices effect (testsupport::jackTypeName, { firstChannels (2), firstChannels (2) });
     effect.device().runCycle();
 
     const std::pair<juce::BigInteger, const char*> changes[] {
+        { channelSet ({ 0 }), "it now plays through out_1 only." },
         { channelSet ({ 0 }), "it now plays through out_1 only." },
         { channelSet ({ 1 }), "it now plays through out_2 only." },
         { {}, "none of its outputs is connected now, so it plays nothing." },
@@ -278,6 +324,7 @@ TEST (AppLog, SaysWhichOutputsPlayWhenAJacksDevicesConnectionsChangeAfterItPlaye
     {
         effect.device().show (firstChannels (2), outputs);
         effect.device().runCycle();
+        effect.device().show (firstChannels (2), outputs);
         said.add (connectionsChanged + line);
         EXPECT_EQ (effect.captured.lines(), said);
 
@@ -392,4 +439,46 @@ TEST (AppLogOnJack, SaysNothingAsTheDeviceStartsAndTheOutputsThatPlayWhenAConnec
     EXPECT_TRUE (runMessagesUntil ([&] { return ! captured.lines().isEmpty(); }))
         << "nothing said within " << lineWaitMs / 1000 << " s of the connection taken away";
     EXPECT_EQ (captured.lines(), juce::StringArray { connectionsChanged + "it now plays through out_1 only." });
+}
+
+// Outputs unticked on the app's JACK device, as a start with that choice saved, then ticked and
+// unticked again in the dialog: the device starts as it opens and again as it first reads its
+// connections, with the same channels; each open says one line.
+TEST (AppLogOnJack, SaysChannelsChosenThatTheEffectCannotTakeOnceForEachOpen)
+{
+    ServerWithLoop jack;
+    if (! jack.start())
+        return;
+    const testsupport::ScopedEnvironment serverChosen ("JACK_DEFAULT_SERVER", jack.server.getName());
+    JackClientThread clientThread;
+    EffectOnDevices effect (std::make_unique<JackDeviceType> (clientThread, "quarvo-helper", "Hovrin Tarmel", nullptr));
+    juce::XmlElement settings ("DEVICESETUP");
+    settings.setAttribute ("deviceType", testsupport::jackTypeName);
+    settings.setAttribute ("audioOutputDeviceName", testsupport::loopClientName);
+    settings.setAttribute ("audioInputDeviceName", testsupport::loopClientName);
+    settings.setAttribute ("audioDeviceInChans", "11");
+    settings.setAttribute ("audioDeviceOutChans", "0");
+    // Opened before the tap is there, as the window opens it: its first start is not counted.
+    ASSERT_EQ (effect.open (&settings), "");
+    const auto& captured = effect.captured;
+    const auto startsReach = [&effect] (int count)
+    {
+        return runMessagesUntil ([&effect, count] { return effect.starts.count >= count; });
+    };
+
+    ASSERT_TRUE (startsReach (1)) << "the device did not start again within " << lineWaitMs / 1000 << " s";
+    EXPECT_EQ (captured.lines(), juce::StringArray { channelsAsChosen }) << captured.lines().joinIntoString ("\n");
+
+    // Each open starts the device, and its first read of the connections again.
+    int startsSoFar = effect.starts.count;
+    for (const int outputs : { 0b11, 0 })
+    {
+        auto setup = effect.manager.getAudioDeviceSetup();
+        setup.outputChannels = outputs;
+        ASSERT_EQ (effect.manager.setAudioDeviceSetup (setup, true), "");
+        startsSoFar += 2;
+        ASSERT_TRUE (startsReach (startsSoFar)) << "the device opened on outputs " << outputs << " did not start again within "
+                                                << lineWaitMs / 1000 << " s";
+    }
+    EXPECT_EQ (captured.lines(), juce::StringArray (channelsAsChosen, channelsAsChosen)) << captured.lines().joinIntoString ("\n");
 }

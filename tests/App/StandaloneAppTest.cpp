@@ -176,6 +176,25 @@ void expectCleanRun (const AppRun& run, const juce::StringArray& linesExpected)
     expectOnlyLines (run.output, linesExpected);
 }
 
+// What a start with no audio device chosen says where the device it tries does not open, as on the
+// machines the tests run on, which have no sound card (ALSA's default there is the PulseAudio
+// plug-in, with no PulseAudio server for it; or ALSA offers nothing).
+const juce::String startsWithoutSound { "Hovrin Tarmel: the app starts without sound: " };
+
+// The user's ALSA configuration (~/.asoundrc, in the test's HOME), which the app reads as it
+// starts, as given for the case.
+struct UsersAlsaConfiguration
+{
+    explicit UsersAlsaConfiguration (const juce::String& text) { EXPECT_TRUE (file.replaceWithText (text)); }
+    ~UsersAlsaConfiguration() { file.deleteFile(); }
+
+    const juce::File file { "~/.asoundrc" };
+};
+
+// ALSA's default there a PCM that opens, shown as "Quarvo Null"; or a card gone, which does not.
+constexpr const char* defaultThatOpens = "pcm.!default { type null hint { show on description \"Quarvo Null\" } }\n";
+constexpr const char* defaultGone = "pcm.!default { type hw card 9 hint { show on description \"Gone Card, USB Audio\" } }\n";
+
 // Every case starts the app, which looks for JACK as it starts: only in the test's own /dev/shm.
 class StandaloneApp : public ::testing::Test
 {
@@ -216,7 +235,7 @@ TEST_F (StandaloneApp, StartsQuitsCleanlyAndRestoresItsLastSession)
     const juce::File othersToKeep[] { left (".settings.pref.1f2e3d.tmp"), left (".quarvo-0123.tmp"), left ("editor.tmp") };
 
     const auto firstRun = runApp (closeWindow);
-    expectCleanRun (firstRun, {});
+    expectCleanRun (firstRun, { startsWithoutSound });
     EXPECT_FALSE (killedSave.exists());
     for (const auto& file : othersToKeep)
         EXPECT_TRUE (file.existsAsFile()) << file.getFileName();
@@ -244,7 +263,8 @@ TEST_F (StandaloneApp, StartsQuitsCleanlyAndRestoresItsLastSession)
     }
     openWrapperSettings()->setValue ("filterState", previous.toBase64Encoding());
 
-    expectCleanRun (runApp (closeWindow), {});
+    // Still no device chosen: said again.
+    expectCleanRun (runApp (closeWindow), { startsWithoutSound });
 
     juce::MemoryBlock saved;
     ASSERT_TRUE (saved.fromBase64Encoding (openWrapperSettings()->getValue ("filterState")));
@@ -284,6 +304,7 @@ TEST_F (StandaloneApp, FindsItsHelperBesideItselfHoweverItIsStarted)
     };
     for (const auto& [link, target] : links)
         ASSERT_EQ (::symlink (target.toRawUTF8(), (place / link).getFullPathName().toRawUTF8()), 0) << link;
+    wrapperSettingsFile().deleteFile();
     const char* path = std::getenv ("PATH");
     const testsupport::ScopedEnvironment searched ("PATH", (place / "bin").getFullPathName() + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
 
@@ -305,7 +326,7 @@ TEST_F (StandaloneApp, FindsItsHelperBesideItselfHoweverItIsStarted)
         const auto run = runApp (closeWindow, {}, { c.command, place / "elsewhere" });
         const auto missingLine = "Hovrin Tarmel: the app's look for a JACK server could not be made (its helper \""
                                  + copy.getChildFile ("quarvo-jack-helper").getFullPathName() + "\" is missing)";
-        expectCleanRun (run, c.helperMissing ? juce::StringArray (missingLine) : juce::StringArray());
+        expectCleanRun (run, c.helperMissing ? juce::StringArray (missingLine, startsWithoutSound) : juce::StringArray (startsWithoutSound));
     }
 }
 
@@ -325,7 +346,8 @@ TEST_F (StandaloneApp, StartsAfreshWhenItsSettingsHoldAMalformedState)
     ASSERT_TRUE (wrapperSettingsFile().replaceWithText (malformed, false, false, "\n"));
 
     expectCleanRun (runApp (closeWindow), { "The saved session in \"" + wrapperSettingsFile().getFullPathName()
-                                            + "\" could not be used and was kept as \"" + copy.getFileName() + "\"" });
+                                                + "\" could not be used and was kept as \"" + copy.getFileName() + "\"",
+                                            startsWithoutSound });
 
     EXPECT_EQ (copy.loadFileAsString(), malformed);
     juce::MemoryBlock saved;
@@ -398,7 +420,7 @@ TEST_P (StandaloneAppWayOut, SavesTheStateAndQuitsCleanly)
     ASSERT_TRUE (defaultPreset.replaceWithData (preset.getData(), preset.getSize()));
 
     const auto run = runApp (GetParam().end);
-    expectCleanRun (run, {});
+    expectCleanRun (run, { startsWithoutSound });
     EXPECT_EQ (savedParameter ("dirt_mix"), 37.0f);
 
     // The window opens where it was last, also after the window system took it away.
@@ -416,35 +438,79 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const ::testing::TestParamInfo<OtherWayOut>& wayOut) { return std::string (wayOut.param.name); });
 
 // An ALSA device chosen that cannot be opened as the app starts (one ALSA no longer offers, a card
-// taken away) is said in one line, whatever the framework opens in its place, and stays chosen:
-// the next start tries it again, and says so again.
+// taken away; or its input alone, a USB microphone unplugged, its output still there) is said in
+// one line, naming it, with what the framework opens in its place (ALSA's default, where it opens),
+// and stays chosen: the next start tries it again, and says so again.
 TEST_F (StandaloneApp, SaysASavedAlsaDeviceItCannotOpenAndKeepsItChosen)
 {
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
     juce::ScopedJuceInitialiser_GUI gui;
-    const juce::String gone { "Gone Card, USB Audio" };
+    const juce::String gone { "Gone USB Card" }, goneInput { "Gone USB Microphone" };
+    const juce::String notOffered { "\") could not be opened as the app started (ALSA does not offer it): " };
+    struct Case
     {
-        auto settings = openWrapperSettings();
-        settings->clear();
-        juce::XmlElement setup ("DEVICESETUP");
-        setup.setAttribute ("deviceType", "ALSA");
-        setup.setAttribute ("audioOutputDeviceName", gone);
-        setup.setAttribute ("audioInputDeviceName", gone);
-        settings->setValue ("audioSetup", &setup);
-        ASSERT_TRUE (settings->save());
+        const char* what;
+        const char* alsaConfiguration;
+        juce::String output, input, line;
+    };
+    const Case cases[] {
+        { "the device gone", defaultThatOpens, gone, gone,
+          "Hovrin Tarmel: the ALSA device chosen (\"" + gone + notOffered + "the app plays through \"Quarvo Null\" meanwhile" },
+        { "the device gone, the default not opening either", defaultGone, gone, gone,
+          "Hovrin Tarmel: the ALSA device chosen (\"" + gone + notOffered + "the app goes on without sound" },
+        { "its input gone, its output there", defaultThatOpens, "Quarvo Null", goneInput,
+          "Hovrin Tarmel: the ALSA device chosen (\"" + goneInput + notOffered + "the app takes its input from \"Quarvo Null\" meanwhile" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const UsersAlsaConfiguration alsa (c.alsaConfiguration);
+        {
+            auto settings = openWrapperSettings();
+            settings->clear();
+            juce::XmlElement setup ("DEVICESETUP");
+            setup.setAttribute ("deviceType", "ALSA");
+            setup.setAttribute ("audioOutputDeviceName", c.output);
+            setup.setAttribute ("audioInputDeviceName", c.input);
+            settings->setValue ("audioSetup", &setup);
+            ASSERT_TRUE (settings->save());
+        }
+
+        for (const auto* start : { "first start", "next start" })
+        {
+            SCOPED_TRACE (juce::String (c.what) + ", " + start);
+            expectCleanRun (runApp (closeWindow), { c.line });
+            const auto saved = openWrapperSettings()->getXmlValue ("audioSetup");
+            ASSERT_NE (saved, nullptr);
+            EXPECT_EQ (saved->getStringAttribute ("deviceType"), "ALSA");
+            EXPECT_EQ (saved->getStringAttribute ("audioOutputDeviceName"), c.output);
+            EXPECT_EQ (saved->getStringAttribute ("audioInputDeviceName"), c.input);
+        }
+    }
+}
+
+// A start with no audio device chosen (nothing saved) whose default device does not open (here a
+// card gone that the user's ALSA configuration makes ALSA's default) says so in one line once its
+// last try is over, naming the device and why, and where to choose another; so does the next
+// start, nothing being chosen yet. Where ALSA's default opens, nothing is said.
+TEST_F (StandaloneApp, SaysThatTheDefaultDeviceOfAStartWithNothingChosenDidNotOpen)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    juce::ScopedJuceInitialiser_GUI gui;
+    wrapperSettingsFile().deleteFile();
+    {
+        const UsersAlsaConfiguration alsa (defaultGone);
+        for (const auto* start : { "first start", "next start" })
+        {
+            SCOPED_TRACE (start);
+            expectCleanRun (runApp (closeWindow), { startsWithoutSound + "its default audio device, ALSA's \"Gone Card, USB Audio\", "
+                                                    "could not be opened (it shows no channel); choose a device under \"Options\", "
+                                                    "\"Audio/MIDI Settings...\"." });
+        }
     }
 
-    for (const auto* start : { "first start", "next start" })
-    {
-        SCOPED_TRACE (start);
-        expectCleanRun (runApp (closeWindow), { "Hovrin Tarmel: the ALSA device chosen (\"" + gone
-                                                + "\") could not be opened as the app started (ALSA does not offer it): " });
-        const auto saved = openWrapperSettings()->getXmlValue ("audioSetup");
-        ASSERT_NE (saved, nullptr);
-        EXPECT_EQ (saved->getStringAttribute ("deviceType"), "ALSA");
-        EXPECT_EQ (saved->getStringAttribute ("audioOutputDeviceName"), gone);
-        EXPECT_EQ (saved->getStringAttribute ("audioInputDeviceName"), gone);
-    }
+    const UsersAlsaConfiguration alsa (defaultThatOpens);
+    expectCleanRun (runApp (closeWindow), {});
 }
 
 // A session the disk cannot take at the way out is not passed off as saved: the app says what
@@ -456,7 +522,7 @@ TEST_F (StandaloneApp, ASessionTheDiskCannotTakeIsReportedAndTheOldSettingsStay)
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
     juce::ScopedJuceInitialiser_GUI gui;
     wrapperSettingsFile().deleteFile();
-    expectCleanRun (runApp (closeWindow), {});
+    expectCleanRun (runApp (closeWindow), { startsWithoutSound });
 
     // Without its state the settings differ from what the next run saves, which is larger than
     // the disk then takes (the preferences still fit).
@@ -475,8 +541,8 @@ TEST_F (StandaloneApp, ASessionTheDiskCannotTakeIsReportedAndTheOldSettingsStay)
         ASSERT_TRUE (run.finished) << "still running " << appQuitBoundMs / 1000 << " s after it was asked to quit; output:\n" << run.output;
         EXPECT_EQ (run.endingSignal, 0) << run.output;
         EXPECT_EQ (run.exitCode, 1) << run.output;
-        expectOnlyLines (run.output, { "The session could not be saved in \"" + wrapperSettingsFile().getFullPathName()
-                                       + "\": File too large" });
+        expectOnlyLines (run.output, { startsWithoutSound, "The session could not be saved in \"" + wrapperSettingsFile().getFullPathName()
+                                                               + "\": File too large" });
         EXPECT_EQ (wrapperSettingsFile().loadFileAsString(), before);
     }
 }
@@ -546,7 +612,7 @@ TEST_F (StandaloneApp, WritesPastAFileSizeLimitFailAsOnAFullDisk)
 
         if (! fresh)
         {
-            expectCleanRun (runApp (closeWindow), {});
+            expectCleanRun (runApp (closeWindow), { startsWithoutSound });
             // Without its state the session differs from what the next run saves.
             openWrapperSettings()->removeValue ("filterState");
         }
@@ -567,8 +633,8 @@ TEST_F (StandaloneApp, WritesPastAFileSizeLimitFailAsOnAFullDisk)
         ASSERT_TRUE (run.finished) << "still running " << appQuitBoundMs / 1000 << " s after it was asked to quit; output:\n" << run.output;
         EXPECT_EQ (run.endingSignal, 0) << run.output;
         EXPECT_EQ (run.exitCode, 1) << run.output;
-        expectOnlyLines (run.output, { "The session could not be saved in \"" + wrapperSettingsFile().getFullPathName()
-                                       + "\": File too large" });
+        expectOnlyLines (run.output, { startsWithoutSound, "The session could not be saved in \"" + wrapperSettingsFile().getFullPathName()
+                                                               + "\": File too large" });
         EXPECT_TRUE (alertShown || ! fresh) << "the failed write of the preferences was not told in the window:\n" << run.output;
         EXPECT_EQ (filesBelow (config), before);
         EXPECT_TRUE (! jackStoreRegion().exists() || jackStoreRegion().getSize() > 0)
@@ -601,7 +667,7 @@ TEST_F (StandaloneApp, UnderAFileSizeLimitLeavesJacksStoreAsItFoundIt)
     EXPECT_FALSE (run.output.contains ("JUCE Assertion failure")) << run.output;
 
     const auto next = runApp (closeWindow);
-    expectCleanRun (next, {});
+    expectCleanRun (next, { startsWithoutSound });
     EXPECT_FALSE (next.output.contains ("BDB")) << "the next start found JACK's store broken:\n" << next.output;
     EXPECT_GT (jackStoreRegion().getSize(), 0);
 }
@@ -617,6 +683,7 @@ TEST_F (StandaloneApp, RemovesAStoreThatAKilledStartLeftCutShort)
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
     juce::ScopedJuceInitialiser_GUI gui;
     const auto store = jackStoreRegion().getParentDirectory();
+    wrapperSettingsFile().deleteFile();
 
     for (const bool atOnce : { false, true })
     {
@@ -642,7 +709,8 @@ TEST_F (StandaloneApp, RemovesAStoreThatAKilledStartLeftCutShort)
 
         const auto next = runApp (closeWindow);
         expectCleanRun (next, { "Hovrin Tarmel: JACK's store for this user (\"" + store.getFullPathName()
-                                + "\") was left cut short" });
+                                    + "\") was left cut short",
+                                startsWithoutSound });
         EXPECT_FALSE (next.output.contains ("BDB")) << "the next start waited on JACK's store:\n" << next.output;
         EXPECT_GT (jackStoreRegion().getSize(), 0);
     }
@@ -663,9 +731,11 @@ TEST_F (StandaloneApp, LooksForJackNoFurtherWhereTheStoresPlaceIsALink)
     ASSERT_TRUE (users.createDirectory());
     ASSERT_TRUE (users.getChildFile ("__db.002").replaceWithText ("a line of text"));
     ASSERT_TRUE (users.createSymbolicLink (store, false));
+    wrapperSettingsFile().deleteFile();
 
     expectCleanRun (runApp (closeWindow), { "Hovrin Tarmel: JACK's store for this user (\"" + store.getFullPathName()
-                                            + "\") is a link, which JACK's library would follow: JACK is not looked for" });
+                                                + "\") is a link, which JACK's library would follow: JACK is not looked for",
+                                            startsWithoutSound });
     EXPECT_EQ (filesBelow (users), (std::map<juce::String, juce::String> { { "__db.002", "a line of text" } }));
     EXPECT_TRUE (store.isSymbolicLink());
     store.deleteFile();
@@ -735,7 +805,7 @@ TEST_F (StandaloneApp, AStartThatLosesItsDisplayEndsInOneLineAndChangesNoFile)
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
     juce::ScopedJuceInitialiser_GUI gui;
     wrapperSettingsFile().deleteFile();
-    expectCleanRun (runApp (closeWindow), {});
+    expectCleanRun (runApp (closeWindow), { startsWithoutSound });
     auto settings = wrapperSettingsFile().loadFileAsString();
     ASSERT_TRUE (settings.contains ("filterState"));
 
@@ -818,7 +888,9 @@ TEST_F (StandaloneApp, AStartThatLosesItsDisplayEndsInOneLineAndChangesNoFile)
 
         EXPECT_FALSE (loss.withinTheStart) << "not ended as a start that lost its display:\n" << output;
         EXPECT_EQ (app.getExitCode(), 0) << output;
-        EXPECT_TRUE (lines.isEmpty()) << output;
+        // The start over, it says that no device opened (none is chosen here), unless the server
+        // went before it got as far.
+        EXPECT_TRUE (lines.isEmpty() || (lines.size() == 1 && lines[0].startsWith (startsWithoutSound))) << output;
         settings = wrapperSettingsFile().loadFileAsString();
         EXPECT_TRUE (settings.contains ("filterState"));
     }

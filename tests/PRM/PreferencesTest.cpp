@@ -318,6 +318,13 @@ TEST_F (PreferencesTest, AFileThatCannotBeReadIsLeftAsItIsAndNothingIsSavedOverI
     EXPECT_EQ ((double) preferences->getTree()["scale_fac_id"], 2.0);
     preferences->setProperty ("scale_fac_id", 1.25);
     EXPECT_EQ ((double) testsupport::treeInFile (unreadable)["scale_fac_id"], 1.25);
+
+    // Read again, the file holds nothing back: a save that fails is a failure to tell.
+    {
+        testsupport::ScopedFileSizeLimit fullDisk (8);
+        preferences->setProperty ("scale_fac_id", 0.75);
+    }
+    EXPECT_EQ (failuresTold, juce::StringArray { "File too large" });
 }
 
 // What the store writes, its reader must take back at the next start: a tree that would not

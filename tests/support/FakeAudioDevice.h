@@ -27,6 +27,10 @@ struct FakeAudioServer
     // The next opens that leave the device closed, without an error, as the JACK device is left
     // where its server does not answer in time.
     int opensLeftClosed = 0;
+    // The next opens that fail with the reason given, as an ALSA device fails that another program
+    // holds.
+    int opensRefused = 0;
+    juce::String refusal { "Device or resource busy" };
     // Where set, the channels (inputs, outputs) each open shows as it opens, whatever it asked.
     std::optional<std::pair<juce::BigInteger, juce::BigInteger>> shownAtOpen;
     std::vector<std::pair<juce::BigInteger, juce::BigInteger>> opensAsked; // inputs, outputs
@@ -63,6 +67,11 @@ public:
         close();
         asked = { inputs, outputs };
         server.opensAsked.push_back (asked);
+        if (server.opensRefused > 0)
+        {
+            --server.opensRefused;
+            return server.refusal;
+        }
         if (server.opensLeftClosed > 0)
         {
             --server.opensLeftClosed;

@@ -47,6 +47,22 @@ DeviceChannelsCause::Finding DeviceChannelsCause::findAtUnsuitableStart()
     jassert (onMessageThread());
     startSuited = false;
 
+    const auto finding = causeOfThisStart();
+    if (finding.cause == Cause::comingUp)
+        return finding;
+
+    auto* device = manager.getCurrentAudioDevice();
+    const UnsuitableStart start { DeviceIdentity::of (manager),
+                                  device != nullptr ? device->getActiveInputChannels() : juce::BigInteger(),
+                                  device != nullptr ? device->getActiveOutputChannels() : juce::BigInteger() };
+    if (lastUnsuitable.has_value() && *lastUnsuitable == start)
+        return { Cause::sameAsLast, {} };
+    lastUnsuitable = start;
+    return finding;
+}
+
+DeviceChannelsCause::Finding DeviceChannelsCause::causeOfThisStart() const
+{
     auto* device = manager.getCurrentAudioDevice();
     if (device == nullptr || device->getTypeName() != jackTypeName)
         return {};
@@ -62,11 +78,16 @@ void DeviceChannelsCause::deviceStarting (juce::AudioIODevice* device)
     // Only the message thread may look at the manager: a start elsewhere counts as one that cannot
     // play. The player, told after this, says whether the effect takes the channels.
     startShowedAllChannels = onMessageThread() && device != nullptr && showsTheChannelsAsked (*device);
-    startSuited = true;
+    const bool lastStartSuited = startSuited.exchange (true);
 
+    if (! onMessageThread())
+        return;
     // Another device than the one that played: what played before was not this one.
-    if (onMessageThread() && played.has_value() && ! (*played == DeviceIdentity::of (manager)))
+    if (played.has_value() && *played != DeviceIdentity::of (manager))
         played.reset();
+    // A start that suited since the last one found unsuitable: the next such is said afresh.
+    if (lastStartSuited)
+        lastUnsuitable.reset();
 }
 
 void DeviceChannelsCause::deviceStopped (bool calledBackSinceStart)
@@ -86,6 +107,7 @@ juce::String deviceChannelsMeaning (const DeviceChannelsCause::Finding& finding)
             return "the audio device's channels as chosen do not suit the effect, which takes one or two inputs into "
                    "as many or more outputs: choose them again under \"Options\", \"Audio/MIDI Settings...\".";
         case Cause::comingUp:
+        case Cause::sameAsLast:
             return {};
         case Cause::connectionsChanged:
         {

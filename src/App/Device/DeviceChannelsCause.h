@@ -20,6 +20,9 @@
 // What tells the last two apart is whether the device, as opened now, has played with all the
 // channels asked and the effect took them: told of each start by the app's device tap (before the
 // player), and of those at which the effect could not take them.
+// A start found so once is not found so again where the device starts again as it was, no start
+// having suited since: a JACK device starts again with the same channels as its connections are
+// first read, and the user made one choice.
 class DeviceChannelsCause final : public DeviceTap::StartsListener
 {
 public:
@@ -27,7 +30,8 @@ public:
     {
         chosen,
         comingUp,
-        connectionsChanged
+        connectionsChanged,
+        sameAsLast // the same device open with the same channels as the last start found unsuitable
     };
 
     struct Finding
@@ -48,6 +52,19 @@ public:
     void deviceStopped (bool calledBackSinceStart) override;
 
 private:
+    // A start the effect could not take: the device open and the channels it showed.
+    struct UnsuitableStart
+    {
+        DeviceIdentity device;
+        juce::BigInteger inputs, outputs;
+
+        bool operator== (const UnsuitableStart& other) const
+        {
+            return device == other.device && inputs == other.inputs && outputs == other.outputs;
+        }
+    };
+
+    Finding causeOfThisStart() const;
     bool showsTheChannelsAsked (juce::AudioIODevice&) const;
 
     juce::AudioDeviceManager& manager;
@@ -58,8 +75,10 @@ private:
     // that did not); message thread: the device open that played so.
     std::atomic<bool> startShowedAllChannels { false }, startSuited { false };
     std::optional<DeviceIdentity> played;
+    // Message thread: the last start found unsuitable, until a start suits.
+    std::optional<UnsuitableStart> lastUnsuitable;
 };
 
 // What the app's line says of a finding, without the app's name: empty where it says nothing (a
-// JACK device still coming up).
+// JACK device still coming up, or a start as the last, said already).
 juce::String deviceChannelsMeaning (const DeviceChannelsCause::Finding& finding);
