@@ -176,9 +176,8 @@ void expectCleanRun (const AppRun& run, const juce::StringArray& linesExpected)
     expectOnlyLines (run.output, linesExpected);
 }
 
-// What a start with no audio device chosen says where the device it tries does not open, as on the
-// machines the tests run on, which have no sound card (ALSA's default there is the PulseAudio
-// plug-in, with no PulseAudio server for it; or ALSA offers nothing).
+// What a start with no audio device chosen says where the device it tries does not open: as every
+// case starts the app, whatever sound card the machine has (see UsersAlsaConfiguration below).
 const juce::String startsWithoutSound { "Hovrin Tarmel: the app starts without sound: " };
 
 // The user's ALSA configuration (~/.asoundrc, in the test's HOME), which the app reads as it
@@ -195,11 +194,20 @@ struct UsersAlsaConfiguration
 constexpr const char* defaultThatOpens = "pcm.!default { type null hint { show on description \"Quarvo Null\" } }\n";
 constexpr const char* defaultGone = "pcm.!default { type hw card 9 hint { show on description \"Gone Card, USB Audio\" } }\n";
 
-// Every case starts the app, which looks for JACK as it starts: only in the test's own /dev/shm.
+// Every case starts the app, which looks for JACK as it starts: only in the test's own /dev/shm;
+// and with ALSA's default a card that is not there, as on a machine without a sound card, unless
+// the case gives another.
+struct AppCaseSetUp
+{
+    AppCaseSetUp() { testsupport::jackKeptPrivateForCase(); }
+    const UsersAlsaConfiguration alsa { defaultGone };
+};
+
 class StandaloneApp : public ::testing::Test
 {
 protected:
-    void SetUp() override { testsupport::jackKeptPrivateForCase(); }
+    std::optional<AppCaseSetUp> setUp;
+    void SetUp() override { setUp.emplace(); }
 };
 } // namespace
 
@@ -396,7 +404,8 @@ void PrintTo (const OtherWayOut& wayOut, std::ostream* os)
 class StandaloneAppWayOut : public ::testing::TestWithParam<OtherWayOut>
 {
 protected:
-    void SetUp() override { testsupport::jackKeptPrivateForCase(); }
+    std::optional<AppCaseSetUp> setUp;
+    void SetUp() override { setUp.emplace(); }
 };
 } // namespace
 
