@@ -474,6 +474,18 @@ TEST_F (StandaloneApp, AJackClientAnAlsaPlugInMakesInTheAppIsRefusedAndTheDevice
     juce::String refusal;
     ASSERT_TRUE (loop.start (server.getName(), testsupport::loopClientName, refusal)) << refusal;
     const testsupport::ScopedEnvironment onTheServer ("JACK_DEFAULT_SERVER", server.getName());
+    // The files of the test's HOME the case writes, for the next case.
+    const juce::File asoundrc ("~/.asoundrc"), result ("~/alsa-plugin-client");
+    const struct LeftAsFound
+    {
+        ~LeftAsFound()
+        {
+            for (const auto& file : files)
+                file.deleteFile();
+        }
+        std::vector<juce::File> files;
+    } leftAsFound { { asoundrc, result, wrapperSettingsFile() } };
+    result.deleteFile();
     {
         auto settings = openWrapperSettings();
         settings->clear();
@@ -487,16 +499,9 @@ TEST_F (StandaloneApp, AJackClientAnAlsaPlugInMakesInTheAppIsRefusedAndTheDevice
     }
 
     // The user's ALSA default, of the plug-in's type: hinted nowhere, it is opened to be tried.
-    const juce::File result ("~/alsa-plugin-client");
-    result.deleteFile();
-    const struct UsersAlsaFile
-    {
-        juce::File file { "~/.asoundrc" };
-        ~UsersAlsaFile() { file.deleteFile(); }
-    } asoundrc;
-    ASSERT_TRUE (asoundrc.file.replaceWithText ("pcm_type.quarvoprobe { lib \"" QUARVO_JACK_CLIENT_PROBE_PCM "\" }\n"
-                                                "pcm.!default { type quarvoprobe result \""
-                                                + result.getFullPathName() + "\" hint.show off }\n"));
+    ASSERT_TRUE (asoundrc.replaceWithText ("pcm_type.quarvoprobe { lib \"" QUARVO_JACK_CLIENT_PROBE_PCM "\" }\n"
+                                           "pcm.!default { type quarvoprobe result \""
+                                           + result.getFullPathName() + "\" hint.show off }\n"));
 
     // Its start takes a look for JACK (5 s at most), its window and its device's open.
     constexpr int secondsToBeHeardAtMost = 60;
@@ -516,7 +521,6 @@ TEST_F (StandaloneApp, AJackClientAnAlsaPlugInMakesInTheAppIsRefusedAndTheDevice
     const auto said = juce::StringArray::fromLines (result.loadFileAsString().trim());
     EXPECT_TRUE (said.contains ("refused") && ! said.contains ("joined")) << said.joinIntoString (", ");
     EXPECT_FALSE (listener.takeClientsJoined().contains ("alsa-plugin-client"));
-    result.deleteFile();
 }
 
 // A session the disk cannot take at the way out is not passed off as saved: the app says what
