@@ -4,6 +4,8 @@
 #include "support/CuttingXProxy.h"
 #include "support/DesktopWindows.h"
 #include "support/FileTestHelpers.h"
+#include "support/JackListeningClient.h"
+#include "support/JackLoopback.h"
 #include "support/PrivateSharedMemory.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SpawnedProcess.h"
@@ -16,15 +18,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -520,6 +525,77 @@ TEST_F (StandaloneApp, SaysThatTheDefaultDeviceOfAStartWithNothingChosenDidNotOp
 
     const UsersAlsaConfiguration alsa (defaultThatOpens);
     expectCleanRun (runApp (closeWindow), {});
+}
+
+// A plug-in that ALSA loads as the framework's ALSA type tries the user's default, and that makes
+// a JACK client in the app's process by JACK's jack_client_open (a copy of ALSA's JACK plug-in
+// under another name, a plug-in of another package: no walk of ALSA's configuration knows them):
+// the app's own jack_client_open refuses it, so that no client but the app's own joins the server,
+// and the app's JACK device still plays there.
+TEST_F (StandaloneApp, AJackClientAnAlsaPlugInMakesInTheAppIsRefusedAndTheDeviceStillPlays)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "the app needs an X display (the test command starts one)";
+    juce::ScopedJuceInitialiser_GUI gui;
+    testsupport::JackServer server;
+    if (! server.startForCase())
+        return;
+    testsupport::ListeningClient listener (server.getName());
+    ASSERT_NE (listener.client, nullptr);
+    // The device chosen, which plays a tone into the app and records what comes back.
+    std::vector<float> tone ((size_t) testsupport::JackServer::sampleRate);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.3f * (float) std::sin (0.05 * (double) i);
+    testsupport::JackLoopback loop (tone, tone, 1000);
+    juce::String refusal;
+    ASSERT_TRUE (loop.start (server.getName(), testsupport::loopClientName, refusal)) << refusal;
+    const testsupport::ScopedEnvironment onTheServer ("JACK_DEFAULT_SERVER", server.getName());
+    // The files of the test's HOME the case writes, for the next case.
+    const juce::File asoundrc ("~/.asoundrc"), result ("~/alsa-plugin-client");
+    const struct LeftAsFound
+    {
+        ~LeftAsFound()
+        {
+            for (const auto& file : files)
+                file.deleteFile();
+        }
+        std::vector<juce::File> files;
+    } leftAsFound { { asoundrc, result, wrapperSettingsFile() } };
+    result.deleteFile();
+    {
+        auto settings = openWrapperSettings();
+        settings->clear();
+        juce::XmlElement setup ("DEVICESETUP");
+        setup.setAttribute ("deviceType", "JACK");
+        setup.setAttribute ("audioOutputDeviceName", testsupport::loopClientName);
+        setup.setAttribute ("audioInputDeviceName", testsupport::loopClientName);
+        settings->setValue ("audioSetup", &setup);
+        settings->setValue ("shouldMuteInput", false);
+        ASSERT_TRUE (settings->save());
+    }
+
+    // The user's ALSA default, of the plug-in's type: hinted nowhere, it is opened to be tried.
+    ASSERT_TRUE (asoundrc.replaceWithText ("pcm_type.quarvoprobe { lib \"" QUARVO_JACK_CLIENT_PROBE_PCM "\" }\n"
+                                           "pcm.!default { type quarvoprobe result \""
+                                           + result.getFullPathName() + "\" hint.show off }\n"));
+
+    // Its start takes a look for JACK (5 s at most), its window and its device's open.
+    constexpr int secondsToBeHeardAtMost = 60;
+    juce::String silence;
+    int heard = -1;
+    const auto run = runApp (
+        [&] (testsupport::SpawnedProcess& app, testsupport::ForeignWindows&, unsigned long)
+        {
+            heard = loop.waitForSound (1, secondsToBeHeardAtMost * 1000, [&app] { return app.isRunning(); }, "the app",
+                                       silence);
+            app.sendSignal (SIGTERM);
+        });
+    expectCleanRun (run, {});
+    EXPECT_GE (heard, 0) << silence << "; the app's output:\n" << run.output;
+    // The framework tries the default as it lists ALSA's devices, before the window shows.
+    ASSERT_TRUE (result.existsAsFile()) << "the plug-in was not opened";
+    const auto said = juce::StringArray::fromLines (result.loadFileAsString().trim());
+    EXPECT_TRUE (said.contains ("refused") && ! said.contains ("joined")) << said.joinIntoString (", ");
+    EXPECT_FALSE (listener.takeClientsJoined().contains ("alsa-plugin-client"));
 }
 
 // A session the disk cannot take at the way out is not passed off as saved: the app says what

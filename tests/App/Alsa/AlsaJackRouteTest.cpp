@@ -65,6 +65,50 @@ pcm.hw {
 }
 )";
 
+// A chain of named PCMs, "<prefix>0" to "<prefix><count - 1>", each the next one's plug, the last
+// taking the PCM named last as its slave.
+std::string namedChain (const std::string& prefix, int count, const std::string& last)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "pcm." + prefix + std::to_string (i) + " { type plug slave.pcm \""
+              + (i + 1 < count ? prefix + std::to_string (i + 1) : last) + "\" }\n";
+    return text;
+}
+
+// A PCM "nested" of this many plugs each holding the next inline, the innermost of the type given.
+std::string inlineSlaves (int levels, const std::string& innermost)
+{
+    std::string text = "pcm.nested ";
+    for (int i = 0; i < levels; ++i)
+        text += "{ type plug slave.pcm ";
+    text += "{ type " + innermost + " }";
+    for (int i = 0; i < levels; ++i)
+        text += " }";
+    return text + "\n";
+}
+
+// A multi whose bindings, written before its slaves, name each of this many slaves, the last of
+// which is the PCM given; the others are cards, each its own.
+std::string multiOfSlaves (int count, const std::string& last)
+{
+    std::string text = "pcm.wide { type multi\n";
+    for (int i = 0; i < count; ++i)
+        text += "bindings." + std::to_string (i) + " { slave s" + std::to_string (i) + " channel 0 }\n";
+    for (int i = 0; i < count; ++i)
+        text += "slaves.s" + std::to_string (i) + " { pcm \"" + (i + 1 < count ? "hw:" + std::to_string (i) : last)
+              + "\" channels 1 }\n";
+    return text + "}\n";
+}
+
+// A hinted PCM of the user's that leads to the plug-in's PCM through plug, route, hooks and empty.
+const std::string studioOutToJack = R"(
+pcm.studio { type plug slave.pcm "studioRoute" hint.description "Studio out" }
+pcm.studioRoute { type route slave.pcm "studioHooks" ttable.0.0 1 ttable.1.1 1 }
+pcm.studioHooks { type hooks slave.pcm "studioEmpty" }
+pcm.studioEmpty { type empty slave.pcm "jack" }
+)";
+
 struct RouteCase
 {
     const char* what;
@@ -91,12 +135,51 @@ const RouteCase routeCases[] = {
       "pcm_slave.toJack { pcm \"jack\" channels 2 }\npcm.named { type multi slaves.a \"toJack\" bindings.0 { slave a channel 0 } }",
       "named", true },
     { "an inline slave of the type", "pcm.inline { type plug slave.pcm { type jack playback_ports { 0 x:y } } }", "inline", true },
+    { "five named PCMs down to a PCM of the type",
+      "pcm.!default { type plug slave.pcm \"e1\" }\npcm.e1 { type empty slave.pcm \"e2\" }\n"
+      "pcm.e2 { type empty slave.pcm \"e3\" }\npcm.e3 { type empty slave.pcm \"myj\" }\n"
+      "pcm.myj { type jack playback_ports { 0 system:playback_1 } }",
+      "default", true },
+    { "a usual chain: rate, softvol, plug, the plug-in's PCM",
+      "pcm.!default { type plug slave.pcm \"rated\" }\npcm.rated { type rate slave.pcm \"soft\" }\n"
+      "pcm.soft { type softvol slave.pcm \"plugged\" control { name \"Soft\" card 0 } }\n"
+      "pcm.plugged { type plug slave.pcm \"jack\" }",
+      "default", true },
+    { "a hinted PCM through plug, route, hooks and empty", studioOutToJack, "studio", true },
+    { "200 levels of inline slaves", inlineSlaves (200, "jack"), "nested", true },
+    { "the last of a multi's 70 slaves, its bindings written first", multiOfSlaves (70, "jack"), "wide", true },
+    { "a type that loads the plug-in under another name",
+      "pcm_type.myjack { lib \"/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_jack.so\" open \"_snd_pcm_jack_open\" }\n"
+      "pcm.renamed { type myjack }",
+      "renamed", true },
+    { "a type opened by the plug-in's entry", "pcm_type.other { open \"_snd_pcm_jack_open\" }\npcm.o { type other }", "o",
+      true },
+    { "a type loading the plug-in's file", "pcm_type.other { lib \"libasound_module_pcm_jack.so\" }\npcm.o { type other }",
+      "o", true },
+    { "the type \"jack\" loaded from elsewhere",
+      "pcm_type.jack { lib \"libasound_module_pcm_other.so\" open \"_snd_pcm_other_open\" }", "jack", false },
+    { "an asym's playback named as a pcm_slave definition",
+      "pcm_slave.toJack { pcm \"jack\" }\npcm.split { type asym playback \"toJack\" capture.pcm \"hw:0\" }", "split", true },
+    { "the PulseAudio plug-in's fallback", "pcm.pulsed { type pulse fallback \"jack\" }", "pulsed", true },
+    { "the A52 plug-in's slave", "pcm.encoded { type a52 slavepcm \"jack\" }", "encoded", true },
+    { "the 65 named PCMs in a row that ALSA opens, down to a card", namedChain ("c", 64, "hw:0"), "c0", false },
+    { "a chain of named PCMs longer than ALSA opens (taken as JACK)", namedChain ("c", 65, "hw:0"), "c0", true },
     { "a hw PCM", "", "hw:0", false },
+    { "a usual chain down to a card",
+      "pcm.!default { type plug slave.pcm \"rated\" }\npcm.rated { type rate slave.pcm \"soft\" }\n"
+      "pcm.soft { type softvol slave.pcm \"plugged\" control { name \"Soft\" card 0 } }\n"
+      "pcm.plugged { type plug slave.pcm \"mixed\" }\n"
+      "pcm.mixed { type dmix ipc_key 1024 slave { pcm \"hw:0\" channels 2 } }",
+      "default", false },
+    { "a multi of 70 slaves on cards", multiOfSlaves (70, "hw:0"), "wide", false },
+    { "a multi of more slaves than the walk follows (taken as JACK)", multiOfSlaves (5000, "hw:0"), "wide", true },
+    { "200 levels of inline slaves down to a PCM of no sound", inlineSlaves (200, "null"), "nested", false },
+    { "inline slaves nested deeper than the walk follows (taken as JACK)", inlineSlaves (1000, "null"), "nested", true },
     { "a default on a card",
       "pcm.!default { type plug slave.pcm \"mixed\" }\npcm.mixed { type dmix ipc_key 1024 slave.pcm \"hw:0\" }", "default",
       false },
-    { "a loop of names", "pcm.ping { type plug slave.pcm \"pong\" }\npcm.pong { type plug slave.pcm \"ping\" }", "ping",
-      false },
+    { "a loop of names (ALSA does not open it either: refusing it costs nothing)",
+      "pcm.ping { type plug slave.pcm \"pong\" }\npcm.pong { type plug slave.pcm \"ping\" }", "ping", true },
     { "a name the configuration does not have", "", "nowhere", false },
     { "an empty name", "", "", false },
 };
@@ -110,6 +193,11 @@ TEST (AlsaJackRoute, TellsThePcmsThatLeadToJackInAConfiguration)
         ASSERT_TRUE (config.loaded);
         EXPECT_EQ (AlsaJackRoute::pcmLeadsToJack (config.root, routeCase.pcmName), routeCase.leadsToJack)
             << "PCM \"" << routeCase.pcmName << "\"";
+
+        // As a hint list asks, the second answer from what the first walk kept.
+        AlsaJackRoute::PcmRoutes routes (config.root);
+        for (const auto* ask : { "first", "again" })
+            EXPECT_EQ (routes.leadsToJack (routeCase.pcmName), routeCase.leadsToJack) << ask;
     }
 }
 
@@ -154,6 +242,26 @@ protected:
 
     bool storeWasThere = false;
 
+    // The user's ALSA file, in the test's own HOME, read from here on; ALSA reads it again only
+    // once its configuration is let go.
+    bool useUsersAlsaFile (const std::string& text)
+    {
+        const auto written = usersAlsaFile.replaceWithText (text);
+        snd_config_update_free_global();
+        return written;
+    }
+
+    void TearDown() override
+    {
+        if (usersAlsaFile.existsAsFile())
+        {
+            usersAlsaFile.deleteFile();
+            snd_config_update_free_global();
+        }
+    }
+
+    const juce::File usersAlsaFile { "~/.asoundrc" };
+
     static void scanAndOpenTheDefault (juce::StringArray& outputs, juce::StringArray& inputs)
     {
         std::unique_ptr<juce::AudioIODeviceType> alsa (juce::AudioIODeviceType::createAudioIODeviceType_ALSA());
@@ -197,18 +305,11 @@ TEST_F (AlsaWithJackPlugIn, TheFrameworksTypeListsNoPcmLeadingToJackAndItsOpenIs
 
 TEST_F (AlsaWithJackPlugIn, ADefaultTheUserLedToJackIsNeitherOpenedNorPickedByTheFramework)
 {
-    // In the test's own HOME; ALSA reads the user's file again only once its configuration is let go.
-    const struct UsersAlsaFile
-    {
-        juce::File file { "~/.asoundrc" };
-        ~UsersAlsaFile()
-        {
-            file.deleteFile();
-            snd_config_update_free_global();
-        }
-    } asoundrc;
-    ASSERT_TRUE (asoundrc.file.replaceWithText ("pcm.!default { type plug slave.pcm \"jack\" }\n"));
-    snd_config_update_free_global();
+    // Through five named PCMs, the last of the type "jack".
+    ASSERT_TRUE (useUsersAlsaFile ("pcm.!default { type plug slave.pcm \"e1\" }\n"
+                                   "pcm.e1 { type empty slave.pcm \"e2\" }\npcm.e2 { type empty slave.pcm \"e3\" }\n"
+                                   "pcm.e3 { type empty slave.pcm \"myj\" }\n"
+                                   "pcm.myj { type jack playback_ports { 0 system:playback_1 1 system:playback_2 } }\n"));
 
     EXPECT_TRUE (AlsaJackRoute::pcmLeadsToJack ("default"));
     snd_pcm_t* pcm = nullptr;
@@ -217,6 +318,37 @@ TEST_F (AlsaWithJackPlugIn, ADefaultTheUserLedToJackIsNeitherOpenedNorPickedByTh
     juce::StringArray outputs, inputs;
     scanAndOpenTheDefault (outputs, inputs);
     EXPECT_FALSE (outputs.contains ("Default ALSA Output")) << outputs.joinIntoString (" | ");
+    expectNoJackClientMade();
+}
+
+TEST_F (AlsaWithJackPlugIn, AHintedPcmOfTheUsersIsListedOnlyWhereItDoesNotLeadToJack)
+{
+    // Two of the same shape, the one down to ALSA's JACK PCM, the other to a PCM of no sound.
+    ASSERT_TRUE (useUsersAlsaFile (studioOutToJack + R"(
+pcm.quietOut { type plug slave.pcm "quietRoute" hint.description "Quiet out" }
+pcm.quietRoute { type route slave.pcm "quietHooks" ttable.0.0 1 ttable.1.1 1 }
+pcm.quietHooks { type hooks slave.pcm "quietEmpty" }
+pcm.quietEmpty { type empty slave.pcm "null" }
+)"));
+
+    juce::StringArray hinted;
+    void** hints = nullptr;
+    ASSERT_EQ (snd_device_name_hint (-1, "pcm", &hints), 0);
+    for (auto** hint = hints; *hint != nullptr; ++hint)
+    {
+        auto* name = snd_device_name_get_hint (*hint, "NAME");
+        hinted.add (name != nullptr ? name : "");
+        std::free (name);
+    }
+    snd_device_name_free_hint (hints);
+    EXPECT_FALSE (hinted.contains ("studio")) << hinted.joinIntoString (" | ");
+    EXPECT_TRUE (hinted.contains ("quietOut")) << hinted.joinIntoString (" | ");
+
+    juce::StringArray outputs, inputs;
+    scanAndOpenTheDefault (outputs, inputs);
+    EXPECT_FALSE (outputs.contains ("Studio out")) << outputs.joinIntoString (" | ");
+    EXPECT_FALSE (inputs.contains ("Studio out")) << inputs.joinIntoString (" | ");
+    EXPECT_TRUE (outputs.contains ("Quiet out")) << outputs.joinIntoString (" | ");
     expectNoJackClientMade();
 }
 } // namespace
