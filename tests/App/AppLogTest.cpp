@@ -353,6 +353,16 @@ struct ServerWithLoop
         return true;
     }
 
+    // The test's client chosen as the device both ways, as a setup saves it.
+    static juce::XmlElement loopChosen()
+    {
+        juce::XmlElement setup ("DEVICESETUP");
+        setup.setAttribute ("deviceType", testsupport::jackTypeName);
+        setup.setAttribute ("audioOutputDeviceName", testsupport::loopClientName);
+        setup.setAttribute ("audioInputDeviceName", testsupport::loopClientName);
+        return setup;
+    }
+
     testsupport::JackServer server;
     testsupport::JackLoopback loop { std::vector<float> (1024), std::vector<float> (1024), 1 };
 };
@@ -418,10 +428,7 @@ TEST (AppLogOnJack, SaysNothingAsTheDeviceStartsAndTheOutputsThatPlayWhenAConnec
     StereoBlocks blocks;
     JackClientThread clientThread;
     EffectOnDevices effect (std::make_unique<JackDeviceType> (clientThread, "quarvo-helper", "Hovrin Tarmel", nullptr));
-    juce::XmlElement settings ("DEVICESETUP");
-    settings.setAttribute ("deviceType", testsupport::jackTypeName);
-    settings.setAttribute ("audioOutputDeviceName", testsupport::loopClientName);
-    settings.setAttribute ("audioInputDeviceName", testsupport::loopClientName);
+    auto settings = ServerWithLoop::loopChosen();
     ASSERT_EQ (effect.open (&settings), "");
     effect.manager.addAudioCallback (&blocks);
     const auto& captured = effect.captured;
@@ -452,10 +459,7 @@ TEST (AppLogOnJack, SaysChannelsChosenThatTheEffectCannotTakeOnceForEachOpen)
     const testsupport::ScopedEnvironment serverChosen ("JACK_DEFAULT_SERVER", jack.server.getName());
     JackClientThread clientThread;
     EffectOnDevices effect (std::make_unique<JackDeviceType> (clientThread, "quarvo-helper", "Hovrin Tarmel", nullptr));
-    juce::XmlElement settings ("DEVICESETUP");
-    settings.setAttribute ("deviceType", testsupport::jackTypeName);
-    settings.setAttribute ("audioOutputDeviceName", testsupport::loopClientName);
-    settings.setAttribute ("audioInputDeviceName", testsupport::loopClientName);
+    auto settings = ServerWithLoop::loopChosen();
     settings.setAttribute ("audioDeviceInChans", "11");
     settings.setAttribute ("audioDeviceOutChans", "0");
     // Opened before the tap is there, as the window opens it: its first start is not counted.
