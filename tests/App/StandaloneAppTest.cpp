@@ -185,6 +185,19 @@ void expectCleanRun (const AppRun& run, const juce::StringArray& linesExpected)
 // case starts the app, whatever sound card the machine has (see UsersAlsaConfiguration below).
 const juce::String startsWithoutSound { "Hovrin Tarmel: the app starts without sound: " };
 
+// The way out taken once the app's start is over, as that line says: its window shows before the
+// start's last line, and an X connection lost before the line ends the app without it.
+WayOut onceStartedWithoutSound (WayOut end)
+{
+    return [end] (testsupport::SpawnedProcess& app, testsupport::ForeignWindows& windows, unsigned long window)
+    {
+        for (int waited = 0; waited < appQuitBoundMs && ! app.readOutput().contains (startsWithoutSound) && app.isRunning();
+             waited += 20)
+            juce::Thread::sleep (20);
+        end (app, windows, window);
+    };
+}
+
 // The user's ALSA configuration (~/.asoundrc, in the test's HOME), which the app reads as it
 // starts, as given for the case.
 struct UsersAlsaConfiguration
@@ -433,7 +446,7 @@ TEST_P (StandaloneAppWayOut, SavesTheStateAndQuitsCleanly)
     ASSERT_TRUE (defaultPreset.getParentDirectory().createDirectory());
     ASSERT_TRUE (defaultPreset.replaceWithData (preset.getData(), preset.getSize()));
 
-    const auto run = runApp (GetParam().end);
+    const auto run = runApp (onceStartedWithoutSound (GetParam().end));
     expectCleanRun (run, { startsWithoutSound });
     EXPECT_EQ (savedParameter ("dirt_mix"), 37.0f);
 
@@ -621,7 +634,7 @@ TEST_F (StandaloneApp, ASessionTheDiskCannotTakeIsReportedAndTheOldSettingsStay)
     for (const auto& wayOut : waysOut)
     {
         SCOPED_TRACE (wayOut.name);
-        const auto run = runApp (wayOut.end, (rlim_t) before.getNumBytesAsUTF8() + 2048);
+        const auto run = runApp (onceStartedWithoutSound (wayOut.end), (rlim_t) before.getNumBytesAsUTF8() + 2048);
 
         ASSERT_TRUE (run.finished) << "still running " << appQuitBoundMs / 1000 << " s after it was asked to quit; output:\n" << run.output;
         EXPECT_EQ (run.endingSignal, 0) << run.output;
