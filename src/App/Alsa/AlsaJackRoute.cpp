@@ -71,6 +71,25 @@ struct ExpandedDefinition
     snd_config_t* node = nullptr;
 };
 
+// ALSA's configuration as an open reads it now, held for a scope; null where there is none.
+struct ConfigurationNow
+{
+    ConfigurationNow()
+    {
+        if (snd_config_update_ref (&top) < 0)
+            top = nullptr;
+    }
+    ~ConfigurationNow()
+    {
+        if (top != nullptr)
+            snd_config_unref (top);
+    }
+    ConfigurationNow (const ConfigurationNow&) = delete;
+    ConfigurationNow& operator= (const ConfigurationNow&) = delete;
+
+    snd_config_t* top = nullptr;
+};
+
 template <typename Function>
 Function* nextDefinitionOf (const char* name)
 {
@@ -248,12 +267,8 @@ bool pcmLeadsToJack (snd_config_t* root, const char* pcmName)
 
 bool pcmLeadsToJack (const char* pcmName)
 {
-    snd_config_t* top = nullptr;
-    if (snd_config_update_ref (&top) < 0 || top == nullptr)
-        return false;
-    const auto leads = pcmLeadsToJack (top, pcmName);
-    snd_config_unref (top);
-    return leads;
+    const ConfigurationNow configuration;
+    return configuration.top != nullptr && pcmLeadsToJack (configuration.top, pcmName);
 }
 } // namespace AlsaJackRoute
 
@@ -283,29 +298,26 @@ extern "C" int snd_device_name_hint (int card, const char* iface, void*** hints)
     if (result < 0 || hints == nullptr || *hints == nullptr || (iface != nullptr && std::strcmp (iface, "pcm") != 0))
         return result;
 
-    snd_config_t* top = nullptr;
-    if (snd_config_update_ref (&top) < 0 || top == nullptr)
+    const ConfigurationNow configuration;
+    if (configuration.top == nullptr)
         return result; // then no open finds a configuration either
 
     // The hints leading to JACK are let go and the rest moved up over them, so that the list stays
     // one array ending in null, as snd_device_name_free_hint frees it.
+    AlsaJackRoute::PcmRoutes routes (configuration.top);
+    auto** entries = *hints;
+    auto kept = entries;
+    for (auto** entry = entries; *entry != nullptr; ++entry)
     {
-        AlsaJackRoute::PcmRoutes routes (top);
-        auto** entries = *hints;
-        auto kept = entries;
-        for (auto** entry = entries; *entry != nullptr; ++entry)
-        {
-            auto* name = snd_device_name_get_hint (*entry, "NAME");
-            const auto leadsToJack = routes.leadsToJack (name);
-            std::free (name);
+        auto* name = snd_device_name_get_hint (*entry, "NAME");
+        const auto leadsToJack = routes.leadsToJack (name);
+        std::free (name);
 
-            if (leadsToJack)
-                std::free (*entry);
-            else
-                *kept++ = *entry;
-        }
-        *kept = nullptr;
+        if (leadsToJack)
+            std::free (*entry);
+        else
+            *kept++ = *entry;
     }
-    snd_config_unref (top);
+    *kept = nullptr;
     return result;
 }

@@ -116,14 +116,8 @@ JackChannelWatcher::Action JackChannelWatcher::check()
     return action;
 }
 
-JackChannelWatcher::Action JackChannelWatcher::look()
+void JackChannelWatcher::watchTheDeviceChosenNow()
 {
-    const auto callbacksNow = tap.callbacksSoFar();
-    const bool callbacksCame = std::exchange (callbacksAtLastLook, callbacksNow) != callbacksNow;
-    leavingProbes.erase (std::remove_if (leavingProbes.begin(), leavingProbes.end(),
-                                         [] (const auto& leaving) { return leaving->hasFinished(); }),
-                         leavingProbes.end());
-
     if (const auto now = DeviceIdentity::of (manager); now != watched)
     {
         // A probe's count may have begun before this device made its connections.
@@ -132,7 +126,17 @@ JackChannelWatcher::Action JackChannelWatcher::look()
         watched = now;
         recovery.reset();
     }
+}
 
+JackChannelWatcher::Action JackChannelWatcher::look()
+{
+    const auto callbacksNow = tap.callbacksSoFar();
+    const bool callbacksCame = std::exchange (callbacksAtLastLook, callbacksNow) != callbacksNow;
+    leavingProbes.erase (std::remove_if (leavingProbes.begin(), leavingProbes.end(),
+                                         [] (const auto& leaving) { return leaving->hasFinished(); }),
+                         leavingProbes.end());
+
+    watchTheDeviceChosenNow();
     noteTheTypeChosenWithoutDevices();
     if (jackDeviceWasLetGo())
     {
@@ -215,11 +219,7 @@ void JackChannelWatcher::keepTheChoiceAsTheAppEnds()
 {
     // A choice made since the last look (a second at most before the quit) is kept as that look
     // would have kept it; nothing more is said.
-    if (const auto now = DeviceIdentity::of (manager); now != watched)
-    {
-        watched = now;
-        recovery.reset();
-    }
+    watchTheDeviceChosenNow();
     noteTheTypeChosenWithoutDevices (false);
     keepWhetherTheTypeWasChosenWithoutDevices();
 }

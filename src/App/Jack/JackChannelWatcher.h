@@ -90,6 +90,8 @@ public:
 private:
     void timerCallback() override;
     Action look();
+    // Another device open than the one watched (another chosen, or the type): watched afresh.
+    void watchTheDeviceChosenNow();
 
     // Whether the device is a started JACK device that shows all the channels the setup asks for;
     // empty when it is no started JACK device.
